@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class ESDConnectionManager;
+
+// The plugin interface: one operation per event that the Stream Deck application sends.
+class ESDBasePlugin
+{
+public:
+	ESDBasePlugin() = default;
+	virtual ~ESDBasePlugin() {}
+
+	ESDBasePlugin(const ESDBasePlugin&) = delete;
+	ESDBasePlugin& operator=(const ESDBasePlugin&) = delete;
+
+	// Called once by the connection manager's constructor. The pointer is read by other
+	// threads (the plugin's timer), so it is published with release ordering.
+	void SetConnectionManager(ESDConnectionManager* inConnectionManager)
+	{
+		mConnectionManager.store(inConnectionManager, std::memory_order_release);
+	}
+
+	ESDConnectionManager* GetConnectionManager() const
+	{
+		return mConnectionManager.load(std::memory_order_acquire);
+	}
+
+	virtual void KeyDownForAction(const std::string& inAction, const std::string& inContext,
+	                              const nlohmann::json& inPayload, const std::string& inDeviceID) = 0;
+	virtual void KeyUpForAction(const std::string& inAction, const std::string& inContext,
+	                            const nlohmann::json& inPayload, const std::string& inDeviceID) = 0;
+	virtual void WillAppearForAction(const std::string& inAction, const std::string& inContext,
+	                                 const nlohmann::json& inPayload, const std::string& inDeviceID) = 0;
+	virtual void WillDisappearForAction(const std::string& inAction, const std::string& inContext,
+	                                    const nlohmann::json& inPayload, const std::string& inDeviceID) = 0;
+	virtual void DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& inDeviceInfo) = 0;
+	virtual void DeviceDidDisconnect(const std::string& inDeviceID) = 0;
+	virtual void SendToPlugin(const std::string& inAction, const std::string& inContext,
+	                          const nlohmann::json& inPayload, const std::string& inDeviceID) = 0;
+	virtual void DidReceiveGlobalSettings(const nlohmann::json& inPayload) = 0;
+
+protected:
+	std::atomic<ESDConnectionManager*> mConnectionManager{nullptr};
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <websocketpp/client.hpp>
+#include <websocketpp/config/asio_no_tls_client.hpp>
+
+class ESDBasePlugin;
+
+using WebsocketClient = websocketpp::client<websocketpp::config::asio_client>;
+
+// The plugin's one link to the Stream Deck application: the WebSocket connection,
+// the registration, the decoding of incoming events and the outgoing commands.
+class ESDConnectionManager
+{
+public:
+	ESDConnectionManager(int inPort, const std::string& inPluginUUID, const std::string& inRegisterEvent,
+	                     const std::string& inInfo, ESDBasePlugin* inPlugin);
+
+	ESDConnectionManager(const ESDConnectionManager&) = delete;
+	ESDConnectionManager& operator=(const ESDConnectionManager&) = delete;
+
+	// Connects, registers and runs the event loop on the calling thread until the
+	// connection ends or fails.
+	void Run();
+
+	// Commands to the Stream Deck application. Safe to call from any thread; dropped
+	// while the connection is not open.
+	void SetTitle(const std::string& inTitle, const std::string& inContext, int inTarget);
+	void SetImage(const std::string& inBase64ImageString, const std::string& inContext, int inTarget);
+	void ShowAlertForContext(const std::string& inContext);
+	void ShowOKForContext(const std::string& inContext);
+	void SetSettings(const nlohmann::json& inSettings, const std::string& inContext);
+	void SetState(int inState, const std::string& inContext);
+	void SendToPropertyInspector(const std::string& inAction, const std::string& inContext,
+	                             const nlohmann::json& inPayload);
+	void SwitchToProfile(const std::string& inDeviceID, const std::string& inProfileName);
+	void RequestGlobalSettings(const std::string& inDeviceID);
+	void LogMessage(const std::string& inMessage);
+
+	// Handlers that the WebSocket client calls on the event-loop thread.
+	void OnOpen(WebsocketClient* inClient, websocketpp::connection_hdl inConnectionHandler);
+	void OnFail(WebsocketClient* inClient, websocketpp::connection_hdl inConnectionHandler);
+	void OnClose(WebsocketClient* inClient, websocketpp::connection_hdl inConnectionHandler);
+	void OnMessage(websocketpp::connection_hdl inConnectionHandler, WebsocketClient::message_ptr inMsg);
+
+private:
+	void SendJSON(const nlohmann::json& inMessage);
+
+	int mPort = 0;
+	std::string mPluginUUID;
+	std::string mRegisterEvent;
+	websocketpp::connection_hdl mConnectionHandle;
+	WebsocketClient mWebsocket;
+	ESDBasePlugin* mPlugin = nullptr;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Path helpers and the search for the plugin folder (the "*.sdPlugin" folder holding the executable).
+class ESDUtilities
+{
+public:
+	static void DoSleep(int inMilliseconds);
+	static std::string AddPathComponent(const std::string& inPath, const std::string& inComponentToAdd);
+	static std::string GetFolderPath(const std::string& inPath);
+	static std::string GetPluginPath();
+};

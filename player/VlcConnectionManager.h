@@ -1,0 +1,45 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// Synchronous client for VLC's HTTP web interface. Every request opens its own
+// connection; settings may change on another thread while a request runs.
+class VlcConnectionManager
+{
+public:
+	VlcConnectionManager();
+	virtual ~VlcConnectionManager();
+
+	VlcConnectionManager(const VlcConnectionManager&) = delete;
+	VlcConnectionManager& operator=(const VlcConnectionManager&) = delete;
+
+	void setHost(const std::string& inHost);
+	void setPort(const std::string& inPort);
+	void setPassword(const std::string& inPassword);
+
+	std::string host() const;
+	std::string port() const;
+	bool hasPasswordSet() const;
+
+	bool getStatus(nlohmann::json& outResult) const;
+	bool sendPlay(nlohmann::json& outResult) const;
+	bool sendPause(nlohmann::json& outResult) const;
+	bool sendNext(nlohmann::json& outResult) const;
+	bool sendPrevious(nlohmann::json& outResult) const;
+	bool sendVolumeUp(nlohmann::json& outResult) const;
+	bool sendVolumeDown(nlohmann::json& outResult) const;
+	// Sets the volume to an absolute value in VLC's units (256 is 100 %).
+	bool sendVolume(int inVolume, nlohmann::json& outResult) const;
+
+	bool sendGetRequest(const std::string& inTarget, nlohmann::json& outResult) const;
+
+private:
+	std::string mHost;
+	std::string mPort;
+	std::string mPassword;
+	int mHttpVersion;
+	mutable std::mutex mSettingsMutex;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ESDBasePlugin.h"
+#include "VlcStatus.h"
+
+class CallBackTimer;
+class VlcConnectionManager;
+
+// The plugin object: key actions, status polling and key display, global settings
+// and connection feedback.
+class VlcStreamDeckPlugin : public ESDBasePlugin
+{
+public:
+	VlcStreamDeckPlugin();
+	virtual ~VlcStreamDeckPlugin();
+
+	void KeyDownForAction(const std::string& inAction, const std::string& inContext,
+	                      const nlohmann::json& inPayload, const std::string& inDeviceID) override;
+	void KeyUpForAction(const std::string& inAction, const std::string& inContext,
+	                    const nlohmann::json& inPayload, const std::string& inDeviceID) override;
+	void WillAppearForAction(const std::string& inAction, const std::string& inContext,
+	                         const nlohmann::json& inPayload, const std::string& inDeviceID) override;
+	void WillDisappearForAction(const std::string& inAction, const std::string& inContext,
+	                            const nlohmann::json& inPayload, const std::string& inDeviceID) override;
+	void DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& inDeviceInfo) override;
+	void DeviceDidDisconnect(const std::string& inDeviceID) override;
+	void SendToPlugin(const std::string& inAction, const std::string& inContext,
+	                  const nlohmann::json& inPayload, const std::string& inDeviceID) override;
+	void DidReceiveGlobalSettings(const nlohmann::json& inPayload) override;
+
+	void keyPressedPlay(const nlohmann::json& inPayload);
+	void keyPressedPause(const nlohmann::json& inPayload);
+	void keyPressedPlayPause(const nlohmann::json& inPayload);
+	void keyPressedNext(const nlohmann::json& inPayload);
+	void keyPressedPrevious(const nlohmann::json& inPayload);
+	void keyPressedVolumeUp(const nlohmann::json& inPayload);
+	void keyPressedVolumeDown(const nlohmann::json& inPayload);
+
+	void UpdateTimer();
+	void updateVlcStatus();
+	void updateVlcStatus(const nlohmann::json& inPayload);
+	void processVlcResponse(const std::string& inLabel, bool inSuccess, const nlohmann::json& inResponse);
+
+private:
+	std::mutex mVisibleContextsMutex;
+	std::set<std::string> mPlayContexts;
+	std::set<std::string> mTitleContexts;
+	std::set<std::string> mVisibleContexts;
+	CallBackTimer* mTimer = nullptr;
+	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
+	std::atomic<std::uint8_t> mFailureCount{0};
+	VlcStatus mLastStatus;
+};
