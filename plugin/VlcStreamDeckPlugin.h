@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -19,7 +21,11 @@ class VlcConnectionManager;
 class VlcStreamDeckPlugin : public ESDBasePlugin
 {
 public:
+	// Polls VLC every 3000 milliseconds on a timer thread of its own.
 	VlcStreamDeckPlugin();
+	// Polls with the given pause in milliseconds between ticks; with no interval no
+	// timer runs, and ticks happen only when the owner calls UpdateTimer().
+	explicit VlcStreamDeckPlugin(std::optional<int> inPollInterval);
 	virtual ~VlcStreamDeckPlugin();
 
 	void KeyDownForAction(const std::string& inAction, const std::string& inContext,
@@ -50,6 +56,13 @@ public:
 	void processVlcResponse(const std::string& inLabel, bool inSuccess, const nlohmann::json& inResponse);
 
 private:
+	using VlcRequest = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
+
+	void sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest);
+	bool callVlc(const VlcRequest& inRequest, nlohmann::json& outResponse);
+	void countFailedStatusRequest();
+	void logMessage(const std::string& inMessage);
+
 	std::mutex mVisibleContextsMutex;
 	std::set<std::string> mPlayContexts;
 	std::set<std::string> mTitleContexts;

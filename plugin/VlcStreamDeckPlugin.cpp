@@ -1,0 +1,337 @@
+#include "VlcStreamDeckPlugin.h"
+
+#include <limits>
+
+#include "CallBackTimer.h"
+#include "EPLJSONUtils.h"
+#include "ESDConnectionManager.h"
+#include "VlcConnectionManager.h"
+
+namespace
+{
+const int kPollInterval = 3000;                 // milliseconds between the end of a tick and the next
+const std::uint8_t kMaxFailedStatusRequests = 5; // polling pauses at this many failures in a row
+const int kVolumeStep = 10;                      // what one volume-up press adds, in VLC's units
+const int kMaxVolume = 512;                      // 200 %, the top of VLC's own volume slider
+
+const char* const kPlayAction = "com.brisko.vlc.play";
+const char* const kTitleAction = "com.brisko.vlc.title";
+const char* const kStateEvent = "com.brisko.vlc.rpc.state";
+
+using KeyHandler = void (VlcStreamDeckPlugin::*)(const nlohmann::json&);
+
+struct KeyAction
+{
+	const char* action;
+	KeyHandler handler;
+};
+
+// The keys that send a command to VLC, in the order in which a press is matched.
+const KeyAction kKeyActions[] = {
+	{"com.brisko.vlc.play", &VlcStreamDeckPlugin::keyPressedPlay},
+	{"com.brisko.vlc.pause", &VlcStreamDeckPlugin::keyPressedPause},
+	{"com.brisko.vlc.playpause", &VlcStreamDeckPlugin::keyPressedPlayPause},
+	{"com.brisko.vlc.next", &VlcStreamDeckPlugin::keyPressedNext},
+	{"com.brisko.vlc.prev", &VlcStreamDeckPlugin::keyPressedPrevious},
+	{"com.brisko.vlc.volumeup", &VlcStreamDeckPlugin::keyPressedVolumeUp},
+	{"com.brisko.vlc.volumedown", &VlcStreamDeckPlugin::keyPressedVolumeDown},
+};
+}
+
+VlcStreamDeckPlugin::VlcStreamDeckPlugin() : VlcStreamDeckPlugin(std::optional<int>(kPollInterval))
+{
+}
+
+VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval)
+{
+	if (inPollInterval)
+	{
+		mTimer = new CallBackTimer();
+		mTimer->start(*inPollInterval, [this]() { UpdateTimer(); });
+	}
+	mVlcConnectionManager.store(new VlcConnectionManager(), std::memory_order_release);
+}
+
+VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
+{
+	if (mTimer != nullptr)
+	{
+		mTimer->stop();
+		delete mTimer;
+		mTimer = nullptr;
+	}
+	delete mVlcConnectionManager.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+// ---------------------------------------------------------------------------------------
+// Events from the Stream Deck application, all on the event-loop thread.
+
+void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const std::string& /*inContext*/,
+                                           const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
+{
+	logMessage("key pressed: " + inAction);
+	for (const KeyAction& key : kKeyActions)
+	{
+		if (inAction == key.action)
+		{
+			(this->*key.handler)(inPayload);
+			return;
+		}
+	}
+}
+
+void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
+                                         const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+{
+}
+
+void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const std::string& inContext,
+                                              const nlohmann::json& /*inPayload*/, const std::string& inDeviceID)
+{
+	logMessage("will appear for action: " + inAction);
+
+	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
+	ESDConnectionManager* connection = GetConnectionManager();
+	if (vlc != nullptr && !vlc->hasPasswordSet() && connection != nullptr)
+		connection->RequestGlobalSettings(inDeviceID);
+
+	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	if (inAction == kPlayAction)
+		mPlayContexts.insert(inContext);
+	else if (inAction == kTitleAction)
+		mTitleContexts.insert(inContext);
+	mVisibleContexts.insert(inContext);
+}
+
+void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, const std::string& inContext,
+                                                 const nlohmann::json& /*inPayload*/,
+                                                 const std::string& /*inDeviceID*/)
+{
+	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	if (inAction == kPlayAction)
+		mPlayContexts.erase(inContext);
+	else if (inAction == kTitleAction)
+		mTitleContexts.erase(inContext);
+	mVisibleContexts.erase(inContext);
+}
+
+void VlcStreamDeckPlugin::DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& /*inDeviceInfo*/)
+{
+	logMessage("device did connect: " + inDeviceID);
+}
+
+void VlcStreamDeckPlugin::DeviceDidDisconnect(const std::string& /*inDeviceID*/)
+{
+}
+
+void VlcStreamDeckPlugin::SendToPlugin(const std::string& /*inAction*/, const std::string& /*inContext*/,
+                                       const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+{
+}
+
+void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPayload)
+{
+	logMessage("received global settings");
+
+	nlohmann::json settings;
+	EPLJSONUtils::GetObjectByName(inPayload, "settings", settings);
+
+	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
+	if (vlc == nullptr)
+		return;
+	vlc->setHost(EPLJSONUtils::GetStringByName(settings, "vlcHost", ""));
+	vlc->setPort(EPLJSONUtils::GetStringByName(settings, "vlcPort", ""));
+	vlc->setPassword(EPLJSONUtils::GetStringByName(settings, "vlcPassword", ""));
+
+	updateVlcStatus();
+}
+
+// ---------------------------------------------------------------------------------------
+// Key handlers: one VLC command each, answered through processVlcResponse.
+
+void VlcStreamDeckPlugin::keyPressedPlay(const nlohmann::json& /*inPayload*/)
+{
+	// VLC's pause command toggles, so the play key both starts and pauses playback.
+	sendKeyRequest("play", &VlcConnectionManager::sendPause);
+}
+
+void VlcStreamDeckPlugin::keyPressedPause(const nlohmann::json& /*inPayload*/)
+{
+	sendKeyRequest("pause", &VlcConnectionManager::sendPause);
+}
+
+void VlcStreamDeckPlugin::keyPressedPlayPause(const nlohmann::json& inPayload)
+{
+	// The key's own state, as the Stream Deck application reports it with the press.
+	if (EPLJSONUtils::GetIntByName(inPayload, "state", 0) == 0)
+		sendKeyRequest("play/pause", &VlcConnectionManager::sendPlay);
+	else
+		sendKeyRequest("play/pause", &VlcConnectionManager::sendPause);
+}
+
+void VlcStreamDeckPlugin::keyPressedNext(const nlohmann::json& /*inPayload*/)
+{
+	sendKeyRequest("next", &VlcConnectionManager::sendNext);
+}
+
+void VlcStreamDeckPlugin::keyPressedPrevious(const nlohmann::json& /*inPayload*/)
+{
+	sendKeyRequest("previous", &VlcConnectionManager::sendPrevious);
+}
+
+void VlcStreamDeckPlugin::keyPressedVolumeUp(const nlohmann::json& /*inPayload*/)
+{
+	// VLC accepts any relative step, so repeated presses would go far beyond its own
+	// maximum; near the top the key sets the maximum instead.
+	int lastVolume = 0;
+	{
+		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		lastVolume = mLastStatus.volume();
+	}
+	if (lastVolume > kMaxVolume - kVolumeStep)
+		sendKeyRequest("volume up", [](const VlcConnectionManager& vlc, nlohmann::json& response) {
+			return vlc.sendVolume(kMaxVolume, response);
+		});
+	else
+		sendKeyRequest("volume up", &VlcConnectionManager::sendVolumeUp);
+}
+
+void VlcStreamDeckPlugin::keyPressedVolumeDown(const nlohmann::json& /*inPayload*/)
+{
+	sendKeyRequest("volume down", &VlcConnectionManager::sendVolumeDown);
+}
+
+// ---------------------------------------------------------------------------------------
+// Status polling and the display on the keys.
+
+void VlcStreamDeckPlugin::UpdateTimer()
+{
+	// Runs on the timer thread, where an escaping error would end the process.
+	try
+	{
+		if (GetConnectionManager() == nullptr)
+			return;
+		if (mVlcConnectionManager.load(std::memory_order_acquire) == nullptr)
+			return;
+		if (mFailureCount.load() >= kMaxFailedStatusRequests)
+			return;
+		{
+			std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+			if (mVisibleContexts.empty())
+				return;
+		}
+		updateVlcStatus();
+	}
+	catch (...)
+	{
+	}
+}
+
+void VlcStreamDeckPlugin::updateVlcStatus()
+{
+	nlohmann::json response;
+	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
+	if (vlc == nullptr || !vlc->hasPasswordSet())
+		return;
+
+	const bool success = callVlc(&VlcConnectionManager::getStatus, response);
+	if (!success)
+		countFailedStatusRequest();
+	processVlcResponse("update status", success, response);
+}
+
+void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
+{
+	VlcStatus status(inPayload);
+	const int state = status.playState() == Playing ? 1 : 0;
+	const std::string title = status.songTitle();
+
+	ESDConnectionManager* connection = GetConnectionManager();
+	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	mLastStatus = std::move(status);
+	if (connection == nullptr)
+		return;
+	for (const std::string& context : mPlayContexts)
+		connection->SetState(state, context);
+	for (const std::string& context : mTitleContexts)
+		connection->SetTitle(title, context, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Connection feedback.
+
+void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool inSuccess,
+                                             const nlohmann::json& inResponse)
+{
+	nlohmann::json payload;
+	payload["event"] = kStateEvent;
+
+	if (inSuccess)
+	{
+		updateVlcStatus(inResponse);
+		mFailureCount.store(0);
+		payload["state"] = "Connection Successful";
+	}
+	else
+	{
+		logMessage(inLabel + " failed: " + EPLJSONUtils::GetStringByName(inResponse, "logMessage", ""));
+		payload["state"] = EPLJSONUtils::GetStringByName(inResponse, "message", "");
+	}
+
+	ESDConnectionManager* connection = GetConnectionManager();
+	if (connection == nullptr)
+		return;
+	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	for (const std::string& context : mVisibleContexts)
+		connection->SendToPropertyInspector(kStateEvent, context, payload);
+}
+
+// ---------------------------------------------------------------------------------------
+// Helpers.
+
+void VlcStreamDeckPlugin::sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest)
+{
+	nlohmann::json response;
+	const bool success = callVlc(inRequest, response);
+	processVlcResponse(inLabel, success, response);
+}
+
+bool VlcStreamDeckPlugin::callVlc(const VlcRequest& inRequest, nlohmann::json& outResponse)
+{
+	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
+	if (vlc == nullptr)
+		return false;
+	try
+	{
+		return inRequest(*vlc, outResponse);
+	}
+	catch (const nlohmann::json::exception&)
+	{
+		// An answer with status 200 whose body is no JSON document. The library's own
+		// text may quote bytes of the body, so it is not passed on.
+		outResponse = {
+			{"error", true},
+			{"message", "Received Unknown Error from Server."},
+			{"logMessage", "Received Unknown Error from Server: the answer is not a status document"},
+		};
+		return false;
+	}
+}
+
+void VlcStreamDeckPlugin::countFailedStatusRequest()
+{
+	// Saturates: failed settings refreshes keep counting while polling is paused, and a
+	// wrap to 0 would restart polling without a success.
+	std::uint8_t count = mFailureCount.load();
+	while (count < std::numeric_limits<std::uint8_t>::max() &&
+	       !mFailureCount.compare_exchange_weak(count, static_cast<std::uint8_t>(count + 1)))
+	{
+	}
+}
+
+void VlcStreamDeckPlugin::logMessage(const std::string& inMessage)
+{
+	ESDConnectionManager* connection = GetConnectionManager();
+	if (connection != nullptr)
+		connection->LogMessage(inMessage);
+}
