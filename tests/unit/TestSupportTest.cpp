@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+#include <csignal>
+
+#include "ChildProcess.h"
+#include "StreamDeckHost.h"
+
+using namespace std::chrono_literals;
+
+namespace
+{
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = boost::asio::ip::tcp;
+
+struct ShellCase
+{
+	const char* script;
+	int exitStatus;
+	int signal;
+	const char* out;
+	const char* err;
+};
+}
+
+TEST(ChildProcess, ReportsStatusAndKeepsTheTwoStreamsApart)
+{
+	const ShellCase cases[] = {
+		{"exit 0", 0, 0, "", ""},
+		{"printf out; printf err >&2; exit 3", 3, 0, "out", "err"},
+		{"printf \"$VSD_PROBE\"", 0, 0, "probe value", ""},
+		{"pwd", 0, 0, "/tmp\n", ""},
+		{"kill -TERM $$", -1, SIGTERM, "", ""},
+	};
+	for (const ShellCase& c : cases)
+	{
+		ChildProcess child("/bin/sh", {"-c", c.script}, "/tmp", {"VSD_PROBE=probe value"});
+		ASSERT_TRUE(child.started()) << c.script;
+		ASSERT_TRUE(child.waitForExit(10s)) << c.script;
+		EXPECT_EQ(child.exitStatus(), c.exitStatus) << c.script;
+		EXPECT_EQ(child.terminatingSignal(), c.signal) << c.script;
+		EXPECT_EQ(child.standardOutput(), c.out) << c.script;
+		EXPECT_EQ(child.standardError(), c.err) << c.script;
+	}
+}
+
+TEST(ChildProcess, KillsAChildThatOutlivesTheTimeoutAndTakesSignals)
+{
+	ChildProcess slow("/bin/sleep", {"30"});
+	EXPECT_FALSE(slow.waitForExit(100ms));
+	EXPECT_EQ(slow.terminatingSignal(), SIGKILL);
+
+	ChildProcess signalled("/bin/sleep", {"30"});
+	signalled.sendSignal(SIGINT);
+	ASSERT_TRUE(signalled.waitForExit(10s));
+	EXPECT_EQ(signalled.terminatingSignal(), SIGINT);
+
+	ChildProcess missing("/nonexistent/program", {});
+	EXPECT_FALSE(missing.started());
+	EXPECT_FALSE(missing.waitForExit(10ms));
+}
+
+TEST(StreamDeckHost, RecordsTextFramesAndSendsFramesAndClose)
+{
+	StreamDeckHost host;
+	boost::asio::io_context ioc;
+	websocket::stream<tcp::socket> client(ioc);
+	client.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), host.port()});
+	client.handshake("127.0.0.1:" + std::to_string(host.port()), "/");
+	ASSERT_TRUE(host.waitForConnection());
+	EXPECT_EQ(host.requestTarget(), "/");
+
+	client.text(true);
+	client.write(boost::asio::buffer(std::string(R"({"event":"one"})")));
+	client.binary(true);
+	client.write(boost::asio::buffer(std::string("ignored")));
+	client.text(true);
+	client.write(boost::asio::buffer(std::string(R"({"event":"two"})")));
+	EXPECT_EQ(host.waitForFrame(StreamDeckHost::hasEvent("two")), R"({"event":"two"})");
+	EXPECT_EQ(host.frames(), (std::vector<std::string>{R"({"event":"one"})", R"({"event":"two"})"}));
+	EXPECT_FALSE(host.waitForFrame(StreamDeckHost::hasEvent("one"), 1, 50ms));
+
+	host.sendText("to plugin");
+	host.sendBinary(std::string("\0\1", 2));
+	host.close();
+	beast::flat_buffer buffer;
+	client.read(buffer);
+	EXPECT_TRUE(client.got_text());
+	EXPECT_EQ(beast::buffers_to_string(buffer.data()), "to plugin");
+	buffer.consume(buffer.size());
+	client.read(buffer);
+	EXPECT_TRUE(client.got_binary());
+	EXPECT_EQ(beast::buffers_to_string(buffer.data()), std::string("\0\1", 2));
+	beast::error_code ec;
+	client.read(buffer, ec);
+	EXPECT_EQ(ec, websocket::error::closed);
+	EXPECT_TRUE(host.waitForDisconnect());
+}
