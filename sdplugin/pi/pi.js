@@ -1,0 +1,216 @@
+// The settings page of the VLC actions. The host opens it for a key and calls
+// connectElgatoStreamDeckSocket; the page then edits the plugin's global
+// settings (VLC's host, port and password) and shows the connection state that
+// the plugin reports after every request to VLC.
+//
+// The password is only ever put into its field and into setGlobalSettings: it is
+// never written to the console.
+(function () {
+	'use strict';
+
+	const STATE_EVENT = 'com.brisko.vlc.rpc.state';
+	const CONNECTED = 'Connection Successful';
+	const SAVE_DELAY_MS = 400;
+	// What the plugin uses when nothing is set; an empty field stands for these.
+	const DEFAULTS = { vlcHost: '127.0.0.1', vlcPort: '8080', vlcPassword: '' };
+	const FIELDS = Object.keys(DEFAULTS);
+
+	const strings = window.vlcStrings || {};
+	let language = 'en';
+	let socket = null;
+	let context = '';
+	// The global settings as last received or written; null until the host has
+	// answered, so that nothing is written over settings the page has not seen.
+	let stored = null;
+	let saveTimer = null;
+	let savePending = false;
+	const edited = new Set();
+
+	function field(name) {
+		return document.getElementById(name);
+	}
+
+	// The host's language ("de", "zh_CN", sometimes "pt-BR") matched against the
+	// languages this page has; English when there is no match.
+	function pickLanguage(requested) {
+		if (typeof requested !== 'string' || requested === '') {
+			return 'en';
+		}
+		const normal = requested.replace('-', '_');
+		if (strings[normal]) {
+			return normal;
+		}
+		const base = normal.split('_')[0].toLowerCase();
+		if (strings[base]) {
+			return base;
+		}
+		const regional = Object.keys(strings).find((name) => name.split('_')[0] === base);
+		return regional || 'en';
+	}
+
+	function text(key) {
+		const own = strings[language] && strings[language][key];
+		if (typeof own === 'string') {
+			return own;
+		}
+		const english = strings.en && strings.en[key];
+		return typeof english === 'string' ? english : key;
+	}
+
+	function translatePage() {
+		document.documentElement.lang = language.replace('_', '-');
+		for (const element of document.querySelectorAll('[data-l10n]')) {
+			element.textContent = text(element.dataset.l10n);
+		}
+		showPasswordToggle();
+		const status = field('status');
+		if (!status.classList.contains('ok') && !status.classList.contains('error')) {
+			status.textContent = text('Waiting for VLC…');
+		}
+	}
+
+	function showPasswordToggle() {
+		const shown = field('vlcPassword').type === 'text';
+		const toggle = field('togglePassword');
+		toggle.textContent = text(shown ? 'Hide' : 'Show');
+		toggle.setAttribute('aria-pressed', String(shown));
+	}
+
+	function send(message) {
+		if (socket && socket.readyState === WebSocket.OPEN) {
+			socket.send(JSON.stringify(message));
+		}
+	}
+
+	// The values to store: host and port without surrounding blanks, the hint
+	// value for an empty field; the password exactly as typed.
+	function currentValues() {
+		const values = {};
+		for (const name of FIELDS) {
+			const raw = field(name).value;
+			const value = name === 'vlcPassword' ? raw : raw.trim();
+			values[name] = value === '' ? DEFAULTS[name] : value;
+		}
+		return values;
+	}
+
+	function save() {
+		clearTimeout(saveTimer);
+		saveTimer = null;
+		if (stored === null) {
+			savePending = true;
+			return;
+		}
+		savePending = false;
+		edited.clear();
+		stored = Object.assign({}, stored, currentValues());
+		send({ event: 'setGlobalSettings', context: context, payload: stored });
+	}
+
+	function scheduleSave() {
+		clearTimeout(saveTimer);
+		saveTimer = setTimeout(save, SAVE_DELAY_MS);
+	}
+
+	function flushSave() {
+		if (saveTimer !== null || savePending) {
+			save();
+		}
+	}
+
+	function applySettings(settings) {
+		stored = Object.assign({}, settings);
+		for (const name of FIELDS) {
+			const input = field(name);
+			// A field the user is typing in, or has changed since the last save,
+			// keeps what the user typed.
+			if (edited.has(name) || document.activeElement === input) {
+				continue;
+			}
+			input.value = typeof settings[name] === 'string' ? settings[name] : '';
+		}
+		if (savePending) {
+			save();
+		}
+	}
+
+	function showStatus(state) {
+		const status = field('status');
+		status.textContent = state;
+		status.classList.toggle('ok', state === CONNECTED);
+		status.classList.toggle('error', state !== CONNECTED);
+	}
+
+	function onMessage(event) {
+		let message;
+		try {
+			message = JSON.parse(event.data);
+		} catch (error) {
+			return;
+		}
+		if (!message || typeof message !== 'object') {
+			return;
+		}
+		const payload = message.payload && typeof message.payload === 'object' ? message.payload : {};
+		if (message.event === 'didReceiveGlobalSettings') {
+			const settings = payload.settings && typeof payload.settings === 'object' && !Array.isArray(payload.settings)
+				? payload.settings : {};
+			applySettings(settings);
+		} else if (message.event === 'sendToPropertyInspector') {
+			if (payload.event === STATE_EVENT && typeof payload.state === 'string') {
+				showStatus(payload.state);
+			}
+		}
+	}
+
+	function parseJson(textValue) {
+		try {
+			return JSON.parse(textValue);
+		} catch (error) {
+			return null;
+		}
+	}
+
+	function wireFields() {
+		for (const name of FIELDS) {
+			const input = field(name);
+			input.addEventListener('input', () => {
+				edited.add(name);
+				scheduleSave();
+			});
+			input.addEventListener('change', flushSave);
+		}
+		field('togglePassword').addEventListener('click', () => {
+			const input = field('vlcPassword');
+			input.type = input.type === 'password' ? 'text' : 'password';
+			showPasswordToggle();
+		});
+		field('settings').addEventListener('submit', (event) => {
+			event.preventDefault();
+			flushSave();
+		});
+		// The host may close the page right after a keystroke: keep that edit.
+		window.addEventListener('pagehide', flushSave);
+	}
+
+	// Called by the host once the page has loaded.
+	window.connectElgatoStreamDeckSocket = function (port, uuid, registerEvent, info) {
+		context = uuid;
+		const infoObject = parseJson(info) || {};
+		language = pickLanguage(infoObject.application && infoObject.application.language);
+		translatePage();
+
+		if (socket) {
+			socket.close();
+		}
+		socket = new WebSocket('ws://127.0.0.1:' + port);
+		socket.addEventListener('open', () => {
+			send({ event: registerEvent, uuid: uuid });
+			send({ event: 'getGlobalSettings', context: uuid });
+		});
+		socket.addEventListener('message', onMessage);
+	};
+
+	wireFields();
+	translatePage();
+}());

@@ -1,0 +1,172 @@
+// The plugin folder as the build lays it out: the manifests, their images and
+// the language files.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const paths = require('./lib/paths');
+const { manifests, namedImages, readJson } = require('./lib/manifest');
+const { pngSize } = require('./lib/png');
+const { validate } = require('./lib/validator');
+
+const folder = paths.pluginFolder();
+const LANGUAGES = ['en', 'de', 'fr', 'es', 'ja', 'zh_CN'];
+const ACTIONS = [
+	'com.brisko.vlc.play', 'com.brisko.vlc.pause', 'com.brisko.vlc.playpause', 'com.brisko.vlc.next',
+	'com.brisko.vlc.prev', 'com.brisko.vlc.volumeup', 'com.brisko.vlc.volumedown', 'com.brisko.vlc.title',
+];
+
+function action(manifest, uuid) {
+	const found = manifest.Actions.find((candidate) => candidate.UUID === uuid);
+	assert.ok(found, `no action ${uuid}`);
+	return found;
+}
+
+function copyOfFolder() {
+	const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'vsd-folder-'));
+	const copy = path.join(parent, path.basename(folder));
+	fs.cpSync(folder, copy, { recursive: true });
+	return { parent, copy };
+}
+
+test.describe('the official validator', () => {
+	test('accepts the built folder', () => {
+		const result = validate(folder);
+		assert.equal(result.status, 0, result.output);
+	});
+
+	test('refuses a folder that lacks an image its manifest names', () => {
+		const { parent, copy } = copyOfFolder();
+		try {
+			fs.rmSync(path.join(copy, 'images', 'keys', 'next.png'));
+			fs.rmSync(path.join(copy, 'images', 'keys', 'next@2x.png'));
+			const result = validate(copy);
+			assert.notEqual(result.status, 0, result.output);
+			assert.match(result.output, /images\/keys\/next/);
+		} finally {
+			fs.rmSync(parent, { recursive: true, force: true });
+		}
+	});
+});
+
+test.describe('the manifest', () => {
+	const { base } = manifests(folder);
+
+	test('declares the plugin and its eight actions', () => {
+		assert.equal(base.UUID, 'com.brisko.vlc');
+		assert.deepEqual(base.Actions.map((entry) => entry.UUID).sort(), [...ACTIONS].sort());
+		assert.equal(base.CodePath, 'streamdeck-vlc');
+		assert.ok(fs.existsSync(path.join(folder, base.PropertyInspectorPath)), base.PropertyInspectorPath);
+	});
+
+	test('gives the play key two states that only the plugin switches', () => {
+		const play = action(base, 'com.brisko.vlc.play');
+		assert.equal(play.States.length, 2);
+		assert.equal(play.DisableAutomaticStates, true);
+	});
+
+	test('lets the application toggle the play/pause key itself', () => {
+		const playPause = action(base, 'com.brisko.vlc.playpause');
+		assert.equal(playPause.States.length, 2);
+		assert.notEqual(playPause.DisableAutomaticStates, true);
+	});
+
+	test('leaves the title key\'s title to the plugin', () => {
+		assert.equal(action(base, 'com.brisko.vlc.title').UserTitleEnabled, false);
+	});
+
+	test('shows the two states of a key with different images', () => {
+		for (const uuid of ['com.brisko.vlc.play', 'com.brisko.vlc.playpause']) {
+			const [first, second] = action(base, uuid).States.map((state) => fs.readFileSync(path.join(folder, `${state.Image}.png`)));
+			assert.ok(!first.equals(second), `${uuid}: both states look the same`);
+		}
+	});
+});
+
+test.describe('the Linux overlay', () => {
+	const { base, overlay, linux } = manifests(folder);
+
+	test('runs the plugin natively on Linux with the built executable', () => {
+		assert.ok(linux.OS.some((entry) => entry.Platform === 'linux'), JSON.stringify(linux.OS));
+		const executable = path.join(folder, linux.CodePathLin);
+		assert.ok(fs.existsSync(executable), linux.CodePathLin);
+		assert.ok(fs.statSync(executable).mode & 0o100, `${linux.CodePathLin} is not executable`);
+	});
+
+	test('changes nothing but the platform and the Linux code path', () => {
+		assert.deepEqual(Object.keys(overlay).sort(), ['CodePathLin', 'OS']);
+		const rest = { ...linux };
+		delete rest.OS;
+		delete rest.CodePathLin;
+		const baseRest = { ...base };
+		delete baseRest.OS;
+		assert.deepEqual(rest, baseRest);
+	});
+
+	test('keeps the Linux keys out of manifest.json', () => {
+		assert.equal(base.CodePathLin, undefined);
+		assert.ok(base.OS.every((entry) => entry.Platform !== 'linux'));
+	});
+});
+
+test.describe('images', () => {
+	const { base, linux } = manifests(folder);
+	const seen = new Set();
+	for (const image of [...namedImages(base), ...namedImages(linux)]) {
+		if (seen.has(`${image.path}:${image.size}`)) {
+			continue;
+		}
+		seen.add(`${image.path}:${image.size}`);
+		test(`${image.where}: ${image.path} at ${image.size} px and @2x`, () => {
+			for (const [suffix, size] of [['', image.size], ['@2x', image.size * 2]]) {
+				const file = path.join(folder, `${image.path}${suffix}.png`);
+				assert.ok(fs.existsSync(file), `missing ${image.path}${suffix}.png`);
+				assert.deepEqual(pngSize(file), { width: size, height: size }, `${image.path}${suffix}.png`);
+			}
+		});
+	}
+});
+
+test.describe('language files', () => {
+	const { base } = manifests(folder);
+	const english = readJson(path.join(folder, 'en.json'));
+
+	test('en.json carries the manifest\'s names and tooltips', () => {
+		assert.equal(english.Name, base.Name);
+		assert.equal(english.Description, base.Description);
+		for (const entry of base.Actions) {
+			assert.equal(english[entry.UUID].Name, entry.Name, entry.UUID);
+			assert.equal(english[entry.UUID].Tooltip, entry.Tooltip, entry.UUID);
+			if (english[entry.UUID].States !== undefined) {
+				assert.deepEqual(english[entry.UUID].States.map((state) => state.Name), entry.States.map((state) => state.Name));
+			}
+		}
+	});
+
+	for (const language of LANGUAGES) {
+		test(`${language}.json translates every name, tooltip and string`, () => {
+			const translated = readJson(path.join(folder, `${language}.json`));
+			assert.equal(typeof translated.Description, 'string');
+			for (const uuid of ACTIONS) {
+				const entry = translated[uuid];
+				assert.ok(entry && typeof entry.Name === 'string' && entry.Name !== '', `${uuid} Name`);
+				assert.ok(typeof entry.Tooltip === 'string' && entry.Tooltip !== '', `${uuid} Tooltip`);
+				assert.equal((entry.States || []).length, (english[uuid].States || []).length, `${uuid} States`);
+			}
+			const localization = translated.Localization;
+			assert.ok(localization && typeof localization === 'object', 'no Localization object');
+			assert.deepEqual(Object.keys(localization).sort(), Object.keys(english.Localization).sort());
+			for (const [key, value] of Object.entries(localization)) {
+				assert.ok(typeof value === 'string' && value !== '', `Localization ${key}`);
+			}
+		});
+	}
+
+	test('the settings page\'s strings match the language files', () => {
+		const check = spawnSync(process.execPath, [path.join(paths.sourceDir(), 'tools', 'make-pi-strings'), '--check'], { encoding: 'utf8' });
+		assert.equal(check.status, 0, check.stderr);
+	});
+});

@@ -1,0 +1,22 @@
+// Where the build put what these tests check. tests/browser/CMakeLists.txt passes
+// the paths through the environment.
+'use strict';
+const path = require('path');
+
+function required(name) {
+	const value = process.env[name];
+	if (!value) {
+		throw new Error(`${name} is not set: run these tests through ctest`);
+	}
+	return value;
+}
+
+module.exports = {
+	pluginFolder: () => required('VSD_PLUGIN_FOLDER'),
+	pluginPackage: () => required('VSD_PLUGIN_PACKAGE'),
+	sourceDir: () => required('VSD_SOURCE_DIR'),
+	binaryDir: () => required('VSD_BINARY_DIR'),
+	artifactsDir: () => required('VSD_ARTIFACTS_DIR'),
+	cmake: () => required('VSD_CMAKE'),
+	validator: () => path.join(__dirname, '..', 'node_modules', '.bin', 'streamdeck'),
+};
