@@ -1,0 +1,253 @@
+#include "VlcConnectionManager.h"
+
+#include <chrono>
+#include <string>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <websocketpp/base64/base64.hpp>
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using nlohmann::json;
+
+namespace
+{
+// Everything from name resolution to the last byte of the answer must fit in this time,
+// so that a VLC that accepts and then stalls cannot hold a key press or a poll for long.
+constexpr std::chrono::seconds kExchangeTimeLimit{3};
+const std::string kTimeLimitText = "timed out after 3 seconds";
+
+const std::string kAuthenticationFailed = "Authentication to VLC Server failed.";
+const std::string kUnknownError = "Received Unknown Error from Server.";
+const std::string kConnectionError = "Error connecting to VLC Server.";
+
+json errorReport(const std::string& inMessage, const std::string& inLogMessage)
+{
+	return json{{"error", true}, {"message", inMessage}, {"logMessage", inLogMessage}};
+}
+
+json connectionErrorReport(const std::string& inDescription)
+{
+	return errorReport(kConnectionError, "Error connecting to VLC Server: " + inDescription);
+}
+
+json unknownErrorReport(const std::string& inReason)
+{
+	return errorReport(kUnknownError, "Received Unknown Error from Server: " + inReason);
+}
+
+// Describes a failed step the way a system error of the networking library does:
+// the step's name, if any, then the operating system's text; an expired time limit says so.
+std::string describeFailure(const std::string& inStep, const beast::error_code& inError, const std::string& inWhat)
+{
+	const std::string text = inError == beast::error::timeout ? inWhat + " " + kTimeLimitText : inError.message();
+	return inStep.empty() ? text : inStep + ": " + text;
+}
+
+// Runs the request's own I/O context until the operation just started has completed,
+// so each step stays synchronous for the caller while the stream's expiry still applies.
+void runUntilDone(net::io_context& ioContext)
+{
+	ioContext.run();
+	ioContext.restart();
+}
+
+// Judges a complete answer: the parsed document for a 200 with a JSON body, else an error report.
+bool judgeResponse(const http::response<http::string_body>& inResponse, json& outResult)
+{
+	const unsigned status = inResponse.result_int();
+	if (status == 401)
+	{
+		outResult = errorReport(kAuthenticationFailed, kAuthenticationFailed);
+		return false;
+	}
+	if (status != 200)
+	{
+		outResult = unknownErrorReport(std::to_string(status));
+		return false;
+	}
+	if (inResponse.body().empty())
+	{
+		outResult = unknownErrorReport("status 200 with an empty body");
+		return false;
+	}
+	json document = json::parse(inResponse.body(), nullptr, false);
+	if (document.is_discarded())
+	{
+		outResult = unknownErrorReport("status 200 with a body that is not JSON");
+		return false;
+	}
+	outResult = std::move(document);
+	return true;
+}
+}
+
+VlcConnectionManager::VlcConnectionManager()
+	: mHost("127.0.0.1"), mPort("8080"), mHttpVersion(11)
+{
+}
+
+VlcConnectionManager::~VlcConnectionManager() = default;
+
+void VlcConnectionManager::setHost(const std::string& inHost)
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	mHost = inHost;
+}
+
+void VlcConnectionManager::setPort(const std::string& inPort)
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	mPort = inPort;
+}
+
+void VlcConnectionManager::setPassword(const std::string& inPassword)
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	mPassword = inPassword;
+}
+
+std::string VlcConnectionManager::host() const
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	return mHost;
+}
+
+std::string VlcConnectionManager::port() const
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	return mPort;
+}
+
+bool VlcConnectionManager::hasPasswordSet() const
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	return !mPassword.empty();
+}
+
+bool VlcConnectionManager::getStatus(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json", outResult);
+}
+
+bool VlcConnectionManager::sendPlay(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_play", outResult);
+}
+
+bool VlcConnectionManager::sendPause(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_pause", outResult);
+}
+
+bool VlcConnectionManager::sendNext(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_next", outResult);
+}
+
+bool VlcConnectionManager::sendPrevious(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_previous", outResult);
+}
+
+bool VlcConnectionManager::sendVolumeUp(json& outResult) const
+{
+	// VLC reads "+10" as a step up; its query decoder keeps the plus sign as it is.
+	return sendGetRequest("/requests/status.json?command=volume&val=+10", outResult);
+}
+
+bool VlcConnectionManager::sendVolumeDown(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=volume&val=-10", outResult);
+}
+
+bool VlcConnectionManager::sendVolume(int inVolume, json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=volume&val=" + std::to_string(inVolume), outResult);
+}
+
+bool VlcConnectionManager::sendGetRequest(const std::string& inTarget, json& outResult) const
+{
+	std::string host;
+	std::string port;
+	std::string password;
+	{
+		std::lock_guard<std::mutex> lock(mSettingsMutex);
+		host = mHost;
+		port = mPort;
+		password = mPassword;
+	}
+	const auto deadline = std::chrono::steady_clock::now() + kExchangeTimeLimit;
+	const std::string authorization = "Basic " + websocketpp::base64_encode(":" + password);
+
+	net::io_context ioContext;
+	tcp::resolver resolver(ioContext);
+	beast::tcp_stream stream(ioContext);
+	beast::error_code error;
+
+	tcp::resolver::results_type endpoints;
+	resolver.async_resolve(host, port, [&](beast::error_code inError, tcp::resolver::results_type inResults) {
+		error = inError;
+		endpoints = std::move(inResults);
+	});
+	runUntilDone(ioContext);
+	if (error)
+	{
+		outResult = connectionErrorReport(describeFailure("resolve", error, "resolving the host"));
+		return false;
+	}
+
+	stream.expires_at(deadline);
+	stream.async_connect(endpoints, [&](beast::error_code inError, const tcp::endpoint&) { error = inError; });
+	runUntilDone(ioContext);
+	if (error)
+	{
+		outResult = connectionErrorReport(describeFailure("connect", error, "connecting"));
+		return false;
+	}
+	// Requests are small and answered at once; do not let Nagle hold them back.
+	beast::error_code ignored;
+	stream.socket().set_option(tcp::no_delay(true), ignored);
+
+	http::request<http::empty_body> request{http::verb::get, inTarget, mHttpVersion};
+	request.set(http::field::host, host);
+	request.set(http::field::user_agent, "Boost.Beast/300");
+	request.set(http::field::authorization, authorization);
+
+	stream.expires_at(deadline);
+	http::async_write(stream, request, [&](beast::error_code inError, std::size_t) { error = inError; });
+	runUntilDone(ioContext);
+	if (error)
+	{
+		outResult = connectionErrorReport(describeFailure("", error, "sending the request"));
+		return false;
+	}
+
+	// The header is read on its own first: Beast 1.74 drops the body limit's error when the
+	// header and the start of an oversized body arrive in the same read.
+	beast::flat_buffer buffer;
+	http::response_parser<http::string_body> parser;
+	stream.expires_at(deadline);
+	http::async_read_header(stream, buffer, parser, [&](beast::error_code inError, std::size_t) { error = inError; });
+	runUntilDone(ioContext);
+	if (!error)
+	{
+		http::async_read(stream, buffer, parser, [&](beast::error_code inError, std::size_t) { error = inError; });
+		runUntilDone(ioContext);
+	}
+	if (error)
+	{
+		outResult = connectionErrorReport(describeFailure("", error, "waiting for the answer"));
+		return false;
+	}
+
+	const bool outcome = judgeResponse(parser.get(), outResult);
+	stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+	return outcome;
+}

@@ -1,0 +1,251 @@
+#include "FakeVlcServer.h"
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using nlohmann::json;
+
+namespace
+{
+constexpr std::size_t kOverLimitBodySize = 8 * 1024 * 1024 + 1;
+constexpr std::chrono::milliseconds kTrickleInterval{100};
+
+std::string httpAnswer(int inStatus, const std::string& inReason, const std::string& inContentType,
+                       const std::string& inBody)
+{
+	return "HTTP/1.1 " + std::to_string(inStatus) + " " + inReason + "\r\n" +
+	       "Content-Type: " + inContentType + "\r\n" +
+	       "Content-Length: " + std::to_string(inBody.size()) + "\r\n" +
+	       "Connection: close\r\n\r\n" + inBody;
+}
+
+std::string htmlPage(const std::string& inHeading)
+{
+	return "<html><head><title>" + inHeading + "</title></head><body><h1>" + inHeading + "</h1></body></html>\n";
+}
+}
+
+// One accepted connection: reads one request, answers it as the server's mode says, and
+// lives as long as an operation on its socket is pending.
+class FakeVlcServer::Session : public std::enable_shared_from_this<FakeVlcServer::Session>
+{
+public:
+	Session(FakeVlcServer& inServer, tcp::socket inSocket)
+		: mServer(inServer), mSocket(std::move(inSocket)), mTimer(mSocket.get_executor())
+	{
+	}
+
+	void start()
+	{
+		net::async_read_until(mSocket, mBuffer, "\r\n\r\n",
+			[self = shared_from_this()](boost::system::error_code inError, std::size_t) {
+				if (!inError)
+					self->answer();
+			});
+	}
+
+private:
+	void answer()
+	{
+		const auto data = mBuffer.data();
+		const std::string request(net::buffers_begin(data), net::buffers_end(data));
+		mBuffer.consume(mBuffer.size());
+		Answer answer = mServer.answerFor(request);
+		mBytes = std::move(answer.bytes);
+		if (answer.mode == Mode::NeverAnswer)
+			drain();
+		else if (answer.mode == Mode::Trickle)
+			trickle();
+		else
+			net::async_write(mSocket, net::buffer(mBytes),
+				[self = shared_from_this()](boost::system::error_code inError, std::size_t) {
+					if (!inError)
+						self->finish();
+				});
+	}
+
+	// Sends one more byte of the answer after a pause, until all of it is out or the peer left.
+	void trickle()
+	{
+		if (mSent == mBytes.size())
+			return finish();
+		mTimer.expires_after(kTrickleInterval);
+		mTimer.async_wait([self = shared_from_this()](boost::system::error_code inError) {
+			if (inError)
+				return;
+			net::async_write(self->mSocket, net::buffer(&self->mBytes[self->mSent], 1),
+				[self](boost::system::error_code inWriteError, std::size_t) {
+					if (inWriteError)
+						return;
+					++self->mSent;
+					self->trickle();
+				});
+		});
+	}
+
+	// Ends the answer and waits for the peer to close its side, so no reset cuts the answer short.
+	void finish()
+	{
+		boost::system::error_code ignored;
+		mSocket.shutdown(tcp::socket::shutdown_send, ignored);
+		drain();
+	}
+
+	// Reads and drops whatever comes until the peer closes the connection.
+	void drain()
+	{
+		mSocket.async_read_some(mBuffer.prepare(4096),
+			[self = shared_from_this()](boost::system::error_code inError, std::size_t inSize) {
+				if (inError)
+					return;
+				self->mBuffer.commit(inSize);
+				self->mBuffer.consume(inSize);
+				self->drain();
+			});
+	}
+
+	FakeVlcServer& mServer;
+	tcp::socket mSocket;
+	net::steady_timer mTimer;
+	net::streambuf mBuffer;
+	std::string mBytes;
+	std::size_t mSent = 0;
+};
+
+FakeVlcServer::FakeVlcServer()
+	: mAcceptor(mIoContext, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0)),
+	  mStatusBody(sampleStatus().dump())
+{
+	mPort = mAcceptor.local_endpoint().port();
+	accept();
+	mThread = std::thread([this] { mIoContext.run(); });
+}
+
+FakeVlcServer::~FakeVlcServer()
+{
+	mIoContext.stop();
+	mThread.join();
+}
+
+unsigned short FakeVlcServer::port() const
+{
+	return mPort;
+}
+
+std::string FakeVlcServer::portText() const
+{
+	return std::to_string(mPort);
+}
+
+void FakeVlcServer::setMode(Mode inMode)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mMode = inMode;
+}
+
+void FakeVlcServer::setStatusDocument(const json& inDocument)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mStatusBody = inDocument.dump();
+}
+
+void FakeVlcServer::setRawAnswer(const std::string& inBytes)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mRawAnswer = inBytes;
+}
+
+std::vector<std::string> FakeVlcServer::requests() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return mRequests;
+}
+
+std::size_t FakeVlcServer::requestCount() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return mRequests.size();
+}
+
+std::size_t FakeVlcServer::connectionCount() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return mConnections;
+}
+
+bool FakeVlcServer::waitForRequests(std::size_t inCount, std::chrono::milliseconds inTimeout) const
+{
+	std::unique_lock<std::mutex> lock(mMutex);
+	return mRequestArrived.wait_for(lock, inTimeout, [&] { return mRequests.size() >= inCount; });
+}
+
+void FakeVlcServer::accept()
+{
+	mAcceptor.async_accept([this](boost::system::error_code inError, tcp::socket inSocket) {
+		if (inError)
+			return;
+		Mode mode;
+		{
+			std::lock_guard<std::mutex> lock(mMutex);
+			++mConnections;
+			mode = mMode;
+		}
+		if (mode == Mode::CloseAtOnce)
+			inSocket.close();
+		else
+			std::make_shared<Session>(*this, std::move(inSocket))->start();
+		accept();
+	});
+}
+
+FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mRequests.push_back(inRequest);
+	mRequestArrived.notify_all();
+
+	const std::string kJson = "application/json";
+	switch (mMode)
+	{
+	case Mode::Unauthorized:
+		return {mMode, httpAnswer(401, "Unauthorized", "text/html", htmlPage("401 Unauthorized"))};
+	case Mode::Forbidden:
+		return {mMode, httpAnswer(403, "Forbidden", "text/html", htmlPage("403 Forbidden"))};
+	case Mode::UnusualStatus:
+		return {mMode, httpAnswer(299, "Whatever", kJson, mStatusBody)};
+	case Mode::NotJson:
+		return {mMode, httpAnswer(200, "OK", "text/html", htmlPage("Error loading /requests/status.json"))};
+	case Mode::Oversized:
+		return {mMode, httpAnswer(200, "OK", kJson, std::string(kOverLimitBodySize, ' '))};
+	case Mode::Raw:
+		return {mMode, mRawAnswer};
+	default:
+		return {mMode, httpAnswer(200, "OK", kJson, mStatusBody)};
+	}
+}
+
+json FakeVlcServer::sampleStatus()
+{
+	return json::parse(R"doc({
+		"fullscreen": false, "aspectratio": "default", "audiodelay": 0, "apiversion": 3,
+		"currentplid": 4, "time": 7, "volume": 256, "length": 20, "random": false,
+		"audiofilters": {"filter_0": ""}, "rate": 1, "videoeffects": {"hue": 0, "saturation": 1,
+		"contrast": 1, "brightness": 1, "gamma": 1}, "state": "playing", "loop": true,
+		"version": "3.0.24 Vetinari", "position": 0.35, "repeat": false, "subtitledelay": 0,
+		"equalizer": [],
+		"information": {"chapter": 0, "chapters": [], "title": 0, "titles": [],
+			"category": {
+				"meta": {"title": "Sample Title", "artist": "Sample Artist", "album": "Sample Album",
+				         "filename": "sample.ogg", "artwork_url": "file:///tmp/cover.png"},
+				"Stream 0": {"Type": "Audio", "Codec": "Vorbis Audio (vorb)", "Channels": "Mono",
+				             "Sample rate": "44100 Hz"}
+			}
+		},
+		"stats": {"inputbitrate": 0, "decodedaudio": 300}
+	})doc");
+}

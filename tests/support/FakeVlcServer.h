@@ -1,0 +1,98 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <nlohmann/json.hpp>
+
+// An HTTP server inside the test process that plays VLC's web interface.
+//
+// It listens on 127.0.0.1 on a free port and serves on a thread of its own until it is
+// destroyed. Every connection is answered once, according to the mode in force when its
+// request arrived, and then closed. The raw bytes of every request are kept.
+//
+//     FakeVlcServer vlc;                     // answers 200 with sampleStatus()
+//     client.setPort(vlc.portText());
+//     vlc.setStatusDocument(myDocument);     // later answers carry this document
+//     vlc.setMode(FakeVlcServer::Mode::Unauthorized);
+//     ASSERT_TRUE(vlc.waitForRequests(1));
+//     EXPECT_EQ(vlc.requests()[0], "GET /requests/status.json HTTP/1.1\r\n...");
+//
+// All operations may be called from any thread.
+class FakeVlcServer
+{
+public:
+	enum class Mode
+	{
+		Status,         // 200 with the status document, as VLC answers every good request
+		Unauthorized,   // 401, as VLC answers a wrong or missing password
+		Forbidden,      // 403
+		UnusualStatus,  // 299, a code without a standard reason phrase
+		CloseAtOnce,    // closes each connection as soon as it is accepted, reading nothing
+		NeverAnswer,    // reads the request, then keeps the connection open in silence
+		NotJson,        // 200 with an HTML page, as VLC answers some of its errors
+		Oversized,      // 200 with a body one byte over 8 MiB
+		Trickle,        // 200 with the status document, one byte every 100 ms
+		Raw,            // sends the bytes given to setRawAnswer() as they are, then closes
+	};
+
+	FakeVlcServer();
+	~FakeVlcServer();
+
+	FakeVlcServer(const FakeVlcServer&) = delete;
+	FakeVlcServer& operator=(const FakeVlcServer&) = delete;
+
+	unsigned short port() const;
+	std::string portText() const;
+
+	void setMode(Mode inMode);
+	void setStatusDocument(const nlohmann::json& inDocument);
+	void setRawAnswer(const std::string& inBytes);
+
+	// The request bytes (header and whatever followed it) of every request so far, in order
+	// of arrival. Connections closed at once (Mode::CloseAtOnce) record no request.
+	std::vector<std::string> requests() const;
+	std::size_t requestCount() const;
+	std::size_t connectionCount() const;
+	// Waits until at least inCount requests have arrived; false if the time ran out first.
+	bool waitForRequests(std::size_t inCount,
+	                     std::chrono::milliseconds inTimeout = std::chrono::milliseconds(5000)) const;
+
+	// A status document shaped like VLC 3's, playing "Sample Title" by "Sample Artist".
+	static nlohmann::json sampleStatus();
+
+	struct Answer
+	{
+		Mode mode;
+		std::string bytes;
+	};
+
+private:
+	class Session;
+
+	void accept();
+	Answer answerFor(const std::string& inRequest);
+	void recordConnection();
+
+	boost::asio::io_context mIoContext;
+	boost::asio::ip::tcp::acceptor mAcceptor;
+	unsigned short mPort = 0;
+
+	mutable std::mutex mMutex;
+	mutable std::condition_variable mRequestArrived;
+	Mode mMode = Mode::Status;
+	std::string mStatusBody;
+	std::string mRawAnswer;
+	std::vector<std::string> mRequests;
+	std::size_t mConnections = 0;
+
+	std::thread mThread;
+};

@@ -1,0 +1,257 @@
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <gtest/gtest.h>
+
+#include "FakeVlcServer.h"
+#include "VlcConnectionManager.h"
+
+using nlohmann::json;
+using Mode = FakeVlcServer::Mode;
+
+namespace
+{
+const json kStaleResult = {{"left", "over"}, {"error", false}};
+
+std::string expectedRequest(const std::string& inTarget, const std::string& inHost, const std::string& inBase64)
+{
+	return "GET " + inTarget + " HTTP/1.1\r\n"
+	       "Host: " + inHost + "\r\n"
+	       "User-Agent: Boost.Beast/300\r\n"
+	       "Authorization: Basic " + inBase64 + "\r\n"
+	       "\r\n";
+}
+
+// A port on 127.0.0.1 on which nothing listens: bound once to get a free number, then released.
+std::string closedPort()
+{
+	boost::asio::io_context ioContext;
+	boost::asio::ip::tcp::acceptor acceptor(ioContext,
+		boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+	return std::to_string(acceptor.local_endpoint().port());
+}
+
+void expectErrorReport(const json& inResult, const std::string& inMessage, const std::string& inLogStart)
+{
+	ASSERT_TRUE(inResult.is_object()) << inResult;
+	EXPECT_EQ(inResult.size(), 3u) << inResult;
+	EXPECT_EQ(inResult.value("error", false), true) << inResult;
+	EXPECT_EQ(inResult.value("message", ""), inMessage) << inResult;
+	EXPECT_EQ(inResult.value("logMessage", "").rfind(inLogStart, 0), 0u) << inResult;
+}
+
+class VlcConnectionManagerTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		client.setPort(server.portText());
+		client.setPassword("secret");
+	}
+
+	FakeVlcServer server;
+	VlcConnectionManager client;
+};
+}
+
+TEST(VlcConnectionManagerSettings, StartsWithTheLocalDefaultsAndStoresWhateverIsSet)
+{
+	VlcConnectionManager client;
+	EXPECT_EQ(client.host(), "127.0.0.1");
+	EXPECT_EQ(client.port(), "8080");
+	EXPECT_FALSE(client.hasPasswordSet());
+
+	client.setHost("");
+	client.setPort("http");
+	client.setPassword("x");
+	EXPECT_EQ(client.host(), "");
+	EXPECT_EQ(client.port(), "http");
+	EXPECT_TRUE(client.hasPasswordSet());
+
+	client.setPassword("");
+	EXPECT_FALSE(client.hasPasswordSet());
+}
+
+TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesOnItsOwnConnection)
+{
+	using Request = std::function<bool(const VlcConnectionManager&, json&)>;
+	struct Case { const char* target; Request send; };
+	const Case cases[] = {
+		{"/requests/status.json", &VlcConnectionManager::getStatus},
+		{"/requests/status.json?command=pl_play", &VlcConnectionManager::sendPlay},
+		{"/requests/status.json?command=pl_pause", &VlcConnectionManager::sendPause},
+		{"/requests/status.json?command=pl_next", &VlcConnectionManager::sendNext},
+		{"/requests/status.json?command=pl_previous", &VlcConnectionManager::sendPrevious},
+		{"/requests/status.json?command=volume&val=+10", &VlcConnectionManager::sendVolumeUp},
+		{"/requests/status.json?command=volume&val=-10", &VlcConnectionManager::sendVolumeDown},
+		{"/requests/status.json?command=volume&val=512",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendVolume(512, r); }},
+		{"/requests/status.json?command=volume&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendVolume(0, r); }},
+		{"/any/target?x=a%20b", [](const VlcConnectionManager& c, json& r) { return c.sendGetRequest("/any/target?x=a%20b", r); }},
+	};
+	std::size_t sent = 0;
+	for (const Case& c : cases)
+	{
+		json result = kStaleResult;
+		EXPECT_TRUE(c.send(client, result)) << c.target << ": " << result;
+		EXPECT_EQ(result, FakeVlcServer::sampleStatus()) << c.target;
+		++sent;
+		ASSERT_TRUE(server.waitForRequests(sent));
+		EXPECT_EQ(server.requests().back(), expectedRequest(c.target, "127.0.0.1", "OnNlY3JldA==")) << c.target;
+	}
+	EXPECT_EQ(server.connectionCount(), sent);
+}
+
+TEST_F(VlcConnectionManagerTest, HostFieldHoldsTheHostAloneAndAuthorizationTheBase64OfColonAndPassword)
+{
+	struct Case { const char* host; const char* password; const char* base64; };
+	const Case cases[] = {
+		{"localhost", "secret", "OnNlY3JldA=="},
+		{"127.0.0.1", "", "Og=="},  // no password is still sent, as the lone colon
+		{"127.0.0.1", "pa:ss w\xc3\xb6rd", "OnBhOnNzIHfDtnJk"},
+		{"127.0.0.1", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+		 "Onh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eA=="},
+	};
+	std::size_t sent = 0;
+	for (const Case& c : cases)
+	{
+		client.setHost(c.host);
+		client.setPassword(c.password);
+		json result;
+		EXPECT_TRUE(client.getStatus(result)) << c.host << ": " << result;
+		ASSERT_TRUE(server.waitForRequests(++sent));
+		EXPECT_EQ(server.requests().back(), expectedRequest("/requests/status.json", c.host, c.base64)) << c.password;
+	}
+}
+
+TEST_F(VlcConnectionManagerTest, A200AnswerGivesExactlyTheDocumentItCarries)
+{
+	const json documents[] = {
+		json::object(),
+		json::parse(R"({"state": "paused", "volume": 0, "information": {"category": {"meta": {"title": "ü"}}}})"),
+		json::array({1, 2}),  // any JSON counts; reading it is the status record's job
+	};
+	for (const json& document : documents)
+	{
+		server.setStatusDocument(document);
+		json result = kStaleResult;
+		EXPECT_TRUE(client.getStatus(result)) << result;
+		EXPECT_EQ(result, document);
+	}
+}
+
+TEST_F(VlcConnectionManagerTest, EveryFailedAnswerGivesItsErrorReport)
+{
+	const std::string unknown = "Received Unknown Error from Server.";
+	const std::string connection = "Error connecting to VLC Server.";
+	const std::string connectionLog = "Error connecting to VLC Server: ";
+	const std::string okHeader = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+	struct Case { const char* name; Mode mode; std::string raw; std::string message; std::string logMessage; bool exact; };
+	const Case cases[] = {
+		{"401", Mode::Unauthorized, "", "Authentication to VLC Server failed.", "Authentication to VLC Server failed.", true},
+		{"403", Mode::Forbidden, "", unknown, "Received Unknown Error from Server: 403", true},
+		{"299", Mode::UnusualStatus, "", unknown, "Received Unknown Error from Server: 299", true},
+		{"500 without reason", Mode::Raw, "HTTP/1.1 500 \r\nContent-Length: 0\r\n\r\n", unknown,
+		 "Received Unknown Error from Server: 500", true},
+		{"HTML page with 200", Mode::NotJson, "", unknown, "Received Unknown Error from Server: ", false},
+		{"empty 200", Mode::Raw, okHeader + "Content-Length: 0\r\n\r\n", unknown,
+		 "Received Unknown Error from Server: ", false},
+		{"JSON with trailing text", Mode::Raw, okHeader + "Content-Length: 6\r\n\r\n{} {}\n", unknown,
+		 "Received Unknown Error from Server: ", false},
+		{"JSON with a comment", Mode::Raw, okHeader + "Content-Length: 10\r\n\r\n{/*c*/ 1}\n", unknown,
+		 "Received Unknown Error from Server: ", false},
+		{"closed at once", Mode::CloseAtOnce, "", connection, connectionLog, false},
+		{"closed mid-body", Mode::Raw, okHeader + "Content-Length: 100\r\n\r\n{\"state\":", connection, connectionLog, false},
+		{"not HTTP", Mode::Raw, "SSH-2.0-OpenSSH_9.2\r\n\r\n", connection, connectionLog, false},
+		{"body over 8 MiB", Mode::Oversized, "", connection, connectionLog + "body limit exceeded", true},
+		{"header over 8 KiB", Mode::Raw, okHeader + "X-Padding: " + std::string(9000, 'p') + "\r\nContent-Length: 2\r\n\r\n{}",
+		 connection, connectionLog + "header limit exceeded", true},
+	};
+	for (const Case& c : cases)
+	{
+		server.setMode(c.mode);
+		server.setRawAnswer(c.raw);
+		json result = kStaleResult;
+		EXPECT_FALSE(client.getStatus(result)) << c.name;
+		expectErrorReport(result, c.message, c.logMessage);
+		if (c.exact)
+			EXPECT_EQ(result.value("logMessage", ""), c.logMessage) << c.name;
+		else
+			EXPECT_GT(result.value("logMessage", "").size(), c.logMessage.size()) << c.name << ": the log names a reason";
+	}
+}
+
+TEST(VlcConnectionManagerUnreachable, ResolveAndConnectFailuresNameTheirStep)
+{
+	struct Case { const char* name; std::string host; std::string port; const char* step; };
+	const Case cases[] = {
+		{"nothing listening", "127.0.0.1", closedPort(), "connect: "},
+		{"unknown service name", "127.0.0.1", "no-such-service-here", "resolve: "},
+		{"empty host and port", "", "", "resolve: "},
+	};
+	for (const Case& c : cases)
+	{
+		VlcConnectionManager client;
+		client.setHost(c.host);
+		client.setPort(c.port);
+		client.setPassword("secret");
+		json result = kStaleResult;
+		EXPECT_FALSE(client.sendNext(result)) << c.name;
+		expectErrorReport(result, "Error connecting to VLC Server.", std::string("Error connecting to VLC Server: ") + c.step);
+		EXPECT_EQ(result.dump().find("secret"), std::string::npos) << c.name;
+	}
+}
+
+TEST_F(VlcConnectionManagerTest, AStalledPeerCannotHoldTheCallerBeyondTheTimeLimit)
+{
+	for (const Mode mode : {Mode::NeverAnswer, Mode::Trickle})
+	{
+		server.setMode(mode);
+		json result;
+		const auto start = std::chrono::steady_clock::now();
+		EXPECT_FALSE(client.getStatus(result));
+		const auto elapsed = std::chrono::steady_clock::now() - start;
+		EXPECT_LT(elapsed, std::chrono::seconds(15)) << "a stalled answer must not hold the caller";
+		expectErrorReport(result, "Error connecting to VLC Server.", "Error connecting to VLC Server: ");
+		EXPECT_NE(result.value("logMessage", "").find("timed out"), std::string::npos) << result;
+	}
+}
+
+TEST_F(VlcConnectionManagerTest, SettingsMayChangeWhileRequestsRunOnAnotherThread)
+{
+	std::atomic<bool> stop{false};
+	std::thread setter([&] {
+		for (int i = 0; !stop.load(); ++i)
+		{
+			client.setHost(i % 2 ? "localhost" : "127.0.0.1");
+			client.setPassword(i % 2 ? "one" : "two");
+			client.setPort(server.portText());
+			std::this_thread::yield();
+		}
+	});
+	for (int i = 0; i < 20; ++i)
+	{
+		json result;
+		client.getStatus(result);
+	}
+	stop = true;
+	setter.join();
+
+	ASSERT_TRUE(server.waitForRequests(20));
+	for (const std::string& request : server.requests())
+	{
+		const bool first = request.find("Host: localhost\r\n") != std::string::npos;
+		const bool second = request.find("Host: 127.0.0.1\r\n") != std::string::npos;
+		EXPECT_TRUE(first || second) << request;
+		EXPECT_TRUE(request.find("Authorization: Basic Om9uZQ==\r\n") != std::string::npos ||
+		            request.find("Authorization: Basic OnR3bw==\r\n") != std::string::npos ||
+		            request.find("Authorization: Basic OnNlY3JldA==\r\n") != std::string::npos)
+			<< request;
+	}
+}
