@@ -121,13 +121,12 @@
 	function applySettings(settings) {
 		stored = Object.assign({}, settings);
 		for (const name of FIELDS) {
-			const input = field(name);
-			// A field the user is typing in, or has changed since the last save,
-			// keeps what the user typed.
-			if (edited.has(name) || document.activeElement === input) {
+			// A field the user has changed since the last save keeps what the
+			// user typed.
+			if (edited.has(name)) {
 				continue;
 			}
-			input.value = typeof settings[name] === 'string' ? settings[name] : '';
+			field(name).value = typeof settings[name] === 'string' ? settings[name] : '';
 		}
 		if (savePending) {
 			save();

@@ -1,0 +1,259 @@
+// The settings page in a real headless Chromium, connected the way the host
+// connects it, to a WebSocket server that plays the host.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const { pathToFileURL } = require('url');
+const paths = require('./lib/paths');
+const { FakeHost } = require('./lib/fake-host');
+const { launch } = require('./lib/chromium');
+const { readJson } = require('./lib/manifest');
+
+const PAGE = pathToFileURL(path.join(paths.pluginFolder(), 'pi', 'index.html')).href;
+const UUID = 'PI-4F2C0A9E';
+const STATE_EVENT = 'com.brisko.vlc.rpc.state';
+const STORED = { vlcHost: 'localhost', vlcPort: '8081', vlcPassword: 'hunter2' };
+
+let browser;
+test.before(async () => {
+	browser = await launch();
+});
+test.after(async () => {
+	await browser?.close();
+});
+
+// Opens the page and calls connectElgatoStreamDeckSocket as the host does.
+async function openPage(t, { language = 'en' } = {}) {
+	const host = await new FakeHost().start();
+	const context = await browser.newContext({ viewport: { width: 400, height: 250 }, deviceScaleFactor: 2 });
+	t.after(async () => {
+		await context.close();
+		await host.stop();
+	});
+	const page = await context.newPage();
+	const consoleText = [];
+	const pageErrors = [];
+	page.on('console', (message) => consoleText.push(message.text()));
+	page.on('pageerror', (error) => pageErrors.push(String(error)));
+	await page.goto(PAGE);
+	const info = {
+		application: { language, platform: 'linux', version: '6.5.0' },
+		plugin: { uuid: 'com.brisko.vlc', version: '1.0.0.0' },
+		devicePixelRatio: 2,
+		devices: [{ id: 'DEVICE-1', name: 'Stream Deck', size: { columns: 5, rows: 3 }, type: 0 }],
+	};
+	const actionInfo = {
+		action: 'com.brisko.vlc.play',
+		context: 'KEY-1',
+		device: 'DEVICE-1',
+		payload: { settings: {}, coordinates: { column: 0, row: 0 } },
+	};
+	await page.evaluate(
+		([port, uuid, infoText, actionText]) =>
+			window.connectElgatoStreamDeckSocket(port, uuid, 'registerPropertyInspector', infoText, actionText),
+		[host.port, UUID, JSON.stringify(info), JSON.stringify(actionInfo)]);
+	return { page, host, consoleText, pageErrors };
+}
+
+// Opens the page, takes its two opening frames and answers with the settings.
+async function openWithSettings(t, settings = STORED) {
+	const opened = await openPage(t);
+	await opened.host.next();
+	await opened.host.next();
+	await opened.host.send({ event: 'didReceiveGlobalSettings', payload: { settings } });
+	await opened.page.waitForFunction((host) => document.getElementById('vlcHost').value === host, settings.vlcHost || '');
+	return opened;
+}
+
+function stateMessage(state) {
+	return {
+		action: 'com.brisko.vlc.play',
+		event: 'sendToPropertyInspector',
+		context: 'KEY-1',
+		payload: { event: STATE_EVENT, state },
+	};
+}
+
+async function values(page) {
+	return page.evaluate(() => ['vlcHost', 'vlcPort', 'vlcPassword'].map((id) => document.getElementById(id).value));
+}
+
+test.describe('connecting', () => {
+	test('registers, then asks for the global settings', async (t) => {
+		const { host, pageErrors } = await openPage(t);
+		assert.deepEqual(await host.next(), { event: 'registerPropertyInspector', uuid: UUID });
+		assert.deepEqual(await host.next(), { event: 'getGlobalSettings', context: UUID });
+		assert.deepEqual(pageErrors, []);
+	});
+
+	test('fills the fields from the answer, the password masked', async (t) => {
+		const { page } = await openWithSettings(t);
+		assert.deepEqual(await values(page), ['localhost', '8081', 'hunter2']);
+		assert.equal(await page.getAttribute('#vlcPassword', 'type'), 'password');
+	});
+
+	test('shows the defaults as hints', async (t) => {
+		const { page } = await openWithSettings(t, {});
+		assert.deepEqual(await values(page), ['', '', '']);
+		assert.equal(await page.getAttribute('#vlcHost', 'placeholder'), '127.0.0.1');
+		assert.equal(await page.getAttribute('#vlcPort', 'placeholder'), '8080');
+	});
+
+	test('shows and hides the password on request', async (t) => {
+		const { page } = await openWithSettings(t);
+		await page.click('#togglePassword');
+		assert.equal(await page.getAttribute('#vlcPassword', 'type'), 'text');
+		assert.equal(await page.textContent('#togglePassword'), 'Hide');
+		await page.click('#togglePassword');
+		assert.equal(await page.getAttribute('#vlcPassword', 'type'), 'password');
+		assert.equal(await page.textContent('#togglePassword'), 'Show');
+	});
+});
+
+test.describe('editing', () => {
+	test('writes the three settings as strings once the user has typed', async (t) => {
+		const { page, host, consoleText } = await openWithSettings(t);
+		await page.fill('#vlcPort', '9090');
+		assert.deepEqual(await host.next(), {
+			event: 'setGlobalSettings',
+			context: UUID,
+			payload: { vlcHost: 'localhost', vlcPort: '9090', vlcPassword: 'hunter2' },
+		});
+
+		// Key by key, the page waits for a pause in the typing and then writes
+		// the whole word once. The page's clock is held, so the pause is exact.
+		await page.clock.install();
+		await page.click('#vlcPassword');
+		await page.keyboard.type('xyz');
+		assert.deepEqual(await host.drain(300), [], 'wrote before the typing paused');
+		await page.clock.runFor(1000);
+		assert.deepEqual(await host.next(), {
+			event: 'setGlobalSettings',
+			context: UUID,
+			payload: { vlcHost: 'localhost', vlcPort: '9090', vlcPassword: 'hunter2xyz' },
+		});
+		assert.deepEqual(await host.drain(300), []);
+
+		assert.ok(consoleText.every((line) => !line.includes('hunter2')), 'the password reached the console');
+	});
+
+	const cases = [
+		{ name: 'an empty host stores the hinted address', field: '#vlcHost', value: '', expected: { vlcHost: '127.0.0.1' } },
+		{ name: 'an empty port stores the hinted port', field: '#vlcPort', value: '', expected: { vlcPort: '8080' } },
+		{ name: 'blanks around the host are dropped', field: '#vlcHost', value: '  127.0.0.1 ', expected: { vlcHost: '127.0.0.1' } },
+		{ name: 'the password is stored exactly as typed', field: '#vlcPassword', value: ' p ä ss ', expected: { vlcPassword: ' p ä ss ' } },
+		{ name: 'an empty password stays empty', field: '#vlcPassword', value: '', expected: { vlcPassword: '' } },
+		{
+			name: 'other members of the global settings are kept',
+			stored: { ...STORED, theme: 'dark' },
+			field: '#vlcPort', value: '8082', expected: { vlcPort: '8082', theme: 'dark' },
+		},
+	];
+	for (const testCase of cases) {
+		test(testCase.name, async (t) => {
+			const stored = testCase.stored || STORED;
+			const { page, host } = await openWithSettings(t, stored);
+			await page.fill(testCase.field, testCase.value);
+			const frame = await host.next();
+			assert.equal(frame.event, 'setGlobalSettings');
+			assert.deepEqual(frame.payload, { ...stored, ...testCase.expected });
+		});
+	}
+
+	test('writes nothing before the stored settings are known, then keeps both', async (t) => {
+		const { page, host } = await openPage(t);
+		await host.next();
+		await host.next();
+		await page.fill('#vlcHost', 'localhost');
+		await page.keyboard.press('Tab');
+		assert.deepEqual(await host.drain(1000), [], 'wrote settings it had not read');
+
+		await host.send({ event: 'didReceiveGlobalSettings', payload: { settings: { vlcPort: '8081', vlcPassword: 'hunter2' } } });
+		assert.deepEqual(await host.next(), {
+			event: 'setGlobalSettings',
+			context: UUID,
+			payload: { vlcHost: 'localhost', vlcPort: '8081', vlcPassword: 'hunter2' },
+		});
+		assert.deepEqual(await values(page), ['localhost', '8081', 'hunter2']);
+	});
+});
+
+test.describe('the status line', () => {
+	const cases = [
+		{ state: 'Connection Successful', kind: 'ok', color: 'rgb(76, 217, 100)' },
+		{ state: 'Authentication to VLC Server failed.', kind: 'error', color: 'rgb(255, 92, 92)' },
+		{ state: 'Error connecting to VLC Server.', kind: 'error', color: 'rgb(255, 92, 92)' },
+		{ state: '', kind: 'error', color: 'rgb(255, 92, 92)' },
+		{ state: '<img src=x onerror="document.title=1">', kind: 'error', color: 'rgb(255, 92, 92)' },
+	];
+	for (const { state, kind, color } of cases) {
+		test(`shows ${JSON.stringify(state)} in ${kind === 'ok' ? 'green' : 'red'}`, async (t) => {
+			const { page, host } = await openWithSettings(t);
+			await host.send(stateMessage(state));
+			await page.waitForFunction((kindName) => document.getElementById('status').classList.contains(kindName), kind);
+			const shown = await page.evaluate(() => {
+				const status = document.getElementById('status');
+				return { text: status.textContent, children: status.children.length, color: getComputedStyle(status).color };
+			});
+			assert.deepEqual(shown, { text: state, children: 0, color });
+		});
+	}
+
+	test('follows the latest state and ignores other messages', async (t) => {
+		const { page, host } = await openWithSettings(t);
+		await host.send(stateMessage('Error connecting to VLC Server.'));
+		await host.send(stateMessage('Connection Successful'));
+		await page.waitForFunction(() => document.getElementById('status').classList.contains('ok'));
+		await host.send({ event: 'sendToPropertyInspector', context: 'KEY-1', payload: { event: 'something.else', state: 'nope' } });
+		await host.send({ event: 'sendToPropertyInspector', context: 'KEY-1', payload: { event: STATE_EVENT, state: 42 } });
+		await host.send({ event: 'didReceiveSettings', payload: { settings: {} } });
+		await host.send(stateMessage('Connection Successful'));
+		await host.drain(300);
+		assert.equal(await page.textContent('#status'), 'Connection Successful');
+		assert.deepEqual(await values(page), ['localhost', '8081', 'hunter2']);
+	});
+
+	test('looks like the host\'s own pages (screenshot for the README)', async (t) => {
+		const { page, host } = await openWithSettings(t);
+		await host.send(stateMessage('Connection Successful'));
+		await page.waitForFunction(() => document.getElementById('status').classList.contains('ok'));
+		const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+		assert.equal(background, 'rgb(45, 45, 45)');
+		fs.mkdirSync(paths.artifactsDir(), { recursive: true });
+		await page.screenshot({ path: path.join(paths.artifactsDir(), 'property-inspector.png'), fullPage: true });
+	});
+});
+
+test.describe('languages', () => {
+	const cases = [
+		{ language: 'en', file: 'en', password: 'Password' },
+		{ language: 'de', file: 'de', password: 'Passwort' },
+		{ language: 'fr', file: 'fr', password: 'Mot de passe' },
+		{ language: 'es', file: 'es', password: 'Contraseña' },
+		{ language: 'ja', file: 'ja', password: 'パスワード' },
+		{ language: 'zh_CN', file: 'zh_CN', password: '密码' },
+		{ language: 'de_AT', file: 'de', password: 'Passwort' },
+		{ language: 'ko', file: 'en', password: 'Password' },
+	];
+	for (const { language, file, password } of cases) {
+		test(`labels the page in ${file} for the language ${language}`, async (t) => {
+			const strings = readJson(path.join(paths.pluginFolder(), `${file}.json`)).Localization;
+			const { page } = await openPage(t, { language });
+			await page.waitForFunction((expected) => document.querySelector('label[for=vlcPassword]').textContent === expected, password);
+			const shown = await page.evaluate(() => ({
+				host: document.querySelector('label[for=vlcHost]').textContent,
+				toggle: document.getElementById('togglePassword').textContent,
+				status: document.getElementById('status').textContent,
+				hint: document.querySelector('.hint').textContent,
+			}));
+			assert.deepEqual(shown, {
+				host: strings.Host,
+				toggle: strings.Show,
+				status: strings['Waiting for VLC…'],
+				hint: strings.webInterfaceHint,
+			});
+		});
+	}
+});
