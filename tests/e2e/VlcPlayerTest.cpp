@@ -1,0 +1,132 @@
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "RealVlc.h"
+#include "VlcConnectionManager.h"
+#include "VlcStatus.h"
+
+using nlohmann::json;
+
+namespace
+{
+constexpr std::chrono::seconds kSettleTime{5};
+
+// VLC's answer to a command may still show the state from before it; ask again until the
+// status shows what the test waits for, or the time is up. Returns the last status seen.
+VlcStatus waitForStatus(const VlcConnectionManager& inClient, const std::function<bool(const VlcStatus&)>& inWanted)
+{
+	const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
+	VlcStatus status;
+	do
+	{
+		json document;
+		if (inClient.getStatus(document))
+			status = VlcStatus(document);
+		if (inWanted(status))
+			break;
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	} while (std::chrono::steady_clock::now() < deadline);
+	return status;
+}
+
+class VlcPlayerTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(vlc.ready()) << vlc.output();
+		ASSERT_EQ(vlc.tracks().size(), 3u);
+		vlc.configure(client);
+		// The first track is playing once its tags have been read.
+		const VlcStatus status = waitForStatus(client, [](const VlcStatus& s) {
+			return s.playState() == Playing && !s.songTitle().empty();
+		});
+		ASSERT_EQ(status.playState(), Playing);
+		ASSERT_EQ(status.songTitle(), vlc.trackTitles()[0]);
+	}
+
+	// Sends one command and checks that it succeeded with a status document.
+	void send(bool (VlcConnectionManager::*inCommand)(json&) const)
+	{
+		json result;
+		ASSERT_TRUE((client.*inCommand)(result)) << result;
+		ASSERT_TRUE(result.contains("state")) << result;
+	}
+
+	RealVlc vlc;
+	VlcConnectionManager client;
+};
+}
+
+TEST_F(VlcPlayerTest, StatusDocumentDecodesIntoTheFirstTrack)
+{
+	json document;
+	ASSERT_TRUE(client.getStatus(document)) << document;
+	const VlcStatus status(document);
+	const RealVlc::Track first = vlc.tracks()[0];
+	EXPECT_EQ(status.songTitle(), first.title);
+	EXPECT_EQ(status.albumArtist(), first.artist);
+	EXPECT_EQ(status.albumTitle(), first.album);
+	EXPECT_EQ(status.playState(), Playing);
+	EXPECT_EQ(status.artworkUrl(), "");  // the sample tracks carry no cover
+}
+
+TEST_F(VlcPlayerTest, NextAndPreviousMoveThroughThePlaylist)
+{
+	const std::vector<std::string> titles = vlc.trackTitles();
+	send(&VlcConnectionManager::sendNext);
+	EXPECT_EQ(waitForStatus(client, [&](const VlcStatus& s) { return s.songTitle() == titles[1]; }).songTitle(), titles[1]);
+	send(&VlcConnectionManager::sendNext);
+	EXPECT_EQ(waitForStatus(client, [&](const VlcStatus& s) { return s.songTitle() == titles[2]; }).songTitle(), titles[2]);
+	send(&VlcConnectionManager::sendPrevious);
+	EXPECT_EQ(waitForStatus(client, [&](const VlcStatus& s) { return s.songTitle() == titles[1]; }).songTitle(), titles[1]);
+}
+
+TEST_F(VlcPlayerTest, VolumeStepsByTenAndCanBeSetOutright)
+{
+	const int before = waitForStatus(client, [](const VlcStatus&) { return true; }).volume();
+	send(&VlcConnectionManager::sendVolumeUp);
+	EXPECT_EQ(waitForStatus(client, [&](const VlcStatus& s) { return s.volume() == before + 10; }).volume(), before + 10);
+	send(&VlcConnectionManager::sendVolumeDown);
+	send(&VlcConnectionManager::sendVolumeDown);
+	EXPECT_EQ(waitForStatus(client, [&](const VlcStatus& s) { return s.volume() == before - 10; }).volume(), before - 10);
+
+	json result;
+	ASSERT_TRUE(client.sendVolume(512, result)) << result;
+	EXPECT_EQ(waitForStatus(client, [](const VlcStatus& s) { return s.volume() == 512; }).volume(), 512);
+}
+
+TEST_F(VlcPlayerTest, PauseTogglesAndPlayResumes)
+{
+	const auto isPaused = [](const VlcStatus& s) { return s.playState() == Paused; };
+	const auto isPlaying = [](const VlcStatus& s) { return s.playState() == Playing; };
+	send(&VlcConnectionManager::sendPause);
+	EXPECT_EQ(waitForStatus(client, isPaused).playState(), Paused);
+	send(&VlcConnectionManager::sendPause);
+	EXPECT_EQ(waitForStatus(client, isPlaying).playState(), Playing);
+	send(&VlcConnectionManager::sendPause);
+	EXPECT_EQ(waitForStatus(client, isPaused).playState(), Paused);
+	send(&VlcConnectionManager::sendPlay);
+	EXPECT_EQ(waitForStatus(client, isPlaying).playState(), Playing);
+}
+
+TEST_F(VlcPlayerTest, AWrongOrMissingPasswordIsRefusedWithTheAuthenticationReport)
+{
+	for (const std::string& password : {std::string("wrong"), vlc.password() + "x", std::string()})
+	{
+		client.setPassword(password);
+		json result;
+		EXPECT_FALSE(client.sendNext(result)) << password;
+		EXPECT_EQ(result, json({{"error", true},
+		                        {"message", "Authentication to VLC Server failed."},
+		                        {"logMessage", "Authentication to VLC Server failed."}}))
+			<< password;
+	}
+	// Nothing of it reached the player.
+	vlc.configure(client);
+	EXPECT_EQ(waitForStatus(client, [](const VlcStatus&) { return true; }).songTitle(), vlc.trackTitles()[0]);
+}

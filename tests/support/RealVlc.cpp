@@ -1,0 +1,148 @@
+#include "RealVlc.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <nlohmann/json.hpp>
+
+#include "ChildProcess.h"
+#include "TestPaths.h"
+#include "VlcConnectionManager.h"
+
+namespace
+{
+constexpr int kAttempts = 3;
+constexpr std::chrono::seconds kStartTimeLimit{20};
+constexpr std::chrono::milliseconds kPollPause{100};
+
+// A port on 127.0.0.1 that was free a moment ago.
+std::string freePort()
+{
+	boost::asio::io_context ioContext;
+	boost::asio::ip::tcp::acceptor acceptor(ioContext,
+		boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+	return std::to_string(acceptor.local_endpoint().port());
+}
+
+std::string randomPassword()
+{
+	std::random_device device;
+	std::uniform_int_distribution<int> digit(0, 15);
+	std::string password;
+	for (int i = 0; i < 24; ++i)
+		password += "0123456789abcdef"[digit(device)];
+	return password;
+}
+
+std::string makeTemporaryFolder()
+{
+	std::string pattern = (std::filesystem::temp_directory_path() / "vsd-vlc-XXXXXX").string();
+	if (mkdtemp(pattern.data()) == nullptr)
+		return {};
+	return pattern;
+}
+}
+
+RealVlc::RealVlc()
+	: mHome(makeTemporaryFolder()), mMediaFolder(TestPaths::binaryDir() + "/vlc-media"), mPassword(randomPassword())
+{
+	for (int attempt = 0; attempt < kAttempts && !mReady; ++attempt)
+		mReady = start();
+}
+
+RealVlc::~RealVlc()
+{
+	mProcess.reset();
+	if (!mHome.empty())
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(mHome, ignored);
+	}
+}
+
+// Starts VLC on a fresh port and waits for its web interface. A VLC that finds its port
+// taken keeps running without the interface, so only a 200 to our own password counts.
+bool RealVlc::start()
+{
+	mProcess.reset();
+	mPort = freePort();
+	mProcess = std::make_unique<ChildProcess>(TestPaths::sourceDir() + "/tools/start-vlc",
+		std::vector<std::string>{"--port", mPort, "--password", mPassword, "--media", mMediaFolder},
+		mHome, std::vector<std::string>{"HOME=" + mHome});
+	if (mHome.empty() || !mProcess->started())
+		return false;
+
+	VlcConnectionManager client;
+	configure(client);
+	const auto deadline = std::chrono::steady_clock::now() + kStartTimeLimit;
+	while (std::chrono::steady_clock::now() < deadline && !mProcess->hasExited())
+	{
+		nlohmann::json status;
+		if (client.getStatus(status))
+			return true;
+		std::this_thread::sleep_for(kPollPause);
+	}
+	return false;
+}
+
+bool RealVlc::ready() const
+{
+	return mReady;
+}
+
+std::string RealVlc::host() const
+{
+	return "127.0.0.1";
+}
+
+std::string RealVlc::port() const
+{
+	return mPort;
+}
+
+std::string RealVlc::password() const
+{
+	return mPassword;
+}
+
+std::vector<RealVlc::Track> RealVlc::tracks() const
+{
+	std::vector<Track> tracks;
+	std::ifstream list(mMediaFolder + "/tracks.txt");
+	for (std::string line; std::getline(list, line);)
+	{
+		const std::size_t first = line.find('|');
+		const std::size_t second = line.find('|', first + 1);
+		if (first != std::string::npos && second != std::string::npos)
+			tracks.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1)});
+	}
+	return tracks;
+}
+
+std::vector<std::string> RealVlc::trackTitles() const
+{
+	std::vector<std::string> titles;
+	for (const Track& track : tracks())
+		titles.push_back(track.title);
+	return titles;
+}
+
+void RealVlc::configure(VlcConnectionManager& outClient) const
+{
+	outClient.setHost(host());
+	outClient.setPort(mPort);
+	outClient.setPassword(mPassword);
+}
+
+std::string RealVlc::output() const
+{
+	if (!mProcess)
+		return {};
+	return mProcess->standardOutput() + mProcess->standardError();
+}

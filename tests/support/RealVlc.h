@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ChildProcess;
+class VlcConnectionManager;
+
+// A real, headless VLC for end-to-end tests, started through tools/start-vlc.
+//
+// The constructor picks a free port on 127.0.0.1 and a random password, runs VLC in a
+// fresh temporary HOME and waits (bounded) until the web interface answers 200 to that
+// password; when the port turns out to be taken, it tries another. VLC plays the sample
+// tracks in a loop, first to last. The destructor kills VLC and removes the temporary HOME.
+//
+//     RealVlc vlc;
+//     ASSERT_TRUE(vlc.ready()) << vlc.output();
+//     VlcConnectionManager client;
+//     vlc.configure(client);            // host, port and password
+//     EXPECT_EQ(status.songTitle(), vlc.trackTitles()[0]);
+class RealVlc
+{
+public:
+	RealVlc();
+	~RealVlc();
+
+	RealVlc(const RealVlc&) = delete;
+	RealVlc& operator=(const RealVlc&) = delete;
+
+	// True once the web interface answered 200 to this instance's password.
+	bool ready() const;
+
+	std::string host() const;
+	std::string port() const;
+	std::string password() const;
+	struct Track
+	{
+		std::string title;
+		std::string artist;
+		std::string album;
+	};
+	// The sample tracks with their tags, in playlist order.
+	std::vector<Track> tracks() const;
+	std::vector<std::string> trackTitles() const;
+
+	// Gives the client this VLC's host, port and password.
+	void configure(VlcConnectionManager& outClient) const;
+
+	// What VLC and the start script printed so far, for failure messages.
+	std::string output() const;
+
+private:
+	bool start();
+
+	std::string mHome;
+	std::string mMediaFolder;
+	std::string mPort;
+	std::string mPassword;
+	std::unique_ptr<ChildProcess> mProcess;
+	bool mReady = false;
+};
