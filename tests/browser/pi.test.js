@@ -35,8 +35,10 @@ async function openPage(t, { language = 'en' } = {}) {
 	const page = await context.newPage();
 	const consoleText = [];
 	const pageErrors = [];
+	const requests = [];
 	page.on('console', (message) => consoleText.push(message.text()));
 	page.on('pageerror', (error) => pageErrors.push(String(error)));
+	page.on('request', (request) => requests.push(request.url()));
 	await page.goto(PAGE);
 	const info = {
 		application: { language, platform: 'linux', version: '6.5.0' },
@@ -54,7 +56,7 @@ async function openPage(t, { language = 'en' } = {}) {
 		([port, uuid, infoText, actionText]) =>
 			window.connectElgatoStreamDeckSocket(port, uuid, 'registerPropertyInspector', infoText, actionText),
 		[host.port, UUID, JSON.stringify(info), JSON.stringify(actionInfo)]);
-	return { page, host, consoleText, pageErrors };
+	return { page, host, consoleText, pageErrors, requests };
 }
 
 // Opens the page, takes its two opening frames and answers with the settings.
@@ -86,6 +88,13 @@ test.describe('connecting', () => {
 		assert.deepEqual(await host.next(), { event: 'registerPropertyInspector', uuid: UUID });
 		assert.deepEqual(await host.next(), { event: 'getGlobalSettings', context: UUID });
 		assert.deepEqual(pageErrors, []);
+	});
+
+	test('loads nothing from outside the plugin folder', async (t) => {
+		const { requests } = await openWithSettings(t);
+		const folder = pathToFileURL(paths.pluginFolder()).href + '/';
+		assert.ok(requests.length > 0);
+		assert.deepEqual(requests.filter((url) => !url.startsWith(folder)), []);
 	});
 
 	test('fills the fields from the answer, the password masked', async (t) => {
