@@ -33,15 +33,16 @@
 	// The host's language ("de", "zh_CN", sometimes "pt-BR") matched against the
 	// languages this page has; English when there is no match.
 	function pickLanguage(requested) {
+		const known = (name) => Object.prototype.hasOwnProperty.call(strings, name);
 		if (typeof requested !== 'string' || requested === '') {
 			return 'en';
 		}
 		const normal = requested.replace('-', '_');
-		if (strings[normal]) {
+		if (known(normal)) {
 			return normal;
 		}
 		const base = normal.split('_')[0].toLowerCase();
-		if (strings[base]) {
+		if (known(base)) {
 			return base;
 		}
 		const regional = Object.keys(strings).find((name) => name.split('_')[0] === base);
@@ -49,7 +50,7 @@
 	}
 
 	function text(key) {
-		const own = strings[language] && strings[language][key];
+		const own = (strings[language] || {})[key];
 		if (typeof own === 'string') {
 			return own;
 		}
