@@ -1,0 +1,106 @@
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "TestPaths.h"
+#include "VlcStatus.h"
+
+using nlohmann::json;
+
+namespace
+{
+json capturedStatus(const std::string& inName)
+{
+	std::ifstream file(TestPaths::sourceDir() + "/tests/data/" + inName);
+	return json::parse(file);
+}
+
+struct Expected
+{
+	VlcPlayState playState;
+	int volume;
+	std::string artist;
+	std::string album;
+	std::string artworkUrl;
+	std::string title;
+};
+
+void expectStatus(const VlcStatus& inStatus, const Expected& inExpected, const std::string& inWhat)
+{
+	EXPECT_EQ(inStatus.playState(), inExpected.playState) << inWhat;
+	EXPECT_EQ(inStatus.volume(), inExpected.volume) << inWhat;
+	EXPECT_EQ(inStatus.albumArtist(), inExpected.artist) << inWhat;
+	EXPECT_EQ(inStatus.albumTitle(), inExpected.album) << inWhat;
+	EXPECT_EQ(inStatus.artworkUrl(), inExpected.artworkUrl) << inWhat;
+	EXPECT_EQ(inStatus.songTitle(), inExpected.title) << inWhat;
+}
+
+json withMeta(const json& inMeta)
+{
+	return {{"state", "playing"}, {"volume", 200}, {"information", {{"category", {{"meta", inMeta}}}}}};
+}
+}
+
+TEST(VlcStatus, DefaultsAreUnknownZeroAndEmpty)
+{
+	expectStatus(VlcStatus(), {Unknown, 0, "", "", "", ""}, "default");
+	EXPECT_EQ(static_cast<int>(Unknown), 0);
+	EXPECT_EQ(static_cast<int>(Playing), 1);
+	EXPECT_EQ(static_cast<int>(Paused), 2);
+	EXPECT_EQ(static_cast<int>(Stopped), 3);
+}
+
+TEST(VlcStatus, DocumentsCapturedFromVlc)
+{
+	struct Case { const char* file; Expected expected; };
+	const Case cases[] = {
+		{"vlc-status-playing.json", {Playing, 256, "The Test Tones", "Sine Studies", "", "First Light"}},
+		{"vlc-status-paused.json", {Paused, 256, "The Test Tones", "Sine Studies", "", "First Light"}},
+		// A stopped VLC reports no "information" at all.
+		{"vlc-status-stopped.json", {Stopped, 256, "", "", "", ""}},
+	};
+	for (const Case& c : cases)
+		expectStatus(VlcStatus(capturedStatus(c.file)), c.expected, c.file);
+}
+
+TEST(VlcStatus, EachFieldTakesOnlyItsOwnTypeAndFallsBackAlone)
+{
+	const json meta = {{"title", "T"}, {"artist", "A"}, {"album", "B"}, {"artwork_url", "file:///c.png"}};
+	struct Case { const char* what; json document; Expected expected; };
+	const Case cases[] = {
+		{"full", withMeta(meta), {Playing, 200, "A", "B", "file:///c.png", "T"}},
+		{"empty object", json::object(), {Unknown, 0, "", "", "", ""}},
+		{"paused", {{"state", "paused"}}, {Paused, 0, "", "", "", ""}},
+		{"stopped", {{"state", "stopped"}}, {Stopped, 0, "", "", "", ""}},
+		{"state in capitals", {{"state", "Playing"}}, {Unknown, 0, "", "", "", ""}},
+		{"state with a blank", {{"state", "playing "}}, {Unknown, 0, "", "", "", ""}},
+		{"state not text", {{"state", 1}}, {Unknown, 0, "", "", "", ""}},
+		{"volume as float", {{"volume", 256.0}}, {Unknown, 0, "", "", "", ""}},
+		{"volume as text", {{"volume", "256"}}, {Unknown, 0, "", "", "", ""}},
+		{"volume as boolean", {{"volume", true}}, {Unknown, 0, "", "", "", ""}},
+		{"volume negative", {{"volume", -5}}, {Unknown, -5, "", "", "", ""}},
+		{"information without category", {{"state", "paused"}, {"volume", 12}, {"information", {{"chapter", 0}}}},
+		 {Paused, 12, "", "", "", ""}},
+		{"category not an object", {{"information", {{"category", json::array({meta})}}}}, {Unknown, 0, "", "", "", ""}},
+		{"meta at the wrong level", {{"information", {{"meta", meta}}}}, {Unknown, 0, "", "", "", ""}},
+		{"title a number", withMeta({{"title", 7}, {"artist", "A"}, {"album", "B"}}), {Playing, 200, "A", "B", "", ""}},
+		{"array", json::array({{{"state", "playing"}}}), {Unknown, 0, "", "", "", ""}},
+		{"string", json("playing"), {Unknown, 0, "", "", "", ""}},
+		{"null", json(nullptr), {Unknown, 0, "", "", "", ""}},
+	};
+	for (const Case& c : cases)
+		expectStatus(VlcStatus(c.document), c.expected, c.what);
+}
+
+TEST(VlcStatus, AnUnrecognisedStateKeepsThePlayStateWhileTheRestIsReplaced)
+{
+	VlcStatus status(withMeta({{"title", "Old"}, {"artist", "A"}}));
+	status.readJsonPayload({{"state", "buffering"}, {"volume", 3}});
+	expectStatus(status, {Playing, 3, "", "", "", ""}, "unknown state on a playing record");
+
+	status.readJsonPayload({{"state", "stopped"}});
+	EXPECT_EQ(status.playState(), Stopped);
+	status.readJsonPayload(json::array());
+	EXPECT_EQ(status.playState(), Stopped);
+}
