@@ -63,10 +63,22 @@ private:
 			trickle();
 		else
 			net::async_write(mSocket, net::buffer(mBytes),
-				[self = shared_from_this()](boost::system::error_code inError, std::size_t) {
-					if (!inError)
+				[self = shared_from_this(), mode = answer.mode](boost::system::error_code inError, std::size_t) {
+					if (inError)
+						return;
+					if (mode == Mode::ResetAfterAnswer)
+						self->reset();
+					else
 						self->finish();
 				});
+	}
+
+	// Closes with a reset instead of the orderly end, so that the peer's socket is no longer connected.
+	void reset()
+	{
+		boost::system::error_code ignored;
+		mSocket.set_option(net::socket_base::linger(true, 0), ignored);
+		mSocket.close(ignored);
 	}
 
 	// Sends one more byte of the answer after a pause, until all of it is out or the peer left.

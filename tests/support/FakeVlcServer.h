@@ -42,6 +42,7 @@ public:
 		Oversized,      // 200 with a body one byte over 8 MiB
 		Trickle,        // 200 with the status document, one byte every 100 ms
 		Raw,            // sends the bytes given to setRawAnswer() as they are, then closes
+		ResetAfterAnswer,  // 200 with the status document, then resets the connection at once
 	};
 
 	FakeVlcServer();

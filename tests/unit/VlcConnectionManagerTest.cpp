@@ -187,6 +187,18 @@ TEST_F(VlcConnectionManagerTest, EveryFailedAnswerGivesItsErrorReport)
 	}
 }
 
+TEST_F(VlcConnectionManagerTest, AFailedShutdownAfterACompleteAnswerKeepsTheOutcome)
+{
+	// The peer's reset leaves the socket unconnected by the time the client shuts it down.
+	server.setMode(Mode::ResetAfterAnswer);
+	for (int i = 0; i < 5; ++i)
+	{
+		json result;
+		EXPECT_TRUE(client.getStatus(result)) << result;
+		EXPECT_EQ(result, FakeVlcServer::sampleStatus());
+	}
+}
+
 TEST(VlcConnectionManagerUnreachable, ResolveAndConnectFailuresNameTheirStep)
 {
 	struct Case { const char* name; std::string host; std::string port; const char* step; };
