@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// One action that the plugin's manifest declares.
+struct ManifestAction
+{
+	std::string uuid;
+	std::string name;
+	std::string tooltip;
+	std::string propertyInspectorPath;  // relative to the plugin folder; empty when there is none
+	std::vector<std::string> stateImages;  // one per state, without the file extension
+	std::vector<std::string> stateTitles;  // one per state, may be empty text
+	std::vector<std::string> titleAlignments;  // one per state: "top", "middle" or "bottom"
+	std::vector<bool> showTitles;  // one per state
+	bool disableAutomaticStates = false;
+
+	int stateCount() const { return static_cast<int>(stateImages.size()); }
+};
+
+// What the deck needs to know of the plugin folder's manifest.json.
+struct Manifest
+{
+	std::string name;
+	std::string version;
+	std::string codePath;
+	std::vector<ManifestAction> actions;
+
+	// Reads a manifest document. Returns false with a reason when it cannot serve a deck.
+	static bool parse(const nlohmann::json& document, Manifest& manifest, std::string& error);
+	static bool load(const std::string& pluginFolder, Manifest& manifest, std::string& error);
+
+	const ManifestAction* find(const std::string& uuid) const;
+};
