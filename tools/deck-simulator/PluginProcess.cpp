@@ -69,6 +69,9 @@ bool PluginProcess::start(const std::string& executable, const std::string& work
 	}
 	if (pid == 0)
 	{
+		// A process group of its own: Ctrl-C in the terminal reaches the simulator, which
+		// ends the plugin as the application does, by closing its connection.
+		::setpgid(0, 0);
 		::dup2(out[1], STDOUT_FILENO);
 		::dup2(err[1], STDERR_FILENO);
 		const int devNull = ::open("/dev/null", O_RDONLY);
@@ -95,6 +98,7 @@ bool PluginProcess::start(const std::string& executable, const std::string& work
 	while (got < 0 && errno == EINTR);
 	::close(report[0]);
 	mPid = pid;
+	mPipes.clear();
 	for (auto [fd, fromError] : {std::pair{out[0], false}, std::pair{err[0], true}})
 	{
 		auto pipe = std::make_shared<OutputPipe>(mIo, fd, fromError);

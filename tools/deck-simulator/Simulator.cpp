@@ -104,8 +104,9 @@ bool Simulator::start(std::string& error)
 
 	mServer = std::make_unique<WebServer>(mIo, mOptions.port);
 	mServer->onRequest = [this](const HttpRequest& request) { return serve(request); };
-	mServer->onUpgrade = [this](const HttpRequest& request, const std::shared_ptr<WebSocketConnection>& connection) {
-		return upgrade(request, connection);
+	mServer->allowUpgrade = [this](const HttpRequest& request) { return allowUpgrade(request); };
+	mServer->onWebSocket = [this](const HttpRequest& request, const std::shared_ptr<WebSocketConnection>& connection) {
+		connected(request, connection);
 	};
 	placeDefaultKeys();
 	if (!mSettings.filePath().empty())
@@ -229,7 +230,7 @@ void Simulator::pluginExited(int exitStatus, const std::string& how)
 	for (int i = 0; i < mDeck.size(); ++i)
 		Deck::forgetLooks(*mDeck.key(i));
 	mPluginStatus = "exited with " + how;
-	log(exitStatus == 0 ? "info" : "error", "the plugin " + mPluginStatus);
+	log(exitStatus == 0 || mShuttingDown ? "info" : "error", "the plugin " + mPluginStatus);
 	if (mShuttingDown)
 	{
 		mServer->stop();
@@ -289,22 +290,26 @@ HttpResponse Simulator::serve(const HttpRequest& request)
 	return response;
 }
 
-bool Simulator::upgrade(const HttpRequest& request, const std::shared_ptr<WebSocketConnection>& connection)
+bool Simulator::allowUpgrade(const HttpRequest& request)
 {
-	const std::string target(request.target());
-	if (target == "/deck-page")
+	if (request.target() != "/deck-page")
+		return request.target() == "/";  // plugins and property inspectors, checked at registration
+	// Only the deck page itself may drive the deck: other sites that the browser shows
+	// could otherwise reach this port too.
+	const std::string origin(request[http::field::origin]);
+	const std::string port = std::to_string(mServer->port());
+	if (origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port)
+		return true;
+	log("error", "refused a deck page connection from origin \"" + origin + "\"");
+	return false;
+}
+
+void Simulator::connected(const HttpRequest& request, const std::shared_ptr<WebSocketConnection>& connection)
+{
+	std::weak_ptr<WebSocketConnection> weak = connection;
+	if (request.target() == "/deck-page")
 	{
-		// Only the deck page itself may drive the deck: other sites that the browser shows
-		// could otherwise reach this port too.
-		const std::string origin(request[http::field::origin]);
-		const std::string port = std::to_string(mServer->port());
-		if (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port)
-		{
-			log("error", "refused a deck page connection from origin \"" + origin + "\"");
-			return false;
-		}
 		mPages.push_back(connection);
-		std::weak_ptr<WebSocketConnection> weak = connection;
 		connection->onFrame = [this, weak](const std::string& text, bool) {
 			if (auto page = weak.lock())
 				pageFrame(page, text);
@@ -316,16 +321,13 @@ bool Simulator::upgrade(const HttpRequest& request, const std::shared_ptr<WebSoc
 		connection->send(dumpForPeer(snapshot()));
 		for (const json& entry : mLog)
 			connection->send(dumpForPeer(entry));
-		return true;
+		return;
 	}
-	// Plugins and property inspectors connect to the root and name themselves in their
-	// first frame.
-	std::weak_ptr<WebSocketConnection> weak = connection;
+	// Plugins and property inspectors name themselves in their first frame.
 	connection->onFrame = [this, weak](const std::string& text, bool isText) {
 		if (auto peer = weak.lock())
 			peerRegistration(peer, text, isText);
 	};
-	return true;
 }
 
 void Simulator::peerRegistration(const std::shared_ptr<WebSocketConnection>& connection, const std::string& text, bool isText)

@@ -61,7 +61,8 @@ private:
 	std::string applicationInfo() const;
 	// Connections.
 	HttpResponse serve(const HttpRequest& request);
-	bool upgrade(const HttpRequest& request, const std::shared_ptr<WebSocketConnection>& connection);
+	bool allowUpgrade(const HttpRequest& request);
+	void connected(const HttpRequest& request, const std::shared_ptr<WebSocketConnection>& connection);
 	void peerRegistration(const std::shared_ptr<WebSocketConnection>& connection, const std::string& text, bool isText);
 	void pluginRegistered(const std::shared_ptr<WebSocketConnection>& connection);
 	void pluginFrame(const std::string& text, bool isText);

@@ -31,14 +31,28 @@ private:
 			return;
 		if (websocket::is_upgrade(mRequest))
 		{
+			if (!mServer.allowUpgrade || !mServer.allowUpgrade(mRequest))
+			{
+				// An upgrade that is not allowed gets a plain 403 and the connection's end.
+				auto response = std::make_shared<HttpResponse>(http::status::forbidden, mRequest.version());
+				response->set(http::field::content_type, "text/plain; charset=utf-8");
+				response->body() = "forbidden\n";
+				mRequest.keep_alive(false);
+				return respond(response);
+			}
 			mStream.expires_never();
 			auto connection = std::make_shared<WebSocketConnection>(mStream.release_socket());
-			if (mServer.onUpgrade && mServer.onUpgrade(mRequest, connection))
-				connection->accept(std::move(mRequest));
-			return;
+			if (mServer.onWebSocket)
+				mServer.onWebSocket(mRequest, connection);
+			return connection->accept(std::move(mRequest));
 		}
 		auto response = std::make_shared<HttpResponse>(
 			mServer.onRequest ? mServer.onRequest(mRequest) : HttpResponse(http::status::not_found, mRequest.version()));
+		respond(response);
+	}
+
+	void respond(const std::shared_ptr<HttpResponse>& response)
+	{
 		response->keep_alive(mRequest.keep_alive());
 		response->prepare_payload();
 		http::async_write(mStream, *response,

@@ -54,9 +54,11 @@ public:
 
 	// Answers a plain HTTP request.
 	std::function<HttpResponse(const HttpRequest& request)> onRequest;
-	// Decides on an upgrade request: true accepts it and hands over the connection before
-	// the handshake, so that its callbacks are set when the first frame arrives.
-	std::function<bool(const HttpRequest& request, const std::shared_ptr<WebSocketConnection>& connection)> onUpgrade;
+	// Decides on an upgrade request; a refused one is answered with 403.
+	std::function<bool(const HttpRequest& request)> allowUpgrade;
+	// Hands over an accepted connection before its handshake, so that its callbacks are
+	// set when the first frame arrives.
+	std::function<void(const HttpRequest& request, const std::shared_ptr<WebSocketConnection>& connection)> onWebSocket;
 
 private:
 	void acceptNext();

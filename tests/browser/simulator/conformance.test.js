@@ -1,0 +1,84 @@
+'use strict';
+// The simulator as a conformance check and as the plugin's keeper: rejected frames show
+// up as errors, an exit shows its status, a restart brings the plugin back, and only
+// the peers it knows may connect.
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const WebSocket = require('ws');
+const { waitFor, temporaryFolder, startSimulator, launchChromium, keySelector } = require('./support');
+
+let folder;
+let simulator;
+let browser;
+let page;
+
+before(async () => {
+	// A plugin folder of two actions, one of them with two states, around the fake plugin.
+	folder = temporaryFolder('deck-sim-fake');
+	const pluginFolder = path.join(folder, 'com.example.fake.sdPlugin');
+	fs.mkdirSync(pluginFolder);
+	fs.writeFileSync(path.join(pluginFolder, 'manifest.json'), JSON.stringify({
+		Name: 'Fake', Version: '1.0', CodePath: 'fake-plugin',
+		Actions: [
+			{ UUID: 'com.brisko.vlc.next', Name: 'Next', States: [{ Image: 'next' }] },
+			{ UUID: 'com.brisko.vlc.playpause', Name: 'Play/Pause', States: [{ Image: 'play' }, { Image: 'pause' }] },
+		],
+	}));
+	const executable = path.join(pluginFolder, 'fake-plugin');
+	fs.writeFileSync(executable, '#!/bin/sh\nexec "' + process.execPath + '" "' + path.join(__dirname, 'fake-plugin.js') + '" "$@"\n');
+	fs.chmodSync(executable, 0o755);
+	simulator = await startSimulator({ pluginFolder });
+	browser = await launchChromium();
+	page = await browser.newPage();
+	await page.goto(simulator.url);
+});
+
+after(async () => {
+	if (browser) await browser.close();
+	if (simulator) await simulator.stop();
+	fs.rmSync(folder, { recursive: true, force: true });
+});
+
+function logErrors() {
+	return page.locator('#log li.error').allTextContents();
+}
+
+test('frames the application would reject show up in the log panel as errors', async () => {
+	await waitFor('the plugin log line', async () => (await page.locator('#log').textContent()).includes('fake plugin ready'));
+	const errors = (await logErrors()).join('\n');
+	assert.match(errors, /malformed JSON/);
+	assert.match(errors, /unknown event "setTitel"/);
+	assert.match(errors, /setState: "state" 1 is not a state of this action/);
+});
+
+test('the page tells that the plugin exited, with its status, and restarts it', async () => {
+	await page.locator(keySelector('com.brisko.vlc.next')).click();
+	const status = page.locator('#plugin-status');
+	await waitFor('the exit status', async () => /exited with exit status 3/.test(await status.textContent()));
+
+	await page.getByRole('button', { name: 'Restart plugin' }).click();
+	await waitFor('the plugin to register again', async () => (await status.textContent()) === 'The plugin is running and registered.');
+});
+
+test('only the deck page and peers with a handed-out UUID may connect', async () => {
+	const port = new URL(simulator.url).port;
+	const refused = await new Promise((resolve) => {
+		const socket = new WebSocket('ws://127.0.0.1:' + port + '/deck-page', { origin: 'http://example.com' });
+		socket.on('unexpected-response', (request, response) => resolve(response.statusCode));
+		socket.on('open', () => resolve('open'));
+		socket.on('error', () => resolve('error'));
+	});
+	assert.equal(refused, 403);
+
+	const closed = await new Promise((resolve) => {
+		const socket = new WebSocket('ws://127.0.0.1:' + port);
+		socket.on('open', () => socket.send(JSON.stringify({ event: 'registerPlugin', uuid: 'GUESSED' })));
+		socket.on('message', () => resolve('answered'));
+		socket.on('close', () => resolve('closed'));
+	});
+	assert.equal(closed, 'closed');
+	await waitFor('the refusal in the log', async () => (await logErrors()).some((line) => line.includes('did not hand out')));
+});

@@ -1,0 +1,171 @@
+'use strict';
+// Shared by the simulator's browser tests: a real VLC through tools/start-vlc, the deck
+// simulator as a child process, and headless Chromium from PATH.
+
+const { spawn, execFileSync } = require('node:child_process');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const http = require('node:http');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const sourceDir = process.env.VSD_SOURCE_DIR || path.resolve(__dirname, '../../..');
+const binaryDir = process.env.VSD_BINARY_DIR || path.join(sourceDir, 'build/release');
+const simulatorProgram = process.env.DECK_SIMULATOR || path.join(binaryDir, 'tools/deck-simulator/deck-simulator');
+const pluginFolder = process.env.VSD_PLUGIN_FOLDER || path.join(binaryDir, 'com.brisko.vlc.sdPlugin');
+const startVlcProgram = process.env.START_VLC || path.join(sourceDir, 'tools/start-vlc');
+const screenshotDir = process.env.VSD_SCREENSHOT_DIR || path.join(binaryDir, 'screenshots');
+
+function delay(ms) {
+	return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Polls until check returns a truthy value; fails after the bound with the description.
+async function waitFor(description, check, timeoutMs = 20000) {
+	const end = Date.now() + timeoutMs;
+	let last;
+	while (Date.now() < end) {
+		try {
+			last = await check();
+			if (last) return last;
+		} catch (error) {
+			last = error;
+		}
+		await delay(150);
+	}
+	throw new Error('timed out waiting for ' + description + (last ? ' (last: ' + last + ')' : ''));
+}
+
+function freePort() {
+	return new Promise((resolve, reject) => {
+		const server = net.createServer();
+		server.once('error', reject);
+		server.listen(0, '127.0.0.1', () => {
+			const { port } = server.address();
+			server.close(() => resolve(port));
+		});
+	});
+}
+
+function temporaryFolder(name) {
+	return fs.mkdtempSync(path.join(os.tmpdir(), name + '-'));
+}
+
+// Ends a child: SIGINT (or the given signal), then SIGKILL when it does not go in time.
+function stopChild(child, signal = 'SIGINT', graceMs = 10000) {
+	if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+	return new Promise((resolve) => {
+		const timer = setTimeout(() => child.kill('SIGKILL'), graceMs);
+		child.once('exit', () => {
+			clearTimeout(timer);
+			resolve();
+		});
+		child.kill(signal);
+	});
+}
+
+function vlcRequest(port, password, query = '') {
+	return new Promise((resolve, reject) => {
+		const request = http.get({
+			host: '127.0.0.1', port, path: '/requests/status.json' + query,
+			headers: { Authorization: 'Basic ' + Buffer.from(':' + password).toString('base64') },
+			timeout: 3000,
+		}, (response) => {
+			let body = '';
+			response.setEncoding('utf8');
+			response.on('data', (chunk) => { body += chunk; });
+			response.on('end', () => resolve({ status: response.statusCode, body }));
+		});
+		request.on('timeout', () => request.destroy(new Error('VLC did not answer')));
+		request.on('error', reject);
+	});
+}
+
+// A real headless VLC with a fresh port, password, HOME and sample tracks.
+async function startVlc() {
+	const folder = temporaryFolder('deck-sim-vlc');
+	const password = crypto.randomBytes(12).toString('hex');
+	for (let attempt = 0; attempt < 3; ++attempt) {
+		const port = await freePort();
+		const output = [];
+		const child = spawn(startVlcProgram, ['--port', String(port), '--password', password, '--media', path.join(folder, 'media')], {
+			env: Object.assign({}, process.env, { HOME: path.join(folder, 'home') }),
+			stdio: ['ignore', 'pipe', 'pipe'],
+		});
+		child.stdout.on('data', (chunk) => output.push(chunk));
+		child.stderr.on('data', (chunk) => output.push(chunk));
+		try {
+			await waitFor('VLC to answer on port ' + port, async () => {
+				if (child.exitCode !== null) throw new Error('start-vlc ended: ' + Buffer.concat(output).toString());
+				const answer = await vlcRequest(port, password);
+				return answer.status === 200;
+			}, 60000);
+		} catch (error) {
+			await stopChild(child, 'SIGTERM');
+			if (attempt === 2) throw error;
+			continue;
+		}
+		return {
+			port, password,
+			status: async () => JSON.parse((await vlcRequest(port, password)).body),
+			stop: async () => {
+				await stopChild(child, 'SIGTERM');
+				fs.rmSync(folder, { recursive: true, force: true });
+			},
+		};
+	}
+	throw new Error('VLC did not start');
+}
+
+// The current track's title as VLC reports it.
+function titleOf(status) {
+	const meta = status && status.information && status.information.category && status.information.category.meta;
+	return meta ? meta.title || meta.filename || '' : '';
+}
+
+// The deck simulator on a free port; resolves once it has printed its page's URL.
+async function startSimulator({ vlc = null, args = [], env = {}, pluginFolder: folder = pluginFolder } = {}) {
+	const settingsArgs = vlc ? ['--vlc-host', '127.0.0.1', '--vlc-port', String(vlc.port)] : [];
+	const childEnv = Object.assign({}, process.env, env);
+	if (vlc) childEnv.DECK_SIMULATOR_VLC_PASSWORD = vlc.password;
+	const child = spawn(simulatorProgram, ['--port', '0', '--plugin-folder', folder, ...settingsArgs, ...args], {
+		env: childEnv, stdio: ['ignore', 'pipe', 'pipe'],
+	});
+	let output = '';
+	child.stdout.setEncoding('utf8');
+	child.stderr.setEncoding('utf8');
+	child.stdout.on('data', (chunk) => { output += chunk; });
+	child.stderr.on('data', (chunk) => { output += chunk; });
+	const url = await waitFor('the simulator to print its page', () => {
+		if (child.exitCode !== null) throw new Error('the simulator ended: ' + output);
+		const match = /deck page: (http:\/\/127\.0\.0\.1:\d+\/)/.exec(output);
+		return match && match[1];
+	});
+	return { url, child, output: () => output, stop: () => stopChild(child) };
+}
+
+function chromiumPath() {
+	for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+		try {
+			return execFileSync('sh', ['-c', 'command -v ' + name], { encoding: 'utf8' }).trim();
+		} catch (error) {
+			// try the next name
+		}
+	}
+	throw new Error('no Chromium on PATH');
+}
+
+function launchChromium() {
+	return chromium.launch({ executablePath: chromiumPath(), headless: true, args: ['--no-sandbox'] });
+}
+
+function keySelector(action) {
+	return '.key[data-action="' + action + '"]';
+}
+
+module.exports = {
+	delay, waitFor, freePort, temporaryFolder, stopChild, startVlc, titleOf, startSimulator, launchChromium,
+	keySelector, pluginFolder, screenshotDir, sourceDir,
+};
