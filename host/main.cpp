@@ -1,5 +1,76 @@
-// Placeholder process entry until the start-up sequence lands.
-int main()
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "EPLJSONUtils.h"
+#include "ESDConnectionManager.h"
+#include "ESDLocalizer.h"
+#include "VlcStreamDeckPlugin.h"
+
+namespace
 {
-	return 1;
+// Created once and never destroyed: they point at each other and live as long as the process.
+VlcStreamDeckPlugin* sPlugin = nullptr;
+ESDConnectionManager* sConnectionManager = nullptr;
+
+std::string LanguageOf(const std::string& inInfo)
+{
+	std::string language = "en";
+	try
+	{
+		const nlohmann::json info = nlohmann::json::parse(inInfo);
+		nlohmann::json application;
+		if (EPLJSONUtils::GetObjectByName(info, "application", application))
+			language = EPLJSONUtils::GetStringByName(application, "language", language);
+	}
+	catch (...)
+	{
+	}
+	return language;
+}
+}
+
+// Started by the Stream Deck application as
+//   streamdeck-vlc -port <port> -pluginUUID <uuid> -registerEvent <event> -info <json>
+// with the four pairs in any order.
+int main(int argc, const char* const argv[])
+{
+	if (argc != 9)
+		return 1;
+
+	int port = 0;
+	std::string pluginUUID;
+	std::string registerEvent;
+	std::string info;
+	for (int pair = 0; pair < 4; ++pair)
+	{
+		const std::string option = argv[2 * pair + 1];
+		const char* value = argv[2 * pair + 2];
+		if (option == "-port")
+			port = std::atoi(value);
+		else if (option == "-pluginUUID")
+			pluginUUID = value;
+		else if (option == "-registerEvent")
+			registerEvent = value;
+		else if (option == "-info")
+			info = value;
+	}
+
+	if (port == 0 || pluginUUID.empty() || registerEvent.empty() || info.empty())
+		return 1;
+
+	// From here on the plugin's timer thread runs beside this one.
+	sPlugin = new VlcStreamDeckPlugin();
+
+	ESDLocalizer::Initialize(LanguageOf(info));
+
+	sConnectionManager = new ESDConnectionManager(port, pluginUUID, registerEvent, info, sPlugin);
+	sConnectionManager->Run();
+
+	// The connection has ended, but the timer thread may still be in a tick, possibly
+	// waiting on a VLC that does not answer. Returning from main would run the static
+	// destructors (the libraries' included) under that thread's feet, so the process
+	// ends here at once; the plugin object and the connection manager go with it.
+	std::_Exit(0);
 }

@@ -1,0 +1,254 @@
+#include "ESDConnectionManager.h"
+
+#include "EPLJSONUtils.h"
+#include "ESDBasePlugin.h"
+
+using nlohmann::json;
+
+namespace
+{
+const std::string kPngDataPrefix = "data:image/png;base64,";
+}
+
+ESDConnectionManager::ESDConnectionManager(int inPort, const std::string& inPluginUUID,
+                                           const std::string& inRegisterEvent, const std::string& /* inInfo */,
+                                           ESDBasePlugin* inPlugin)
+	: mPort(inPort), mPluginUUID(inPluginUUID), mRegisterEvent(inRegisterEvent), mPlugin(inPlugin)
+{
+	if (mPlugin != nullptr)
+		mPlugin->SetConnectionManager(this);
+}
+
+void ESDConnectionManager::Run()
+{
+	try
+	{
+		// The library would otherwise write its logs to standard output and standard error.
+		mWebsocket.clear_access_channels(websocketpp::log::alevel::all);
+		mWebsocket.clear_error_channels(websocketpp::log::elevel::all);
+
+		mWebsocket.init_asio();
+
+		using websocketpp::lib::placeholders::_1;
+		using websocketpp::lib::placeholders::_2;
+		mWebsocket.set_open_handler(websocketpp::lib::bind(&ESDConnectionManager::OnOpen, this, &mWebsocket, _1));
+		mWebsocket.set_fail_handler(websocketpp::lib::bind(&ESDConnectionManager::OnFail, this, &mWebsocket, _1));
+		mWebsocket.set_close_handler(websocketpp::lib::bind(&ESDConnectionManager::OnClose, this, &mWebsocket, _1));
+		mWebsocket.set_message_handler(websocketpp::lib::bind(&ESDConnectionManager::OnMessage, this, _1, _2));
+
+		const std::string uri = "ws://127.0.0.1:" + std::to_string(mPort);
+		websocketpp::lib::error_code error;
+		WebsocketClient::connection_ptr connection = mWebsocket.get_connection(uri, error);
+		if (error)
+			return;
+
+		mConnectionHandle = connection->get_handle();
+		mWebsocket.connect(connection);
+
+		// Runs until the connection has failed or closed; there is no reconnection.
+		mWebsocket.run();
+	}
+	catch (const websocketpp::exception&)
+	{
+	}
+}
+
+void ESDConnectionManager::OnOpen(WebsocketClient* /* inClient */, websocketpp::connection_hdl inConnectionHandler)
+{
+	const json registration = {{"event", mRegisterEvent}, {"uuid", mPluginUUID}};
+	try
+	{
+		SendJSON(registration);
+	}
+	catch (const json::exception&)
+	{
+		// A plugin UUID or event name that is not UTF-8 cannot be registered; the
+		// application would never talk to this plugin, so end the connection.
+		websocketpp::lib::error_code ignored;
+		mWebsocket.close(inConnectionHandler, websocketpp::close::status::normal, "", ignored);
+	}
+}
+
+void ESDConnectionManager::OnFail(WebsocketClient* /* inClient */, websocketpp::connection_hdl /* inConnectionHandler */)
+{
+}
+
+void ESDConnectionManager::OnClose(WebsocketClient* /* inClient */, websocketpp::connection_hdl /* inConnectionHandler */)
+{
+}
+
+void ESDConnectionManager::OnMessage(websocketpp::connection_hdl /* inConnectionHandler */,
+                                     WebsocketClient::message_ptr inMsg)
+{
+	if (!inMsg || inMsg->get_opcode() != websocketpp::frame::opcode::text)
+		return;
+	// Without a plugin object there is nobody to hand the events to.
+	if (mPlugin == nullptr)
+		return;
+
+	const std::string message = inMsg->get_payload();
+
+	// Nothing that a message or a plugin operation raises may reach the library, and
+	// the next message is handled as usual.
+	try
+	{
+		const json envelope = json::parse(message);
+
+		const std::string event = EPLJSONUtils::GetStringByName(envelope, "event", "");
+		const std::string context = EPLJSONUtils::GetStringByName(envelope, "context", "");
+		const std::string action = EPLJSONUtils::GetStringByName(envelope, "action", "");
+		const std::string deviceID = EPLJSONUtils::GetStringByName(envelope, "device", "");
+		json payload;
+		EPLJSONUtils::GetObjectByName(envelope, "payload", payload);
+
+		if (event == "keyDown")
+		{
+			mPlugin->KeyDownForAction(action, context, payload, deviceID);
+		}
+		else if (event == "keyUp")
+		{
+			mPlugin->KeyUpForAction(action, context, payload, deviceID);
+		}
+		else if (event == "willAppear")
+		{
+			mPlugin->WillAppearForAction(action, context, payload, deviceID);
+		}
+		else if (event == "willDisappear")
+		{
+			mPlugin->WillDisappearForAction(action, context, payload, deviceID);
+		}
+		else if (event == "deviceDidConnect")
+		{
+			json deviceInfo;
+			EPLJSONUtils::GetObjectByName(envelope, "deviceInfo", deviceInfo);
+			mPlugin->DeviceDidConnect(deviceID, deviceInfo);
+		}
+		else if (event == "deviceDidDisconnect")
+		{
+			mPlugin->DeviceDidDisconnect(deviceID);
+		}
+		else if (event == "sendToPlugin")
+		{
+			mPlugin->SendToPlugin(action, context, payload, deviceID);
+		}
+		else if (event == "didReceiveGlobalSettings")
+		{
+			mPlugin->DidReceiveGlobalSettings(payload);
+		}
+	}
+	catch (...)
+	{
+	}
+}
+
+void ESDConnectionManager::SetTitle(const std::string& inTitle, const std::string& inContext, int inTarget)
+{
+	json message;
+	message["event"] = "setTitle";
+	message["context"] = inContext;
+	message["payload"] = {{"target", inTarget}, {"title", inTitle}};
+	SendJSON(message);
+}
+
+void ESDConnectionManager::SetImage(const std::string& inBase64ImageString, const std::string& inContext, int inTarget)
+{
+	std::string image = inBase64ImageString;
+	if (!image.empty() && image.compare(0, kPngDataPrefix.size(), kPngDataPrefix) != 0)
+		image = kPngDataPrefix + image;
+
+	json message;
+	message["event"] = "setImage";
+	message["context"] = inContext;
+	message["payload"] = {{"target", inTarget}, {"image", image}};
+	SendJSON(message);
+}
+
+void ESDConnectionManager::ShowAlertForContext(const std::string& inContext)
+{
+	json message;
+	message["event"] = "showAlert";
+	message["context"] = inContext;
+	SendJSON(message);
+}
+
+void ESDConnectionManager::ShowOKForContext(const std::string& inContext)
+{
+	json message;
+	message["event"] = "showOk";
+	message["context"] = inContext;
+	SendJSON(message);
+}
+
+void ESDConnectionManager::SetSettings(const json& inSettings, const std::string& inContext)
+{
+	json message;
+	message["event"] = "setSettings";
+	message["context"] = inContext;
+	message["payload"] = inSettings;
+	SendJSON(message);
+}
+
+void ESDConnectionManager::SetState(int inState, const std::string& inContext)
+{
+	json message;
+	message["event"] = "setState";
+	message["context"] = inContext;
+	message["payload"] = {{"state", inState}};
+	SendJSON(message);
+}
+
+void ESDConnectionManager::SendToPropertyInspector(const std::string& inAction, const std::string& inContext,
+                                                   const json& inPayload)
+{
+	json message;
+	message["event"] = "sendToPropertyInspector";
+	message["context"] = inContext;
+	message["action"] = inAction;
+	message["payload"] = inPayload;
+	SendJSON(message);
+}
+
+void ESDConnectionManager::SwitchToProfile(const std::string& inDeviceID, const std::string& inProfileName)
+{
+	if (inDeviceID.empty())
+		return;
+
+	json message;
+	message["event"] = "switchToProfile";
+	message["context"] = mPluginUUID;
+	message["device"] = inDeviceID;
+	if (!inProfileName.empty())
+		message["payload"] = {{"profile", inProfileName}};
+	SendJSON(message);
+}
+
+void ESDConnectionManager::RequestGlobalSettings(const std::string& inDeviceID)
+{
+	json message;
+	message["event"] = "getGlobalSettings";
+	message["context"] = mPluginUUID;
+	message["device"] = inDeviceID;
+	SendJSON(message);
+}
+
+void ESDConnectionManager::LogMessage(const std::string& inMessage)
+{
+	if (inMessage.empty())
+		return;
+
+	json message;
+	message["event"] = "logMessage";
+	message["payload"] = {{"message", inMessage}};
+	SendJSON(message);
+}
+
+// Serialises compactly (members sorted, raw UTF-8) and queues the text on the connection.
+// Text that is not UTF-8 makes dump() raise before anything is sent. Without an open
+// connection the library reports an error, which is dropped with the message.
+void ESDConnectionManager::SendJSON(const json& inMessage)
+{
+	const std::string text = inMessage.dump();
+	const websocketpp::connection_hdl handle = mConnectionHandle;
+	websocketpp::lib::error_code ignored;
+	mWebsocket.send(handle, text, websocketpp::frame::opcode::text, ignored);
+}
