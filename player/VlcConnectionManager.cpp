@@ -18,10 +18,10 @@ using nlohmann::json;
 
 namespace
 {
-// Everything from name resolution to the last byte of the answer must fit in this time,
-// so that a VLC that accepts and then stalls cannot hold a key press or a poll for long.
+// The connection and the whole exchange after it must fit in this time, so that a VLC that
+// accepts and then stalls cannot hold a key press or a poll for long. Name resolution keeps
+// the operating system's own limits: a running lookup cannot be abandoned.
 constexpr std::chrono::seconds kExchangeTimeLimit{3};
-const std::string kTimeLimitText = "timed out after 3 seconds";
 
 const std::string kAuthenticationFailed = "Authentication to VLC Server failed.";
 const std::string kUnknownError = "Received Unknown Error from Server.";
@@ -42,12 +42,14 @@ json unknownErrorReport(const std::string& inReason)
 	return errorReport(kUnknownError, "Received Unknown Error from Server: " + inReason);
 }
 
-// Describes a failed step the way a system error of the networking library does:
-// the step's name, if any, then the operating system's text; an expired time limit says so.
+// Describes a failed step the way a system error of the networking library does: the
+// step's name, if any, then the operating system's text. An expired time limit says what
+// ran out of time.
 std::string describeFailure(const std::string& inStep, const beast::error_code& inError, const std::string& inWhat)
 {
-	const std::string text = inError == beast::error::timeout ? inWhat + " " + kTimeLimitText : inError.message();
-	return inStep.empty() ? text : inStep + ": " + text;
+	if (inError == beast::error::timeout)
+		return inWhat + " timed out after " + std::to_string(kExchangeTimeLimit.count()) + " seconds";
+	return inStep.empty() ? inError.message() : inStep + ": " + inError.message();
 }
 
 // Runs the request's own I/O context until the operation just started has completed,
@@ -183,7 +185,6 @@ bool VlcConnectionManager::sendGetRequest(const std::string& inTarget, json& out
 		port = mPort;
 		password = mPassword;
 	}
-	const auto deadline = std::chrono::steady_clock::now() + kExchangeTimeLimit;
 	const std::string authorization = "Basic " + websocketpp::base64_encode(":" + password);
 
 	net::io_context ioContext;
@@ -199,16 +200,17 @@ bool VlcConnectionManager::sendGetRequest(const std::string& inTarget, json& out
 	runUntilDone(ioContext);
 	if (error)
 	{
-		outResult = connectionErrorReport(describeFailure("resolve", error, "resolving the host"));
+		outResult = connectionErrorReport(describeFailure("resolve", error, "resolve: name resolution"));
 		return false;
 	}
 
+	const auto deadline = std::chrono::steady_clock::now() + kExchangeTimeLimit;
 	stream.expires_at(deadline);
 	stream.async_connect(endpoints, [&](beast::error_code inError, const tcp::endpoint&) { error = inError; });
 	runUntilDone(ioContext);
 	if (error)
 	{
-		outResult = connectionErrorReport(describeFailure("connect", error, "connecting"));
+		outResult = connectionErrorReport(describeFailure("connect", error, "connect: the connection"));
 		return false;
 	}
 	// Requests are small and answered at once; do not let Nagle hold them back.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -220,19 +221,51 @@ TEST(VlcConnectionManagerUnreachable, ResolveAndConnectFailuresNameTheirStep)
 	}
 }
 
-TEST_F(VlcConnectionManagerTest, AStalledPeerCannotHoldTheCallerBeyondTheTimeLimit)
+void expectTimeLimitReport(const VlcConnectionManager& inClient, const std::string& inWhatTimedOut)
 {
-	for (const Mode mode : {Mode::NeverAnswer, Mode::Trickle})
+	json result;
+	const auto start = std::chrono::steady_clock::now();
+	EXPECT_FALSE(inClient.getStatus(result));
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "a stalled peer must not hold the caller";
+	expectErrorReport(result, "Error connecting to VLC Server.", "");
+	EXPECT_EQ(result.value("logMessage", ""),
+	          "Error connecting to VLC Server: " + inWhatTimedOut + " timed out after 3 seconds");
+}
+
+TEST_F(VlcConnectionManagerTest, APeerThatNeverAnswersIsGivenUpAfterTheTimeLimit)
+{
+	server.setMode(Mode::NeverAnswer);
+	expectTimeLimitReport(client, "waiting for the answer");
+}
+
+TEST_F(VlcConnectionManagerTest, AnAnswerTrickledByteByByteIsGivenUpAfterTheTimeLimit)
+{
+	server.setMode(Mode::Trickle);
+	expectTimeLimitReport(client, "waiting for the answer");
+}
+
+TEST(VlcConnectionManagerUnreachable, AConnectionThatIsNeverAcceptedIsGivenUpAfterTheTimeLimit)
+{
+	// A listener with a full backlog that never accepts: the kernel drops further SYNs, so
+	// the next connection attempt hangs.
+	boost::asio::io_context ioContext;
+	boost::asio::ip::tcp::acceptor listener(ioContext);
+	const boost::asio::ip::tcp::endpoint loopback(boost::asio::ip::make_address("127.0.0.1"), 0);
+	listener.open(loopback.protocol());
+	listener.bind(loopback);
+	listener.listen(0);
+	// Started, never run: the kernel completes or drops these handshakes on its own.
+	std::vector<boost::asio::ip::tcp::socket> fillers;
+	for (int i = 0; i < 2; ++i)
 	{
-		server.setMode(mode);
-		json result;
-		const auto start = std::chrono::steady_clock::now();
-		EXPECT_FALSE(client.getStatus(result));
-		const auto elapsed = std::chrono::steady_clock::now() - start;
-		EXPECT_LT(elapsed, std::chrono::seconds(15)) << "a stalled answer must not hold the caller";
-		expectErrorReport(result, "Error connecting to VLC Server.", "Error connecting to VLC Server: ");
-		EXPECT_NE(result.value("logMessage", "").find("timed out"), std::string::npos) << result;
+		fillers.emplace_back(ioContext);
+		fillers.back().async_connect(listener.local_endpoint(), [](boost::system::error_code) {});
 	}
+	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+	VlcConnectionManager client;
+	client.setPort(std::to_string(listener.local_endpoint().port()));
+	expectTimeLimitReport(client, "connect: the connection");
 }
 
 TEST_F(VlcConnectionManagerTest, SettingsMayChangeWhileRequestsRunOnAnotherThread)
