@@ -336,12 +336,17 @@ void Simulator::peerRegistration(const std::shared_ptr<WebSocketConnection>& con
 	const std::string uuid = textMember(checked.frame, "uuid");
 	if (checked.ok() && checked.event == kRegisterPlugin && uuid == mPluginUUID && !mPlugin && mProcess.running())
 		return pluginRegistered(connection);
-	if (checked.ok() && checked.event == kRegisterInspector && !mInspector.uuid.empty() && uuid == mInspector.uuid &&
-	    !mInspector.connection)
+	if (checked.ok() && checked.event == kRegisterInspector && !mInspector.uuid.empty() && uuid == mInspector.uuid)
 	{
+		// A page that connects again replaces its earlier connection.
+		if (mInspector.connection)
+			mInspector.connection->close();
 		mInspector.connection = connection;
-		connection->onFrame = [this](const std::string& frame, bool frameIsText) { inspectorFrame(frame, frameIsText); };
 		std::weak_ptr<WebSocketConnection> weak = connection;
+		connection->onFrame = [this, weak](const std::string& frame, bool frameIsText) {
+			if (mInspector.connection && mInspector.connection == weak.lock())
+				inspectorFrame(frame, frameIsText);
+		};
 		connection->onClosed = [this, weak]() {
 			if (mInspector.connection == weak.lock())
 				mInspector.connection.reset();
@@ -373,8 +378,11 @@ void Simulator::pluginRegistered(const std::shared_ptr<WebSocketConnection>& con
 	mRegistrationTimer.cancel();
 	mPlugin = connection;
 	mPluginStatus = "running";
-	connection->onFrame = [this](const std::string& text, bool isText) { pluginFrame(text, isText); };
 	std::weak_ptr<WebSocketConnection> weak = connection;
+	connection->onFrame = [this, weak](const std::string& text, bool isText) {
+		if (mPlugin && mPlugin == weak.lock())
+			pluginFrame(text, isText);
+	};
 	connection->onClosed = [this, weak]() {
 		if (mPlugin && mPlugin == weak.lock())
 		{
