@@ -1,0 +1,63 @@
+#include "PluginFrames.h"
+
+using nlohmann::json;
+
+namespace PluginFrames
+{
+std::string logLine(const std::string& message)
+{
+	return json{{"event", "logMessage"}, {"payload", {{"message", message}}}}.dump();
+}
+
+std::string stateMessage(const std::string& context, const std::string& text)
+{
+	return json{{"action", kStateEvent}, {"context", context}, {"event", "sendToPropertyInspector"},
+	            {"payload", {{"event", kStateEvent}, {"state", text}}}}
+	    .dump();
+}
+
+std::string setState(const std::string& context, int state)
+{
+	return json{{"context", context}, {"event", "setState"}, {"payload", {{"state", state}}}}.dump();
+}
+
+std::string setTitle(const std::string& context, const std::string& title)
+{
+	return json{{"context", context}, {"event", "setTitle"}, {"payload", {{"target", 0}, {"title", title}}}}
+	    .dump();
+}
+
+std::string getGlobalSettings(const std::string& pluginUUID, const std::string& device)
+{
+	return json{{"context", pluginUUID}, {"device", device}, {"event", "getGlobalSettings"}}.dump();
+}
+
+std::string keyEvent(const std::string& event, const std::string& action, const std::string& context,
+                     const std::string& device, const json& payload)
+{
+	return json{{"action", action}, {"context", context}, {"device", device}, {"event", event},
+	            {"payload", payload}}
+	    .dump();
+}
+
+std::string globalSettings(const std::string& host, const std::string& port, const std::string& password)
+{
+	return json{{"event", "didReceiveGlobalSettings"},
+	            {"payload", {{"settings", {{"vlcHost", host}, {"vlcPort", port}, {"vlcPassword", password}}}}}}
+	    .dump();
+}
+
+std::string deviceDidConnect(const std::string& device)
+{
+	return json{{"device", device}, {"deviceInfo", json::object()}, {"event", "deviceDidConnect"}}.dump();
+}
+
+std::string loggedText(const std::string& frame)
+{
+	const json message = json::parse(frame, nullptr, false);
+	if (!message.is_object() || message.value("event", "") != "logMessage")
+		return {};
+	const json payload = message.value("payload", json::object());
+	return payload.is_object() ? payload.value("message", "") : std::string();
+}
+}

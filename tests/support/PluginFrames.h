@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// The frames that the plugin and the Stream Deck application exchange, built the way
+// they go on the wire (compact JSON, members in name order), for tests to send and to
+// compare byte for byte with what arrives.
+namespace PluginFrames
+{
+const char* const kStateEvent = "com.brisko.vlc.rpc.state";
+
+// Sent by the plugin.
+std::string logLine(const std::string& message);
+std::string stateMessage(const std::string& context, const std::string& text);
+std::string setState(const std::string& context, int state);
+std::string setTitle(const std::string& context, const std::string& title);
+std::string getGlobalSettings(const std::string& pluginUUID, const std::string& device);
+
+// Sent by the Stream Deck application.
+std::string keyEvent(const std::string& event, const std::string& action, const std::string& context,
+                     const std::string& device, const nlohmann::json& payload = nlohmann::json::object());
+std::string globalSettings(const std::string& host, const std::string& port, const std::string& password);
+std::string deviceDidConnect(const std::string& device);
+
+// The "message" of a log line, or empty text for any other frame.
+std::string loggedText(const std::string& frame);
+}

@@ -1,0 +1,570 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ESDConnectionManager.h"
+#include "FakeVlcServer.h"
+#include "PluginFrames.h"
+#include "StreamDeckHost.h"
+#include "VlcStreamDeckPlugin.h"
+
+using nlohmann::json;
+using namespace PluginFrames;
+using namespace std::chrono_literals;
+
+namespace
+{
+const char* const kPluginUUID = "PLUGIN-UUID";
+const char* const kDevice = "DEVICE-1";
+const char* const kPassword = "s3cret-Pa55";
+
+const char* const kPlay = "com.brisko.vlc.play";
+const char* const kPause = "com.brisko.vlc.pause";
+const char* const kPlayPause = "com.brisko.vlc.playpause";
+const char* const kNext = "com.brisko.vlc.next";
+const char* const kPrevious = "com.brisko.vlc.prev";
+const char* const kVolumeUp = "com.brisko.vlc.volumeup";
+const char* const kVolumeDown = "com.brisko.vlc.volumedown";
+const char* const kTitle = "com.brisko.vlc.title";
+
+const char* const kAuthFailed = "Authentication to VLC Server failed.";
+const char* const kConnected = "Connection Successful";
+
+std::string requestTarget(const std::string& inRequest)
+{
+	// "GET <target> HTTP/1.1\r\n..."
+	const std::size_t begin = inRequest.find(' ') + 1;
+	return inRequest.substr(begin, inRequest.find(' ', begin) - begin);
+}
+
+// A plugin object wired as the process entry wires it, to a real connection manager
+// whose event loop runs on a thread of its own, talking to a StreamDeckHost, with a
+// FakeVlcServer in VLC's place.
+class PluginHarness
+{
+public:
+	explicit PluginHarness(std::optional<int> inPollInterval)
+	    : mPlugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval)),
+	      mConnection(mHost.port(), kPluginUUID, "registerPlugin", "{}", mPlugin.get())
+	{
+		mLoop = std::thread([this]() { mConnection.Run(); });
+	}
+
+	~PluginHarness()
+	{
+		mHost.close();
+		mLoop.join();
+		// The plugin's timer thread may still send through the connection manager.
+		mPlugin.reset();
+	}
+
+	bool registered() { return mHost.waitForConnection() && mHost.waitForFrame(0).has_value(); }
+
+	void appear(const std::string& inAction, const std::string& inContext, const std::string& inDevice = kDevice)
+	{
+		mHost.sendText(keyEvent("willAppear", inAction, inContext, inDevice));
+	}
+
+	void disappear(const std::string& inAction, const std::string& inContext)
+	{
+		mHost.sendText(keyEvent("willDisappear", inAction, inContext, kDevice));
+	}
+
+	void press(const std::string& inAction, const std::string& inContext = "pressed",
+	           const json& inPayload = json::object())
+	{
+		mHost.sendText(keyEvent("keyDown", inAction, inContext, kDevice, inPayload));
+	}
+
+	void sendSettings(const json& inPayload)
+	{
+		mHost.sendText(json{{"event", "didReceiveGlobalSettings"}, {"payload", inPayload}}.dump());
+	}
+
+	void connectVlc() { mHost.sendText(globalSettings("127.0.0.1", mVlc.portText(), kPassword)); }
+
+	std::size_t mark() const { return mHost.frames().size(); }
+	std::size_t vlcMark() const { return mVlc.requestCount(); }
+
+	// Every frame received from inMark on, once the plugin has handled all events sent
+	// before: a device connection with a fresh name queues behind them, and its log line
+	// (left out of the result) marks the end.
+	std::vector<std::string> framesSince(std::size_t inMark)
+	{
+		const std::string device = "sync-" + std::to_string(++mBarriers);
+		const std::string barrier = logLine("device did connect: " + device);
+		mHost.sendText(deviceDidConnect(device));
+		const auto isBarrier = [&](const std::string& frame) { return frame == barrier; };
+		if (!mHost.waitForFrame(isBarrier, inMark))
+			ADD_FAILURE() << "the plugin did not handle " << barrier;
+
+		std::vector<std::string> result;
+		const std::vector<std::string> frames = mHost.frames();
+		for (std::size_t i = inMark; i < frames.size() && frames[i] != barrier; ++i)
+			result.push_back(frames[i]);
+		return result;
+	}
+
+	// Waits until the plugin has handled every event sent so far.
+	void settle() { framesSince(mark()); }
+
+	std::vector<std::string> vlcTargetsSince(std::size_t inMark) const
+	{
+		std::vector<std::string> targets;
+		const std::vector<std::string> requests = mVlc.requests();
+		for (std::size_t i = inMark; i < requests.size(); ++i)
+			targets.push_back(requestTarget(requests[i]));
+		return targets;
+	}
+
+	// A poll as the timer would make it, on the calling thread; returns what it sent.
+	std::vector<std::string> tick()
+	{
+		const std::size_t before = mark();
+		mPlugin->UpdateTimer();
+		return framesSince(before);
+	}
+
+	StreamDeckHost mHost;
+	FakeVlcServer mVlc;
+	std::unique_ptr<VlcStreamDeckPlugin> mPlugin;
+	ESDConnectionManager mConnection;
+	std::thread mLoop;
+	int mBarriers = 0;
+};
+
+// Ticks come only from the test's own UpdateTimer() calls.
+class VlcStreamDeckPluginTest : public ::testing::Test, protected PluginHarness
+{
+protected:
+	VlcStreamDeckPluginTest() : PluginHarness(std::nullopt) {}
+	void SetUp() override { ASSERT_TRUE(registered()); }
+
+	// VLC's status with the given fields replaced.
+	static json status(const json& inChanges)
+	{
+		json document = FakeVlcServer::sampleStatus();
+		document.merge_patch(inChanges);
+		return document;
+	}
+};
+}
+
+TEST_F(VlcStreamDeckPluginTest, EachKeySendsItsCommandToVlc)
+{
+	struct Case
+	{
+		const char* action;
+		json payload;
+		const char* target;
+	};
+	const Case cases[] = {
+		{kPlay, json::object(), "/requests/status.json?command=pl_pause"},
+		{kPause, json::object(), "/requests/status.json?command=pl_pause"},
+		{kPlayPause, {{"state", 0}}, "/requests/status.json?command=pl_play"},
+		{kPlayPause, json::object(), "/requests/status.json?command=pl_play"},
+		{kPlayPause, {{"state", "1"}}, "/requests/status.json?command=pl_play"},
+		{kPlayPause, {{"state", true}}, "/requests/status.json?command=pl_play"},
+		{kPlayPause, {{"state", 1}}, "/requests/status.json?command=pl_pause"},
+		{kNext, json::object(), "/requests/status.json?command=pl_next"},
+		{kPrevious, json::object(), "/requests/status.json?command=pl_previous"},
+		{kVolumeUp, json::object(), "/requests/status.json?command=volume&val=+10"},
+		{kVolumeDown, json::object(), "/requests/status.json?command=volume&val=-10"},
+	};
+	appear(kNext, "visible");
+	connectVlc();
+	settle();
+
+	for (const Case& c : cases)
+	{
+		const std::size_t frames = mark();
+		const std::size_t requests = vlcMark();
+		press(c.action, "pressed", c.payload);
+		EXPECT_EQ(framesSince(frames),
+		          (std::vector<std::string>{logLine(std::string("key pressed: ") + c.action),
+		                                    stateMessage("visible", kConnected)}))
+		    << c.action << " " << c.payload;
+		EXPECT_EQ(vlcTargetsSince(requests), std::vector<std::string>{c.target}) << c.action << " " << c.payload;
+	}
+}
+
+TEST_F(VlcStreamDeckPluginTest, KeysWithoutACommandOnlyLogThePress)
+{
+	const char* const actions[] = {kTitle, "com.brisko.vlc.unknown", "com.brisko.vlc.Next", "com.brisko.vlc.next ",
+	                               ""};
+	appear(kNext, "visible");
+	connectVlc();
+	settle();
+
+	for (const char* action : actions)
+	{
+		const std::size_t frames = mark();
+		const std::size_t requests = vlcMark();
+		press(action);
+		EXPECT_EQ(framesSince(frames), std::vector<std::string>{logLine(std::string("key pressed: ") + action)})
+		    << action;
+		EXPECT_EQ(vlcMark(), requests) << action;
+	}
+}
+
+TEST_F(VlcStreamDeckPluginTest, AFailedPressIsLoggedUnderItsLabel)
+{
+	struct Case
+	{
+		const char* action;
+		const char* label;
+	};
+	const Case cases[] = {
+		{kPlay, "play"},       {kPause, "pause"},         {kPlayPause, "play/pause"},   {kNext, "next"},
+		{kPrevious, "previous"}, {kVolumeUp, "volume up"}, {kVolumeDown, "volume down"},
+	};
+	appear(kNext, "visible");
+	connectVlc();
+	settle();
+	mVlc.setMode(FakeVlcServer::Mode::Unauthorized);
+
+	for (const Case& c : cases)
+	{
+		const std::size_t frames = mark();
+		press(c.action);
+		EXPECT_EQ(framesSince(frames),
+		          (std::vector<std::string>{logLine(std::string("key pressed: ") + c.action),
+		                                    logLine(std::string(c.label) + " failed: " + kAuthFailed),
+		                                    stateMessage("visible", kAuthFailed)}))
+		    << c.action;
+	}
+}
+
+TEST_F(VlcStreamDeckPluginTest, EveryResponseReachesEveryVisibleKeyInContextOrder)
+{
+	appear(kPlay, "zeta");
+	appear(kTitle, "alpha");
+	appear(kNext, "mid");
+	connectVlc();
+	settle();
+
+	std::size_t frames = mark();
+	press(kNext, "mid");
+	EXPECT_EQ(framesSince(frames),
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.next"), setState("zeta", 1),
+	                                    setTitle("alpha", "Sample Title"), stateMessage("alpha", kConnected),
+	                                    stateMessage("mid", kConnected), stateMessage("zeta", kConnected)}));
+
+	mVlc.setMode(FakeVlcServer::Mode::Forbidden);
+	frames = mark();
+	press(kNext, "mid");
+	const std::string unknown = "Received Unknown Error from Server.";
+	EXPECT_EQ(framesSince(frames),
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.next"),
+	                                    logLine("next failed: Received Unknown Error from Server: 403"),
+	                                    stateMessage("alpha", unknown), stateMessage("mid", unknown),
+	                                    stateMessage("zeta", unknown)}));
+}
+
+TEST_F(VlcStreamDeckPluginTest, PlayKeysShowWhetherVlcPlaysAndTitleKeysTheSong)
+{
+	struct Case
+	{
+		json changes;
+		int state;
+		const char* title;
+	};
+	const Case cases[] = {
+		{{{"state", "playing"}}, 1, "Sample Title"},
+		{{{"state", "paused"}}, 0, "Sample Title"},
+		{{{"state", "stopped"}}, 0, "Sample Title"},
+		{{{"state", "Playing"}}, 0, "Sample Title"},
+		{{{"state", nullptr}}, 0, "Sample Title"},
+		{{{"information", {{"category", {{"meta", {{"title", nullptr}}}}}}}}, 1, ""},
+		{{{"information", {{"category", {{"meta", {{"title", "Ünïcode – ♪"}}}}}}}}, 1, "Ünïcode – ♪"},
+	};
+	appear(kTitle, "t2");
+	appear(kPlay, "p2");
+	appear(kTitle, "t1");
+	appear(kPlay, "p1");
+	connectVlc();
+	settle();
+
+	for (const Case& c : cases)
+	{
+		mVlc.setStatusDocument(status(c.changes));
+		// Sent on every success, also when nothing changed since the last one.
+		for (int repeat = 0; repeat < 2; ++repeat)
+			EXPECT_EQ(tick(), (std::vector<std::string>{setState("p1", c.state), setState("p2", c.state),
+			                                            setTitle("t1", c.title), setTitle("t2", c.title),
+			                                            stateMessage("p1", kConnected),
+			                                            stateMessage("p2", kConnected),
+			                                            stateMessage("t1", kConnected),
+			                                            stateMessage("t2", kConnected)}))
+			    << c.changes;
+	}
+}
+
+TEST_F(VlcStreamDeckPluginTest, AFailureLeavesTheKeysAsTheyWere)
+{
+	appear(kPlay, "p");
+	appear(kTitle, "t");
+	connectVlc();
+	settle();
+
+	mVlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+	const std::vector<std::string> frames = tick();
+	ASSERT_EQ(frames.size(), 3u);
+	const std::string logged = json::parse(frames[0])["payload"]["message"];
+	EXPECT_EQ(logged.rfind("update status failed: Error connecting to VLC Server: ", 0), 0u) << logged;
+	EXPECT_EQ(frames[1], stateMessage("p", "Error connecting to VLC Server."));
+	EXPECT_EQ(frames[2], stateMessage("t", "Error connecting to VLC Server."));
+}
+
+TEST_F(VlcStreamDeckPluginTest, KeysAreRecordedFromAppearToDisappear)
+{
+	connectVlc();
+	appear(kNext, "v");
+	appear(kPlay, "c");
+	appear(kPlay, "c");
+	disappear(kPlay, "unknown");
+	settle();
+	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1), stateMessage("c", kConnected),
+	                                            stateMessage("v", kConnected)}));
+
+	// One context recorded under two actions is in both sets until each is forgotten.
+	appear(kTitle, "c");
+	settle();
+	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1), setTitle("c", "Sample Title"),
+	                                            stateMessage("c", kConnected), stateMessage("v", kConnected)}));
+
+	disappear(kTitle, "c");
+	settle();
+	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1), stateMessage("v", kConnected)}));
+
+	disappear(kPlay, "c");
+	settle();
+	EXPECT_EQ(tick(), (std::vector<std::string>{stateMessage("v", kConnected)}));
+
+	// With no key visible a tick asks VLC for nothing, password or not.
+	disappear(kNext, "v");
+	settle();
+	const std::size_t requests = vlcMark();
+	EXPECT_EQ(tick(), std::vector<std::string>{});
+	EXPECT_EQ(vlcMark(), requests);
+}
+
+TEST_F(VlcStreamDeckPluginTest, KeysAskForTheSettingsUntilAPasswordIsKnown)
+{
+	std::size_t frames = mark();
+	appear(kPlay, "a", "DEVICE-A");
+	appear(kNext, "b", "DEVICE-B");
+	EXPECT_EQ(framesSince(frames),
+	          (std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.play"),
+	                                    getGlobalSettings(kPluginUUID, "DEVICE-A"),
+	                                    logLine("will appear for action: com.brisko.vlc.next"),
+	                                    getGlobalSettings(kPluginUUID, "DEVICE-B")}));
+
+	// Settings without a password leave the plugin asking.
+	sendSettings({{"settings", {{"vlcHost", "127.0.0.1"}, {"vlcPort", mVlc.portText()}}}});
+	settle();
+	frames = mark();
+	appear(kPause, "c", "DEVICE-C");
+	EXPECT_EQ(framesSince(frames), (std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.pause"),
+	                                                         getGlobalSettings(kPluginUUID, "DEVICE-C")}));
+
+	frames = mark();
+	connectVlc();
+	appear(kTitle, "e", "DEVICE-E");
+	EXPECT_EQ(framesSince(frames),
+	          (std::vector<std::string>{logLine("received global settings"), setState("a", 1),
+	                                    stateMessage("a", kConnected), stateMessage("b", kConnected),
+	                                    stateMessage("c", kConnected),
+	                                    logLine("will appear for action: com.brisko.vlc.title")}));
+}
+
+TEST_F(VlcStreamDeckPluginTest, ThePasswordGoesToVlcAndNowhereElse)
+{
+	appear(kNext, "k");
+	const std::size_t frames = mark();
+	connectVlc();
+	press(kNext, "k");
+	mVlc.setMode(FakeVlcServer::Mode::Unauthorized);
+	press(kNext, "k");
+	tick();
+	for (const std::string& frame : framesSince(frames))
+		EXPECT_EQ(frame.find(kPassword), std::string::npos) << frame;
+	ASSERT_GE(mVlc.requestCount(), 1u);
+	EXPECT_NE(mVlc.requests()[0].find("Authorization: Basic "), std::string::npos);
+}
+
+TEST_F(VlcStreamDeckPluginTest, SettingsAreAppliedWithOneStatusRequest)
+{
+	// Settings with a password while no key is visible: one request, and nothing to show.
+	std::size_t frames = mark();
+	std::size_t requests = vlcMark();
+	connectVlc();
+	EXPECT_EQ(framesSince(frames), std::vector<std::string>{logLine("received global settings")});
+	EXPECT_EQ(vlcTargetsSince(requests), std::vector<std::string>{"/requests/status.json"});
+
+	// A payload without "settings" empties host, port and password: no request.
+	appear(kNext, "k");
+	settle();
+	frames = mark();
+	requests = vlcMark();
+	sendSettings(json::object());
+	EXPECT_EQ(framesSince(frames), std::vector<std::string>{logLine("received global settings")});
+	EXPECT_EQ(vlcMark(), requests);
+
+	// A port given as a number counts as missing; the refresh still runs with the password.
+	frames = mark();
+	sendSettings({{"settings", {{"vlcHost", "127.0.0.1"}, {"vlcPort", mVlc.port()}, {"vlcPassword", kPassword}}}});
+	const std::vector<std::string> sent = framesSince(frames);
+	ASSERT_EQ(sent.size(), 3u);
+	EXPECT_EQ(sent[0], logLine("received global settings"));
+	EXPECT_NE(sent[1].find("update status failed: Error connecting to VLC Server: "), std::string::npos) << sent[1];
+	EXPECT_EQ(sent[2], stateMessage("k", "Error connecting to VLC Server."));
+	EXPECT_EQ(vlcMark(), requests);
+}
+
+TEST_F(VlcStreamDeckPluginTest, PollingPausesAfterFiveFailuresUntilASuccess)
+{
+	appear(kNext, "k");
+	connectVlc();
+	settle();
+	mVlc.setMode(FakeVlcServer::Mode::Unauthorized);
+
+	for (int poll = 1; poll <= 5; ++poll)
+	{
+		const std::size_t requests = vlcMark();
+		EXPECT_EQ(tick(), (std::vector<std::string>{logLine(std::string("update status failed: ") + kAuthFailed),
+		                                            stateMessage("k", kAuthFailed)}))
+		    << "poll " << poll;
+		EXPECT_EQ(vlcMark(), requests + 1) << "poll " << poll;
+	}
+	std::size_t requests = vlcMark();
+	EXPECT_EQ(tick(), std::vector<std::string>{});
+	EXPECT_EQ(vlcMark(), requests);
+
+	// A failed press reaches VLC but neither counts nor resumes.
+	press(kNext, "k");
+	settle();
+	EXPECT_EQ(vlcMark(), requests + 1);
+	requests = vlcMark();
+	EXPECT_EQ(tick(), std::vector<std::string>{});
+	EXPECT_EQ(vlcMark(), requests);
+
+	// A successful press does.
+	mVlc.setMode(FakeVlcServer::Mode::Status);
+	press(kNext, "k");
+	settle();
+	requests = vlcMark();
+	EXPECT_EQ(tick(), std::vector<std::string>{stateMessage("k", kConnected)});
+	EXPECT_EQ(vlcMark(), requests + 1);
+}
+
+TEST_F(VlcStreamDeckPluginTest, FailedRefreshesNeverCountPollingBackOn)
+{
+	// 256 failures in a row would bring an 8-bit count that wraps back to 0.
+	appear(kNext, "k");
+	connectVlc();
+	settle();
+	mVlc.setMode(FakeVlcServer::Mode::Unauthorized);
+	for (int failure = 0; failure < 256; ++failure)
+		mPlugin->updateVlcStatus();
+	settle();
+
+	const std::size_t requests = vlcMark();
+	EXPECT_EQ(tick(), std::vector<std::string>{});
+	EXPECT_EQ(vlcMark(), requests);
+}
+
+TEST_F(VlcStreamDeckPluginTest, VolumeUpNeverGoesAboveVlcsMaximum)
+{
+	struct Case
+	{
+		int lastVolume;
+		const char* target;
+	};
+	const Case cases[] = {
+		{256, "/requests/status.json?command=volume&val=+10"},
+		{502, "/requests/status.json?command=volume&val=+10"},
+		{503, "/requests/status.json?command=volume&val=512"},
+		{512, "/requests/status.json?command=volume&val=512"},
+		{5000, "/requests/status.json?command=volume&val=512"},
+	};
+	appear(kVolumeUp, "k");
+	connectVlc();
+	settle();
+
+	for (const Case& c : cases)
+	{
+		mVlc.setStatusDocument(status({{"volume", c.lastVolume}}));
+		tick();
+		const std::size_t requests = vlcMark();
+		press(kVolumeUp, "k");
+		settle();
+		EXPECT_EQ(vlcTargetsSince(requests), std::vector<std::string>{c.target}) << c.lastVolume;
+	}
+}
+
+TEST_F(VlcStreamDeckPluginTest, AnErrorReportWithoutTextsGivesEmptyTexts)
+{
+	appear(kNext, "k");
+	settle();
+	const std::size_t frames = mark();
+	mPlugin->processVlcResponse("play", false, json{{"error", true}});
+	EXPECT_EQ(framesSince(frames), (std::vector<std::string>{logLine("play failed: "), stateMessage("k", "")}));
+}
+
+TEST_F(VlcStreamDeckPluginTest, EventsAreHandledWhileAPollWaitsForVlc)
+{
+	appear(kNext, "k");
+	connectVlc();
+	settle();
+	mVlc.setMode(FakeVlcServer::Mode::NeverAnswer);
+
+	const std::size_t requests = vlcMark();
+	std::atomic<bool> pollEnded{false};
+	std::thread poll([&]() {
+		mPlugin->UpdateTimer();
+		pollEnded = true;
+	});
+	ASSERT_TRUE(mVlc.waitForRequests(requests + 1));
+
+	// The contexts mutex is free while the poll waits: both events go through at once.
+	const std::size_t frames = mark();
+	appear(kPlay, "p");
+	disappear(kPlay, "p");
+	EXPECT_EQ(framesSince(frames), std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.play")});
+	EXPECT_FALSE(pollEnded) << "the poll ended before the events were handled; the test proves nothing";
+	poll.join();
+}
+
+TEST(VlcStreamDeckPluginTimer, TheTimerPollsWhileAKeyIsVisible)
+{
+	PluginHarness harness(10);
+	ASSERT_TRUE(harness.registered());
+	harness.connectVlc();
+	harness.settle();
+
+	// No key visible: the ticks ask for nothing.
+	const std::size_t afterSettings = harness.vlcMark();
+	std::this_thread::sleep_for(100ms);
+	EXPECT_EQ(harness.vlcMark(), afterSettings);
+
+	// Events on the event-loop thread race with the polls on the timer thread.
+	harness.appear(kPlay, "p");
+	harness.appear(kTitle, "t");
+	for (int i = 0; i < 10; ++i)
+	{
+		harness.press(kNext, "p");
+		harness.appear(kNext, "n" + std::to_string(i));
+		harness.disappear(kNext, "n" + std::to_string(i));
+	}
+	EXPECT_TRUE(harness.mVlc.waitForRequests(afterSettings + 20));
+	harness.settle();
+}
