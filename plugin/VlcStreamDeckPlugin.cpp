@@ -298,24 +298,8 @@ void VlcStreamDeckPlugin::sendKeyRequest(const std::string& inLabel, const VlcRe
 
 bool VlcStreamDeckPlugin::callVlc(const VlcRequest& inRequest, nlohmann::json& outResponse)
 {
-	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	if (vlc == nullptr)
-		return false;
-	try
-	{
-		return inRequest(*vlc, outResponse);
-	}
-	catch (const nlohmann::json::exception&)
-	{
-		// An answer with status 200 whose body is no JSON document. The library's own
-		// text may quote bytes of the body, so it is not passed on.
-		outResponse = {
-			{"error", true},
-			{"message", "Received Unknown Error from Server."},
-			{"logMessage", "Received Unknown Error from Server: the answer is not a status document"},
-		};
-		return false;
-	}
+	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
+	return vlc != nullptr && inRequest(*vlc, outResponse);
 }
 
 void VlcStreamDeckPlugin::countFailedStatusRequest()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -566,5 +567,40 @@ TEST(VlcStreamDeckPluginTimer, TheTimerPollsWhileAKeyIsVisible)
 		harness.disappear(kNext, "n" + std::to_string(i));
 	}
 	EXPECT_TRUE(harness.mVlc.waitForRequests(afterSettings + 20));
+	harness.settle();
+}
+
+TEST(VlcStreamDeckPluginTimer, BadAnswersPausePollingAndASuccessResumesIt)
+{
+	PluginHarness harness(10);
+	ASSERT_TRUE(harness.registered());
+	harness.appear(kNext, "k");
+	harness.connectVlc();
+	harness.settle();
+
+	// Answers that are no status document fail like any other; after the fifth failed
+	// poll in a row the ticks ask for nothing more.
+	const std::size_t from = harness.mark();
+	harness.mVlc.setMode(FakeVlcServer::Mode::NotJson);
+	const auto isFailure = [](const std::string& frame) {
+		return loggedText(frame).rfind("update status failed: Received Unknown Error from Server: ", 0) == 0;
+	};
+	const auto failures = [&]() {
+		const std::vector<std::string> frames = harness.mHost.frames();
+		return std::count_if(frames.begin() + static_cast<std::ptrdiff_t>(from), frames.end(), isFailure);
+	};
+	const auto deadline = std::chrono::steady_clock::now() + 10s;
+	while (failures() < 5 && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(5ms);
+	ASSERT_EQ(failures(), 5);
+	const std::size_t requests = harness.vlcMark();
+	std::this_thread::sleep_for(200ms);
+	EXPECT_EQ(failures(), 5);
+	EXPECT_EQ(harness.vlcMark(), requests);
+
+	// The timer thread lives on: a successful press brings the polls back.
+	harness.mVlc.setMode(FakeVlcServer::Mode::Status);
+	harness.press(kNext, "k");
+	EXPECT_TRUE(harness.mVlc.waitForRequests(requests + 4));
 	harness.settle();
 }
