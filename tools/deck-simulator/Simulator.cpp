@@ -576,10 +576,12 @@ void Simulator::assignKey(int index, const std::string& actionId)
 	const ManifestAction* action = actionId.empty() ? nullptr : mManifest.find(actionId);
 	if (!key || (!actionId.empty() && !action))
 		return;
+	// A selected key stays selected; its inspector is opened anew for what it now holds.
+	const bool selected = mInspector.key == index;
+	if (selected)
+		closeInspector();
 	if (key->hasAction())
 	{
-		if (mInspector.key == index)
-			closeInspector();
 		sendToPlugin(mDeck.keyEvent("willDisappear", *key));
 		mPressed.erase(index);
 		mDeck.clear(index);
@@ -588,6 +590,11 @@ void Simulator::assignKey(int index, const std::string& actionId)
 	{
 		mDeck.place(index, *action, randomId());
 		sendToPlugin(mDeck.keyEvent("willAppear", *mDeck.key(index)));
+	}
+	if (selected)
+	{
+		mInspector.key = index;
+		mInspector.uuid = randomId();
 	}
 	broadcastDeck();
 }
@@ -618,7 +625,7 @@ void Simulator::openInspector(int index)
 	if (mInspector.key == index && key)
 		return;
 	closeInspector();
-	if (key && key->hasAction())
+	if (key)
 	{
 		mInspector.key = index;
 		mInspector.uuid = randomId();

@@ -10,7 +10,9 @@ const path = require('node:path');
 const WebSocket = require('ws');
 const { waitFor, temporaryFolder, startSimulator, launchChromium, keySelector } = require('./support');
 
+const PASSWORD = 'pass-' + require('node:crypto').randomBytes(6).toString('hex');
 let folder;
+let configFolder;
 let simulator;
 let browser;
 let page;
@@ -30,7 +32,11 @@ before(async () => {
 	const executable = path.join(pluginFolder, 'fake-plugin');
 	fs.writeFileSync(executable, '#!/bin/sh\nexec "' + process.execPath + '" "' + path.join(__dirname, 'fake-plugin.js') + '" "$@"\n');
 	fs.chmodSync(executable, 0o755);
-	simulator = await startSimulator({ pluginFolder });
+	configFolder = path.join(folder, 'config');
+	simulator = await startSimulator({
+		pluginFolder, args: ['--save-settings', '--vlc-host', 'vlc.example'],
+		env: { XDG_CONFIG_HOME: configFolder, DECK_SIMULATOR_VLC_PASSWORD: PASSWORD },
+	});
 	browser = await launchChromium();
 	page = await browser.newPage();
 	await page.goto(simulator.url);
@@ -81,4 +87,22 @@ test('only the deck page and peers with a handed-out UUID may connect', async ()
 	});
 	assert.equal(closed, 'closed');
 	await waitFor('the refusal in the log', async () => (await logErrors()).some((line) => line.includes('did not hand out')));
+});
+
+test('removing a key sends willDisappear, and a new action on it willAppear', async () => {
+	await page.getByRole('button', { name: 'Settings of key 2' }).click();
+	await page.locator('#assign').selectOption({ label: '(no action)' });
+	await waitFor('willDisappear', async () => (await page.locator('#log').textContent()).includes('willDisappear com.brisko.vlc.playpause at 1,0'));
+	assert.equal(await page.locator('.key[data-index="1"]').getAttribute('data-action'), '');
+
+	await page.locator('#assign').selectOption({ label: 'Next' });
+	await waitFor('willAppear', async () => (await page.locator('#log').textContent()).includes('willAppear com.brisko.vlc.next at 1,0'));
+});
+
+test('saved global settings go to a file only the user can read, and the password to no screen', async () => {
+	const file = path.join(configFolder, 'vlc-deck-simulator', 'global-settings.json');
+	assert.equal(fs.statSync(file).mode & 0o777, 0o600);
+	assert.deepEqual(JSON.parse(fs.readFileSync(file, 'utf8')), { vlcHost: 'vlc.example', vlcPassword: PASSWORD });
+	assert.ok(!simulator.output().includes(PASSWORD));
+	assert.ok(!(await page.locator('body').textContent()).includes(PASSWORD));
 });

@@ -18,6 +18,10 @@ socket.on('message', (data) => {
 		socket.send(JSON.stringify({ event: 'setState', context: message.context, payload: { state: 1 } }));
 		socket.send(JSON.stringify({ event: 'logMessage', payload: { message: 'fake plugin ready' } }));
 	}
+	if (message.event === 'willAppear' || message.event === 'willDisappear') {
+		socket.send(JSON.stringify({ event: 'logMessage', payload: { message: message.event + ' ' + message.action + ' at ' +
+			message.payload.coordinates.column + ',' + message.payload.coordinates.row } }));
+	}
 	if (message.event === 'keyDown' && message.action === 'com.brisko.vlc.next') process.exit(3);
 });
 socket.on('close', () => process.exit(0));

@@ -36,6 +36,11 @@
 
 		button.addEventListener('pointerdown', (event) => {
 			if (event.button !== 0) return;
+			if (!deck.keys[key.index].action) {
+				// An empty key has nothing to press: choosing it opens its settings.
+				send({ type: 'select', key: key.index });
+				return;
+			}
 			button.setPointerCapture(event.pointerId);
 			button.classList.add('pressed');
 			send({ type: 'keyDown', key: key.index });
@@ -48,7 +53,7 @@
 		button.addEventListener('pointerup', release);
 		button.addEventListener('pointercancel', release);
 		button.addEventListener('keydown', (event) => {
-			if ((event.key === ' ' || event.key === 'Enter') && !event.repeat) {
+			if ((event.key === ' ' || event.key === 'Enter') && !event.repeat && deck.keys[key.index].action) {
 				button.classList.add('pressed');
 				send({ type: 'keyDown', key: key.index });
 			}
