@@ -42,24 +42,6 @@ json unknownErrorReport(const std::string& inReason)
 	return errorReport(kUnknownError, "Received Unknown Error from Server: " + inReason);
 }
 
-// Describes a failed step the way a system error of the networking library does: the
-// step's name, if any, then the operating system's text. An expired time limit says what
-// ran out of time.
-std::string describeFailure(const std::string& inStep, const beast::error_code& inError, const std::string& inWhat)
-{
-	if (inError == beast::error::timeout)
-		return inWhat + " timed out after " + std::to_string(kExchangeTimeLimit.count()) + " seconds";
-	return inStep.empty() ? inError.message() : inStep + ": " + inError.message();
-}
-
-// Runs the request's own I/O context until the operation just started has completed,
-// so each step stays synchronous for the caller while the stream's expiry still applies.
-void runUntilDone(net::io_context& ioContext)
-{
-	ioContext.run();
-	ioContext.restart();
-}
-
 // Judges a complete answer: the parsed document for a 200 with a JSON body, else an error report.
 bool judgeResponse(const http::response<http::string_body>& inResponse, json& outResult)
 {
@@ -88,6 +70,90 @@ bool judgeResponse(const http::response<http::string_body>& inResponse, json& ou
 	outResult = std::move(document);
 	return true;
 }
+
+// One HTTP exchange on its own I/O context, resolver and TCP stream. Each step runs an
+// asynchronous operation to completion on the calling thread, so the exchange stays
+// synchronous for the caller while the stream's time limit still applies. A failed step
+// returns false and leaves a description of what went wrong in failure().
+class Exchange
+{
+public:
+	bool connect(const std::string& inHost, const std::string& inPort)
+	{
+		tcp::resolver::results_type endpoints;
+		mResolver.async_resolve(inHost, inPort, [&](beast::error_code inError, tcp::resolver::results_type inResults) {
+			mError = inError;
+			endpoints = std::move(inResults);
+		});
+		if (!finish("resolve", "resolve: name resolution"))
+			return false;
+
+		mDeadline = std::chrono::steady_clock::now() + kExchangeTimeLimit;
+		mStream.expires_at(mDeadline);
+		mStream.async_connect(endpoints, [&](beast::error_code inError, const tcp::endpoint&) { mError = inError; });
+		if (!finish("connect", "connect: the connection"))
+			return false;
+		// Requests are small and answered at once; do not let Nagle hold them back.
+		beast::error_code ignored;
+		mStream.socket().set_option(tcp::no_delay(true), ignored);
+		return true;
+	}
+
+	bool send(const http::request<http::empty_body>& inRequest)
+	{
+		mStream.expires_at(mDeadline);
+		http::async_write(mStream, inRequest, [&](beast::error_code inError, std::size_t) { mError = inError; });
+		return finish("", "sending the request");
+	}
+
+	// Reads the header on its own first: Beast 1.74 drops the body limit's error when the
+	// header and the start of an oversized body arrive in the same read.
+	bool receive()
+	{
+		mStream.expires_at(mDeadline);
+		http::async_read_header(mStream, mBuffer, mParser, [&](beast::error_code inError, std::size_t) { mError = inError; });
+		if (!finish("", "waiting for the answer"))
+			return false;
+		http::async_read(mStream, mBuffer, mParser, [&](beast::error_code inError, std::size_t) { mError = inError; });
+		return finish("", "waiting for the answer");
+	}
+
+	const http::response<http::string_body>& response() const { return mParser.get(); }
+	const std::string& failure() const { return mFailure; }
+
+	// Errors of the shutdown, a peer that has already gone included, change nothing.
+	void shutdown()
+	{
+		beast::error_code ignored;
+		mStream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+	}
+
+private:
+	// Runs the operation just started to completion and judges its error. The description
+	// reads like the networking library's system error: the step's name, if any, then the
+	// operating system's text; an expired time limit says what ran out of time.
+	bool finish(const std::string& inStep, const std::string& inWhatTimesOut)
+	{
+		mIoContext.run();
+		mIoContext.restart();
+		if (!mError)
+			return true;
+		if (mError == beast::error::timeout)
+			mFailure = inWhatTimesOut + " timed out after " + std::to_string(kExchangeTimeLimit.count()) + " seconds";
+		else
+			mFailure = inStep.empty() ? mError.message() : inStep + ": " + mError.message();
+		return false;
+	}
+
+	net::io_context mIoContext;
+	tcp::resolver mResolver{mIoContext};
+	beast::tcp_stream mStream{mIoContext};
+	beast::flat_buffer mBuffer;
+	http::response_parser<http::string_body> mParser;
+	std::chrono::steady_clock::time_point mDeadline;
+	beast::error_code mError;
+	std::string mFailure;
+};
 }
 
 VlcConnectionManager::VlcConnectionManager()
@@ -187,69 +253,18 @@ bool VlcConnectionManager::sendGetRequest(const std::string& inTarget, json& out
 	}
 	const std::string authorization = "Basic " + websocketpp::base64_encode(":" + password);
 
-	net::io_context ioContext;
-	tcp::resolver resolver(ioContext);
-	beast::tcp_stream stream(ioContext);
-	beast::error_code error;
-
-	tcp::resolver::results_type endpoints;
-	resolver.async_resolve(host, port, [&](beast::error_code inError, tcp::resolver::results_type inResults) {
-		error = inError;
-		endpoints = std::move(inResults);
-	});
-	runUntilDone(ioContext);
-	if (error)
-	{
-		outResult = connectionErrorReport(describeFailure("resolve", error, "resolve: name resolution"));
-		return false;
-	}
-
-	const auto deadline = std::chrono::steady_clock::now() + kExchangeTimeLimit;
-	stream.expires_at(deadline);
-	stream.async_connect(endpoints, [&](beast::error_code inError, const tcp::endpoint&) { error = inError; });
-	runUntilDone(ioContext);
-	if (error)
-	{
-		outResult = connectionErrorReport(describeFailure("connect", error, "connect: the connection"));
-		return false;
-	}
-	// Requests are small and answered at once; do not let Nagle hold them back.
-	beast::error_code ignored;
-	stream.socket().set_option(tcp::no_delay(true), ignored);
-
 	http::request<http::empty_body> request{http::verb::get, inTarget, mHttpVersion};
 	request.set(http::field::host, host);
 	request.set(http::field::user_agent, "Boost.Beast/300");
 	request.set(http::field::authorization, authorization);
 
-	stream.expires_at(deadline);
-	http::async_write(stream, request, [&](beast::error_code inError, std::size_t) { error = inError; });
-	runUntilDone(ioContext);
-	if (error)
+	Exchange exchange;
+	if (!exchange.connect(host, port) || !exchange.send(request) || !exchange.receive())
 	{
-		outResult = connectionErrorReport(describeFailure("", error, "sending the request"));
+		outResult = connectionErrorReport(exchange.failure());
 		return false;
 	}
-
-	// The header is read on its own first: Beast 1.74 drops the body limit's error when the
-	// header and the start of an oversized body arrive in the same read.
-	beast::flat_buffer buffer;
-	http::response_parser<http::string_body> parser;
-	stream.expires_at(deadline);
-	http::async_read_header(stream, buffer, parser, [&](beast::error_code inError, std::size_t) { error = inError; });
-	runUntilDone(ioContext);
-	if (!error)
-	{
-		http::async_read(stream, buffer, parser, [&](beast::error_code inError, std::size_t) { error = inError; });
-		runUntilDone(ioContext);
-	}
-	if (error)
-	{
-		outResult = connectionErrorReport(describeFailure("", error, "waiting for the answer"));
-		return false;
-	}
-
-	const bool outcome = judgeResponse(parser.get(), outResult);
-	stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+	const bool outcome = judgeResponse(exchange.response(), outResult);
+	exchange.shutdown();
 	return outcome;
 }
