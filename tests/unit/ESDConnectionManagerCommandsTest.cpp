@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ConnectedManager.h"
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace
+{
+struct CommandCase
+{
+	const char* name;
+	std::function<void(ESDConnectionManager&)> command;
+	std::string expected;  // the exact frame, or empty when nothing is sent
+};
+
+const std::string kPng = "data:image/png;base64,";
+
+// Issues every command on the test thread, then a sentinel log line, and compares the
+// frames that arrived after the registration with the expected texts, in order.
+void expectFrames(const std::vector<CommandCase>& cases)
+{
+	ConnectedManager connected(nullptr, "plugin-uuid");
+	ASSERT_TRUE(connected.registered());
+
+	std::vector<std::string> expected;
+	for (const CommandCase& c : cases)
+	{
+		c.command(connected.manager);
+		if (!c.expected.empty())
+			expected.push_back(c.expected);
+	}
+	connected.manager.LogMessage("sentinel");
+	ASSERT_TRUE(connected.host.waitForFrame(1 + expected.size()).has_value());
+
+	const std::vector<std::string> frames = connected.host.frames();
+	ASSERT_EQ(frames.size(), expected.size() + 2);
+	std::size_t index = 1;
+	for (const CommandCase& c : cases)
+	{
+		if (!c.expected.empty())
+		{
+			EXPECT_EQ(frames[index++], c.expected) << c.name;
+		}
+	}
+	EXPECT_EQ(frames.back(), R"({"event":"logMessage","payload":{"message":"sentinel"}})");
+}
+}
+
+TEST(ESDConnectionManagerCommands, SendEachCommandCompactWithSortedMembers)
+{
+	using M = ESDConnectionManager;
+	expectFrames({
+		{"SetTitle", [](M& m) { m.SetTitle("T", "C", 0); },
+		 R"({"context":"C","event":"setTitle","payload":{"target":0,"title":"T"}})"},
+		{"SetTitle other target", [](M& m) { m.SetTitle("", "", -3); },
+		 R"({"context":"","event":"setTitle","payload":{"target":-3,"title":""}})"},
+		{"SetState", [](M& m) { m.SetState(1, "C"); },
+		 R"({"context":"C","event":"setState","payload":{"state":1}})"},
+		{"ShowAlertForContext", [](M& m) { m.ShowAlertForContext("C"); },
+		 R"({"context":"C","event":"showAlert"})"},
+		{"ShowOKForContext", [](M& m) { m.ShowOKForContext("C"); },
+		 R"({"context":"C","event":"showOk"})"},
+		{"SetSettings", [](M& m) { m.SetSettings({{"z", 1}, {"a", {{"y", true}, {"b", nullptr}}}}, "C"); },
+		 R"({"context":"C","event":"setSettings","payload":{"a":{"b":null,"y":true},"z":1}})"},
+		{"SetSettings null", [](M& m) { m.SetSettings(nullptr, "C"); },
+		 R"({"context":"C","event":"setSettings","payload":null})"},
+		{"SetSettings array", [](M& m) { m.SetSettings(json::array({2, "x"}), "C"); },
+		 R"({"context":"C","event":"setSettings","payload":[2,"x"]})"},
+		{"SendToPropertyInspector", [](M& m) { m.SendToPropertyInspector("A", "C", {{"state", "ok"}, {"event", "e"}}); },
+		 R"({"action":"A","context":"C","event":"sendToPropertyInspector","payload":{"event":"e","state":"ok"}})"},
+		{"RequestGlobalSettings", [](M& m) { m.RequestGlobalSettings("D"); },
+		 R"({"context":"plugin-uuid","device":"D","event":"getGlobalSettings"})"},
+		{"SwitchToProfile", [](M& m) { m.SwitchToProfile("D", "P"); },
+		 R"({"context":"plugin-uuid","device":"D","event":"switchToProfile","payload":{"profile":"P"}})"},
+		{"SwitchToProfile without profile", [](M& m) { m.SwitchToProfile("D", ""); },
+		 R"({"context":"plugin-uuid","device":"D","event":"switchToProfile"})"},
+		{"SwitchToProfile without device", [](M& m) { m.SwitchToProfile("", "P"); }, ""},
+		{"LogMessage", [](M& m) { m.LogMessage("key pressed: x"); },
+		 R"({"event":"logMessage","payload":{"message":"key pressed: x"}})"},
+		{"LogMessage empty", [](M& m) { m.LogMessage(""); }, ""},
+		{"escapes and raw UTF-8", [](M& m) { m.SetTitle("q\"b\\n\n\t\x01 \xc3\xa9\xe2\x82\xac", "C", 0); },
+		 "{\"context\":\"C\",\"event\":\"setTitle\",\"payload\":{\"target\":0,\"title\":\"q\\\"b\\\\n\\n\\t\\u0001 \xc3\xa9\xe2\x82\xac\"}}"},
+	});
+}
+
+TEST(ESDConnectionManagerCommands, SetImagePutsThePngPrefixInFrontUnlessItIsThere)
+{
+	const auto frame = [](const std::string& image) {
+		return R"({"context":"C","event":"setImage","payload":{"image":")" + image + R"(","target":0}})";
+	};
+	using M = ESDConnectionManager;
+	expectFrames({
+		{"empty", [](M& m) { m.SetImage("", "C", 0); }, frame("")},
+		{"raw base64", [](M& m) { m.SetImage("iVBORw0K", "C", 0); }, frame(kPng + "iVBORw0K")},
+		{"prefixed", [](M& m) { m.SetImage(kPng + "iVBORw0K", "C", 0); }, frame(kPng + "iVBORw0K")},
+		{"prefix alone", [](M& m) { m.SetImage(kPng, "C", 0); }, frame(kPng)},
+		{"part of the prefix", [](M& m) { m.SetImage(kPng.substr(0, 10), "C", 0); }, frame(kPng + kPng.substr(0, 10))},
+		{"other media type", [](M& m) { m.SetImage("data:image/svg+xml;base64,PHN2Zz4=", "C", 0); },
+		 frame(kPng + "data:image/svg+xml;base64,PHN2Zz4=")},
+	});
+}
+
+TEST(ESDConnectionManagerCommands, TextThatIsNotUtf8FailsOnlyThatCommand)
+{
+	using M = ESDConnectionManager;
+	const std::vector<std::function<void(M&)>> invalid = {
+		[](M& m) { m.SetTitle("\xff", "C", 0); },
+		[](M& m) { m.SetState(1, "\xc3"); },
+		[](M& m) { m.SendToPropertyInspector("A", "C", {{"state", "bad \xe2\x82"}}); },
+		[](M& m) { m.LogMessage("\x80"); },
+	};
+	std::vector<CommandCase> cases;
+	for (const auto& command : invalid)
+	{
+		cases.push_back({"not UTF-8", [command](M& m) { EXPECT_THROW(command(m), json::type_error); }, ""});
+		cases.push_back({"next command", [](M& m) { m.ShowOKForContext("C"); }, R"({"context":"C","event":"showOk"})"});
+	}
+	expectFrames(cases);
+}
+
+TEST(ESDConnectionManagerCommands, AreDroppedBeforeTheConnectionOpensAndAfterItEnds)
+{
+	StreamDeckHost host;
+	ESDConnectionManager manager(host.port(), "plugin-uuid", "registerPlugin", "{}", nullptr);
+	manager.SetTitle("early", "C", 0);
+	manager.LogMessage("early");
+	manager.RequestGlobalSettings("D");
+
+	auto run = std::async(std::launch::async, [&] { manager.Run(); });
+	ASSERT_TRUE(host.waitForFrame(0).has_value());
+	manager.LogMessage("open");
+	ASSERT_TRUE(host.waitForFrame(1).has_value());
+
+	host.close();
+	ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
+	manager.SetTitle("late", "C", 0);
+	manager.LogMessage("late");
+
+	EXPECT_EQ(host.frames(), (std::vector<std::string>{
+		R"({"event":"registerPlugin","uuid":"plugin-uuid"})",
+		R"({"event":"logMessage","payload":{"message":"open"}})",
+	}));
+}
