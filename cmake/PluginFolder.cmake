@@ -2,8 +2,10 @@
 # top CMakeLists.txt.
 #
 #   -DMODE=manifest  writes the folder's manifest.json for the platform built for
-#   -DMODE=package   lays the folder out afresh in a staging directory and zips it
-#                    into the distributable .streamDeckPlugin file
+#   -DMODE=package   lays the folder out afresh in a staging directory (the
+#                    executable without debugging information when STRIP names
+#                    a strip tool) and zips it into the distributable
+#                    .streamDeckPlugin file
 #
 # manifest.json in the source tree names the executables of macOS and Windows. A
 # build holds the executable of one platform only, so the folder's copy keeps only
@@ -49,6 +51,13 @@ elseif(MODE STREQUAL "package")
 	file(COPY "${EXECUTABLE}" DESTINATION "${folder}" FILE_PERMISSIONS
 		OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 	get_filename_component(executable_name "${EXECUTABLE}" NAME)
+	# Users get no use of the debugging information: leave it out of the package.
+	if(STRIP)
+		execute_process(COMMAND "${STRIP}" -S "${folder}/${executable_name}" RESULT_VARIABLE result)
+		if(NOT result EQUAL 0)
+			message(FATAL_ERROR "Could not strip ${folder}/${executable_name}")
+		endif()
+	endif()
 	vsd_write_manifest("${PLUGIN_SOURCE_DIR}/manifest.json" "${folder}/manifest.json" "${executable_name}" "${FOR_WINDOWS}")
 	file(REMOVE "${PACKAGE}")
 	# A zip archive whose one root entry is the plugin folder; the entries keep
