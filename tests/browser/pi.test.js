@@ -132,8 +132,10 @@ test.describe('editing', () => {
 		});
 
 		// Key by key, the page waits for a pause in the typing and then writes
-		// the whole word once. The page's clock is held, so the pause is exact.
+		// the whole word once. The page's clock stands still until the test
+		// moves it, so the pause is exact however slowly the keys arrive.
 		await page.clock.install();
+		await page.clock.pauseAt(Date.now() + 60000);
 		await page.click('#vlcPassword');
 		await page.keyboard.type('xyz');
 		assert.deepEqual(await host.drain(300), [], 'wrote before the typing paused');
@@ -218,10 +220,11 @@ test.describe('the status line', () => {
 		await host.send({ event: 'sendToPropertyInspector', context: 'KEY-1', payload: { event: 'something.else', state: 'nope' } });
 		await host.send({ event: 'sendToPropertyInspector', context: 'KEY-1', payload: { event: STATE_EVENT, state: 42 } });
 		await host.send({ event: 'didReceiveSettings', payload: { settings: {} } });
-		await host.send(stateMessage('Connection Successful'));
-		await host.drain(300);
+		// Frames are handled in order: once this one shows, the three above have been handled.
+		await host.send({ event: 'didReceiveGlobalSettings', payload: { settings: { ...STORED, vlcHost: '127.0.0.1' } } });
+		await page.waitForFunction(() => document.getElementById('vlcHost').value === '127.0.0.1');
 		assert.equal(await page.textContent('#status'), 'Connection Successful');
-		assert.deepEqual(await values(page), ['localhost', '8081', 'hunter2']);
+		assert.deepEqual(await values(page), ['127.0.0.1', '8081', 'hunter2']);
 	});
 
 	test('looks like the host\'s own pages (screenshot for the README)', async (t) => {
