@@ -35,6 +35,15 @@ void ESDConnectionManager::Run()
 		mWebsocket.set_fail_handler(websocketpp::lib::bind(&ESDConnectionManager::OnFail, this, &mWebsocket, _1));
 		mWebsocket.set_close_handler(websocketpp::lib::bind(&ESDConnectionManager::OnClose, this, &mWebsocket, _1));
 		mWebsocket.set_message_handler(websocketpp::lib::bind(&ESDConnectionManager::OnMessage, this, _1, _2));
+		// Commands are small frames, often several in a row: do not let Nagle's algorithm
+		// hold one back until the previous one is acknowledged.
+		mWebsocket.set_tcp_post_init_handler([this](websocketpp::connection_hdl inHandle) {
+			websocketpp::lib::error_code lookupError;
+			WebsocketClient::connection_ptr connection = mWebsocket.get_con_from_hdl(inHandle, lookupError);
+			boost::system::error_code optionError;
+			if (connection)
+				connection->get_socket().set_option(boost::asio::ip::tcp::no_delay(true), optionError);
+		});
 
 		const std::string uri = "ws://127.0.0.1:" + std::to_string(mPort);
 		websocketpp::lib::error_code error;
