@@ -65,9 +65,13 @@ bool Manifest::parse(const json& document, Manifest& manifest, std::string& erro
 		return false;
 	}
 	Manifest result;
+	result.uuid = stringMember(document, "UUID");
 	result.name = stringMember(document, "Name");
 	result.version = stringMember(document, "Version");
 	result.codePath = stringMember(document, "CodePath");
+	result.codePathMac = stringMember(document, "CodePathMac");
+	result.codePathWin = stringMember(document, "CodePathWin");
+	result.codePathLin = stringMember(document, "CodePathLin");
 	const std::string pluginInspector = stringMember(document, "PropertyInspectorPath");
 	const auto actions = document.find("Actions");
 	if (actions == document.end() || !actions->is_array() || actions->empty())
@@ -110,4 +114,11 @@ const ManifestAction* Manifest::find(const std::string& uuid) const
 		if (action.uuid == uuid)
 			return &action;
 	return nullptr;
+}
+
+std::string Manifest::codePathFor(const std::string& platform) const
+{
+	const std::string& own = platform == "mac" ? codePathMac : platform == "windows" ? codePathWin
+	                       : platform == "linux" ? codePathLin : codePath;
+	return own.empty() ? codePath : own;
 }

@@ -24,9 +24,13 @@ struct ManifestAction
 // What the deck needs to know of the plugin folder's manifest.json.
 struct Manifest
 {
+	std::string uuid;
 	std::string name;
 	std::string version;
 	std::string codePath;
+	std::string codePathMac;
+	std::string codePathWin;
+	std::string codePathLin;
 	std::vector<ManifestAction> actions;
 
 	// Reads a manifest document. Returns false with a reason when it cannot serve a deck.
@@ -34,4 +38,7 @@ struct Manifest
 	static bool load(const std::string& pluginFolder, Manifest& manifest, std::string& error);
 
 	const ManifestAction* find(const std::string& uuid) const;
+	// The executable the application starts on a platform ("mac", "windows", "linux"): the
+	// platform's own code path when there is one, else "CodePath".
+	std::string codePathFor(const std::string& platform) const;
 };

@@ -86,12 +86,13 @@ bool Simulator::start(std::string& error)
 		return false;
 	if (mOptions.pluginExecutable.empty())
 	{
-		if (mManifest.codePath.empty())
+		const std::string codePath = mManifest.codePathFor(mOptions.platform);
+		if (codePath.empty())
 		{
 			error = "the manifest has no \"CodePath\"";
 			return false;
 		}
-		mOptions.pluginExecutable = mOptions.pluginFolder + "/" + mManifest.codePath;
+		mOptions.pluginExecutable = mOptions.pluginFolder + "/" + codePath;
 	}
 	std::string settingsError;
 	if (!mSettings.load(settingsError))
@@ -146,7 +147,7 @@ std::string Simulator::applicationInfo() const
 			{"platformVersion", "14.5.0"},
 			{"version", mOptions.applicationVersion},
 		}},
-		{"plugin", {{"uuid", "com.brisko.vlc"}, {"version", mManifest.version}}},
+		{"plugin", {{"uuid", mManifest.uuid}, {"version", mManifest.version}}},
 		{"devicePixelRatio", 2},
 		{"colors", {
 			{"buttonPressedBackgroundColor", "#303030FF"},
@@ -234,7 +235,8 @@ void Simulator::pluginExited(int exitStatus, const std::string& how)
 	if (mShuttingDown)
 	{
 		mServer->stop();
-		for (auto& page : mPages)
+		const auto pages = mPages;  // a close can remove its page from the list
+		for (const auto& page : pages)
 			page->close();
 		if (mInspector.connection)
 			mInspector.connection->close();
@@ -351,7 +353,7 @@ void Simulator::peerRegistration(const std::shared_ptr<WebSocketConnection>& con
 			if (mInspector.connection == weak.lock())
 				mInspector.connection.reset();
 		};
-		if (const DeckKey* key = mDeck.key(mInspector.key))
+		if (const DeckKey* key = mDeck.key(mInspector.key); key && key->hasAction())
 		{
 			log("info", "the property inspector of key " + std::to_string(mInspector.key + 1) + " registered");
 			sendToPlugin({{"event", "propertyInspectorDidAppear"}, {"action", key->action},

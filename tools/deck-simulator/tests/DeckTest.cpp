@@ -42,6 +42,18 @@ TEST(Manifest, ReadsActionsStatesAndInspectorPaths)
 	EXPECT_EQ(parsed.find("com.brisko.vlc.Next"), nullptr);
 }
 
+TEST(Manifest, PicksThePlatformsOwnCodePath)
+{
+	json document = kManifest;
+	document["CodePathWin"] = "streamdeck-vlc.exe";
+	Manifest parsed;
+	std::string error;
+	ASSERT_TRUE(Manifest::parse(document, parsed, error)) << error;
+	EXPECT_EQ(parsed.codePathFor("windows"), "streamdeck-vlc.exe");
+	EXPECT_EQ(parsed.codePathFor("mac"), "streamdeck-vlc");
+	EXPECT_EQ(parsed.codePathFor("linux"), "streamdeck-vlc");
+}
+
 TEST(Manifest, RefusesManifestsThatCannotServeADeck)
 {
 	const char* documents[] = {
