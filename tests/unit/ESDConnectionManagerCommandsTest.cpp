@@ -144,3 +144,14 @@ TEST(ESDConnectionManagerCommands, AreDroppedBeforeTheConnectionOpensAndAfterItE
 		R"({"event":"logMessage","payload":{"message":"open"}})",
 	}));
 }
+
+TEST(ESDConnectionManagerCommands, ARegistrationThatCannotBeSerialisedEndsTheConnection)
+{
+	StreamDeckHost host;
+	ESDConnectionManager manager(host.port(), "uuid \xff", "registerPlugin", "{}", nullptr);
+	auto run = std::async(std::launch::async, [&] { manager.Run(); });
+	ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
+	EXPECT_TRUE(host.waitForDisconnect());
+	EXPECT_EQ(host.frames(), std::vector<std::string>{});
+	EXPECT_EQ(host.connectionCount(), 1);
+}
