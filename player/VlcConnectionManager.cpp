@@ -237,7 +237,10 @@ bool VlcConnectionManager::sendVolumeDown(json& outResult) const
 
 bool VlcConnectionManager::sendVolume(int inVolume, json& outResult) const
 {
-	return sendGetRequest("/requests/status.json?command=volume&val=" + std::to_string(inVolume), outResult);
+	// VLC reads a value with a sign as a step, so a negative volume would lower the volume
+	// instead of setting it; it is sent as 0, the lowest volume there is.
+	const int volume = inVolume < 0 ? 0 : inVolume;
+	return sendGetRequest("/requests/status.json?command=volume&val=" + std::to_string(volume), outResult);
 }
 
 bool VlcConnectionManager::sendGetRequest(const std::string& inTarget, json& outResult) const

@@ -94,6 +94,9 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		 [](const VlcConnectionManager& c, json& r) { return c.sendVolume(512, r); }},
 		{"/requests/status.json?command=volume&val=0",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendVolume(0, r); }},
+		// A sign would make VLC take the value as a step down.
+		{"/requests/status.json?command=volume&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendVolume(-20, r); }},
 		{"/any/target?x=a%20b", [](const VlcConnectionManager& c, json& r) { return c.sendGetRequest("/any/target?x=a%20b", r); }},
 	};
 	std::size_t sent = 0;
