@@ -28,6 +28,7 @@ void ESDConnectionManager::Run()
 		mWebsocket.clear_error_channels(websocketpp::log::elevel::all);
 
 		mWebsocket.init_asio();
+		mLoopReady.store(true, std::memory_order_release);
 
 		using websocketpp::lib::placeholders::_1;
 		using websocketpp::lib::placeholders::_2;
@@ -257,7 +258,14 @@ void ESDConnectionManager::LogMessage(const std::string& inMessage)
 void ESDConnectionManager::SendJSON(const json& inMessage)
 {
 	const std::string text = inMessage.dump();
-	const websocketpp::connection_hdl handle = mConnectionHandle;
-	websocketpp::lib::error_code ignored;
-	mWebsocket.send(handle, text, websocketpp::frame::opcode::text, ignored);
+	if (!mLoopReady.load(std::memory_order_acquire))
+		return;
+	// websocketpp marks a connection closed without taking the lock under which send reads
+	// that mark, so a send from the plugin's timer thread would race with the end of the
+	// connection. The frame goes to the event loop, the one thread that touches the
+	// connection; frames handed over after the loop has ended are dropped with it.
+	boost::asio::post(mWebsocket.get_io_service(), [this, text]() {
+		websocketpp::lib::error_code ignored;
+		mWebsocket.send(mConnectionHandle, text, websocketpp::frame::opcode::text, ignored);
+	});
 }

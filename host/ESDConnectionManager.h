@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -54,4 +55,6 @@ private:
 	websocketpp::connection_hdl mConnectionHandle;
 	WebsocketClient mWebsocket;
 	ESDBasePlugin* mPlugin = nullptr;
+	// Set once the event loop exists; commands before that are dropped.
+	std::atomic<bool> mLoopReady{false};
 };
