@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,11 +99,19 @@ class PluginWithRealVlcTest : public PluginProcessTest
 protected:
 	void SetUp() override
 	{
-		ASSERT_TRUE(mVlc->ready()) << mVlc->output();
+		ASSERT_TRUE(mVlc->ready()) << mVlc->report();
 		mVlcHost = mVlc->host();
 		mVlcPort = mVlc->port();
 		mVlcPassword = mVlc->password();
 		PluginProcessTest::SetUp();
+	}
+
+	void TearDown() override
+	{
+		PluginProcessTest::TearDown();
+		// One test ends VLC on purpose.
+		if (HasFailure() && mVlc)
+			std::cerr << mVlc->report();
 	}
 
 	void sendSettings(const std::string& inPassword)

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -38,7 +39,7 @@ class VlcPlayerTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		ASSERT_TRUE(vlc.ready()) << vlc.output();
+		ASSERT_TRUE(vlc.ready()) << vlc.report();
 		ASSERT_EQ(vlc.tracks().size(), 3u);
 		vlc.configure(client);
 		// The first track is playing once its tags have been read.
@@ -47,6 +48,12 @@ protected:
 		});
 		ASSERT_EQ(status.playState(), Playing);
 		ASSERT_EQ(status.songTitle(), vlc.trackTitles()[0]);
+	}
+
+	void TearDown() override
+	{
+		if (HasFailure())
+			std::cerr << vlc.report();
 	}
 
 	// Sends one command and checks that it succeeded with a status document.

@@ -1,6 +1,7 @@
 #include "RealVlc.h"
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,11 +71,13 @@ RealVlc::~RealVlc()
 // taken keeps running without the interface, so only a 200 to our own password counts.
 bool RealVlc::start()
 {
+	if (mProcess)
+		mEarlierAttempts += report();
 	mProcess.reset();
 	mPort = freePort();
 	mProcess = std::make_unique<ChildProcess>(TestPaths::sourceDir() + "/tools/start-vlc",
-		std::vector<std::string>{"--port", mPort, "--password", mPassword, "--media", mMediaFolder},
-		mHome, std::vector<std::string>{"HOME=" + mHome});
+		std::vector<std::string>{"--port", mPort, "--media", mMediaFolder}, mHome,
+		std::vector<std::string>{"HOME=" + mHome, "VLC_HTTP_PASSWORD=" + mPassword});
 	if (mHome.empty() || !mProcess->started())
 		return false;
 
@@ -145,4 +148,21 @@ std::string RealVlc::output() const
 	if (!mProcess)
 		return {};
 	return mProcess->standardOutput() + mProcess->standardError();
+}
+
+std::string RealVlc::report()
+{
+	if (!mProcess)
+		return mEarlierAttempts + "VLC was not started\n";
+	std::string report = mEarlierAttempts + "VLC (process " + std::to_string(mProcess->pid()) + ", port " + mPort + ") ";
+	if (!mProcess->started())
+		report += "could not be started";
+	else if (!mProcess->hasExited())
+		report += "still runs";
+	else if (mProcess->terminatingSignal() != 0)
+		report += "was ended by signal " + std::to_string(mProcess->terminatingSignal()) + " (" +
+		          strsignal(mProcess->terminatingSignal()) + ")";
+	else
+		report += "exited with status " + std::to_string(mProcess->exitStatus());
+	return report + "; it printed:\n" + output() + "\n";
 }

@@ -15,7 +15,7 @@ class VlcConnectionManager;
 // tracks in a loop, first to last. The destructor kills VLC and removes the temporary HOME.
 //
 //     RealVlc vlc;
-//     ASSERT_TRUE(vlc.ready()) << vlc.output();
+//     ASSERT_TRUE(vlc.ready()) << vlc.report();
 //     VlcConnectionManager client;
 //     vlc.configure(client);            // host, port and password
 //     EXPECT_EQ(status.songTitle(), vlc.trackTitles()[0]);
@@ -49,6 +49,11 @@ public:
 
 	// What VLC and the start script printed so far, for failure messages.
 	std::string output() const;
+	// Whether VLC still runs (else how it ended) and what it printed, earlier failed start-ups
+	// included: for a test that failed,
+	// to tell a client fault from a VLC that went away.
+	//     void TearDown() override { if (HasFailure()) std::cerr << vlc.report(); }
+	std::string report();
 
 private:
 	bool start();
@@ -58,5 +63,6 @@ private:
 	std::string mPort;
 	std::string mPassword;
 	std::unique_ptr<ChildProcess> mProcess;
+	std::string mEarlierAttempts;  // the reports of start-ups that failed
 	bool mReady = false;
 };

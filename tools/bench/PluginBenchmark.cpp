@@ -72,7 +72,7 @@ int main()
 {
 	RealVlc vlc;
 	if (!vlc.ready())
-		return fail(("VLC did not start: " + vlc.output()).c_str());
+		return fail(("VLC did not start: " + vlc.report()).c_str());
 	VlcConnectionManager client;
 	vlc.configure(client);
 	nlohmann::json vlcStatus;

@@ -90,8 +90,8 @@ async function startVlc() {
 	for (let attempt = 0; attempt < 3; ++attempt) {
 		const port = await freePort();
 		const output = [];
-		const child = spawn(startVlcProgram, ['--port', String(port), '--password', password, '--media', path.join(folder, 'media')], {
-			env: Object.assign({}, process.env, { HOME: path.join(folder, 'home') }),
+		const child = spawn(startVlcProgram, ['--port', String(port), '--media', path.join(folder, 'media')], {
+			env: Object.assign({}, process.env, { HOME: path.join(folder, 'home'), VLC_HTTP_PASSWORD: password }),
 			stdio: ['ignore', 'pipe', 'pipe'],
 		});
 		child.stdout.on('data', (chunk) => output.push(chunk));
