@@ -1,4 +1,5 @@
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -136,4 +137,20 @@ TEST_F(VlcPlayerTest, AWrongOrMissingPasswordIsRefusedWithTheAuthenticationRepor
 	// Nothing of it reached the player.
 	vlc.configure(client);
 	EXPECT_EQ(waitForStatus(client, [](const VlcStatus&) { return true; }).songTitle(), vlc.trackTitles()[0]);
+}
+
+// Every local user can read a process's command line; only its owner reads the environment,
+// but VLC has no need of the password there either.
+TEST_F(VlcPlayerTest, ThePasswordIsNeitherOnVlcsCommandLineNorInItsEnvironment)
+{
+	const auto read = [&](const std::string& inFile) {
+		std::ifstream stream("/proc/" + std::to_string(vlc.pid()) + "/" + inFile, std::ios::binary);
+		return std::string{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+	};
+	const std::string commandLine = read("cmdline");
+	ASSERT_NE(commandLine.find("--http-port"), std::string::npos) << "not VLC's: " << commandLine;
+	EXPECT_EQ(commandLine.find(vlc.password()), std::string::npos) << commandLine;
+	const std::string environment = read("environ");
+	ASSERT_NE(environment.find("HOME="), std::string::npos);
+	EXPECT_EQ(environment.find(vlc.password()), std::string::npos);
 }

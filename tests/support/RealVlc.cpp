@@ -114,6 +114,11 @@ std::string RealVlc::password() const
 	return mPassword;
 }
 
+int RealVlc::pid() const
+{
+	return mProcess && mProcess->started() ? static_cast<int>(mProcess->pid()) : -1;
+}
+
 std::vector<RealVlc::Track> RealVlc::tracks() const
 {
 	std::vector<Track> tracks;

@@ -34,6 +34,8 @@ public:
 	std::string host() const;
 	std::string port() const;
 	std::string password() const;
+	// VLC's process id (the start script's, which VLC replaces); -1 when none runs.
+	int pid() const;
 	struct Track
 	{
 		std::string title;
@@ -53,6 +55,10 @@ public:
 	// included: for a test that failed,
 	// to tell a client fault from a VLC that went away.
 	//     void TearDown() override { if (HasFailure()) std::cerr << vlc.report(); }
+	// VLC 3's web interface has been seen to die of a segmentation fault inside its Lua
+	// plugin while it lists a track's stream information just as that track starts (the
+	// answer to a "pl_next" is the worst moment): a test that fails that way reports
+	// "ended by signal 11" here, a fault of VLC's, not of the client.
 	std::string report();
 
 private:
