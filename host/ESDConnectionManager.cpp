@@ -257,15 +257,34 @@ void ESDConnectionManager::LogMessage(const std::string& inMessage)
 // connection the library reports an error, which is dropped with the message.
 void ESDConnectionManager::SendJSON(const json& inMessage)
 {
-	const std::string text = inMessage.dump();
+	std::string text = inMessage.dump();
 	if (!mLoopReady.load(std::memory_order_acquire))
 		return;
 	// websocketpp marks a connection closed without taking the lock under which send reads
 	// that mark, so a send from the plugin's timer thread would race with the end of the
-	// connection. The frame goes to the event loop, the one thread that touches the
-	// connection; frames handed over after the loop has ended are dropped with it.
-	boost::asio::post(mWebsocket.get_io_service(), [this, text]() {
+	// connection. The frames go to the event loop, the one thread that touches the
+	// connection; frames handed over after the loop has ended are dropped with it. Frames
+	// that queue up while the loop is busy go together, with one wake-up of the loop.
+	bool wakeLoop = false;
+	{
+		std::lock_guard<std::mutex> lock(mOutgoingMutex);
+		wakeLoop = mOutgoing.empty();
+		mOutgoing.push_back(std::move(text));
+	}
+	if (wakeLoop)
+		boost::asio::post(mWebsocket.get_io_service(), [this]() { SendOutgoing(); });
+}
+
+void ESDConnectionManager::SendOutgoing()
+{
+	std::vector<std::string> frames;
+	{
+		std::lock_guard<std::mutex> lock(mOutgoingMutex);
+		frames.swap(mOutgoing);
+	}
+	for (const std::string& frame : frames)
+	{
 		websocketpp::lib::error_code ignored;
-		mWebsocket.send(mConnectionHandle, text, websocketpp::frame::opcode::text, ignored);
-	});
+		mWebsocket.send(mConnectionHandle, frame, websocketpp::frame::opcode::text, ignored);
+	}
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <websocketpp/client.hpp>
@@ -48,6 +50,8 @@ public:
 
 private:
 	void SendJSON(const nlohmann::json& inMessage);
+	// On the event-loop thread: sends the frames handed over so far, in order.
+	void SendOutgoing();
 
 	int mPort = 0;
 	std::string mPluginUUID;
@@ -57,4 +61,7 @@ private:
 	ESDBasePlugin* mPlugin = nullptr;
 	// Set once the event loop exists; commands before that are dropped.
 	std::atomic<bool> mLoopReady{false};
+	// Serialised frames waiting for the event loop; guarded by mOutgoingMutex.
+	std::mutex mOutgoingMutex;
+	std::vector<std::string> mOutgoing;
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -22,6 +23,8 @@ namespace
 // accepts and then stalls cannot hold a key press or a poll for long. Name resolution keeps
 // the operating system's own limits: a running lookup cannot be abandoned.
 constexpr std::chrono::seconds kExchangeTimeLimit{3};
+
+constexpr std::size_t kReadBufferSize = 16 * 1024;
 
 const std::string kAuthenticationFailed = "Authentication to VLC Server failed.";
 const std::string kUnknownError = "Received Unknown Error from Server.";
@@ -78,14 +81,14 @@ bool judgeResponse(const http::response<http::string_body>& inResponse, json& ou
 class Exchange
 {
 public:
+	// Room for a whole status document, so that it arrives in a read or two rather than in
+	// the networking library's smallest steps.
+	Exchange() { mBuffer.reserve(kReadBufferSize); }
+
 	bool connect(const std::string& inHost, const std::string& inPort)
 	{
-		tcp::resolver::results_type endpoints;
-		mResolver.async_resolve(inHost, inPort, [&](beast::error_code inError, tcp::resolver::results_type inResults) {
-			mError = inError;
-			endpoints = std::move(inResults);
-		});
-		if (!finish("resolve", "resolve: name resolution"))
+		std::vector<tcp::endpoint> endpoints;
+		if (!resolve(inHost, inPort, endpoints))
 			return false;
 
 		mDeadline = std::chrono::steady_clock::now() + kExchangeTimeLimit;
@@ -129,6 +132,39 @@ public:
 	}
 
 private:
+	// A numeric address with a numeric port needs no lookup; anything else goes to the
+	// resolver, which runs on the calling thread (its asynchronous form would start a
+	// thread of its own for every request).
+	bool resolve(const std::string& inHost, const std::string& inPort, std::vector<tcp::endpoint>& outEndpoints)
+	{
+		beast::error_code error;
+		const net::ip::address address = net::ip::make_address(inHost, error);
+		const unsigned short port = numericPort(inPort);
+		if (!error && port != 0)
+		{
+			outEndpoints.emplace_back(address, port);
+			return true;
+		}
+		for (const auto& entry : mResolver.resolve(inHost, inPort, mError))
+			outEndpoints.push_back(entry.endpoint());
+		return judge("resolve", "resolve: name resolution");
+	}
+
+	// The port as a number from 1 to 65535 written in plain decimal digits, else 0.
+	static unsigned short numericPort(const std::string& inPort)
+	{
+		if (inPort.empty() || inPort.size() > 5 || inPort[0] == '0')
+			return 0;
+		unsigned long value = 0;
+		for (const char digit : inPort)
+		{
+			if (digit < '0' || digit > '9')
+				return 0;
+			value = value * 10 + static_cast<unsigned long>(digit - '0');
+		}
+		return value <= 65535 ? static_cast<unsigned short>(value) : 0;
+	}
+
 	// Runs the operation just started to completion and judges its error. The description
 	// reads like the networking library's system error: the step's name, if any, then the
 	// operating system's text; an expired time limit says what ran out of time.
@@ -136,6 +172,11 @@ private:
 	{
 		mIoContext.run();
 		mIoContext.restart();
+		return judge(inStep, inWhatTimesOut);
+	}
+
+	bool judge(const std::string& inStep, const std::string& inWhatTimesOut)
+	{
 		if (!mError)
 			return true;
 		if (mError == beast::error::timeout)

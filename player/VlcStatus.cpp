@@ -2,6 +2,18 @@
 
 #include "EPLJSONUtils.h"
 
+namespace
+{
+const nlohmann::json& objectMember(const nlohmann::json& inJSON, const char* inName)
+{
+	static const nlohmann::json kEmptyObject = nlohmann::json::object();
+	if (!inJSON.is_object())
+		return kEmptyObject;
+	const auto member = inJSON.find(inName);
+	return member != inJSON.end() && member->is_object() ? *member : kEmptyObject;
+}
+}
+
 VlcStatus::VlcStatus(const nlohmann::json& inPayload)
 {
 	readJsonPayload(inPayload);
@@ -20,12 +32,9 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 
 	mVolume = EPLJSONUtils::GetIntByName(inPayload, "volume", 0);
 
-	nlohmann::json information;
-	nlohmann::json category;
-	nlohmann::json meta;
-	EPLJSONUtils::GetObjectByName(inPayload, "information", information);
-	EPLJSONUtils::GetObjectByName(information, "category", category);
-	EPLJSONUtils::GetObjectByName(category, "meta", meta);
+	// Read in place: the media's information can be large, and copying each level of it
+	// would cost more than the reading.
+	const nlohmann::json& meta = objectMember(objectMember(objectMember(inPayload, "information"), "category"), "meta");
 
 	mAlbumArtist = EPLJSONUtils::GetStringByName(meta, "artist", "");
 	mAlbumTitle = EPLJSONUtils::GetStringByName(meta, "album", "");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "ConnectedManager.h"
 
@@ -154,4 +156,34 @@ TEST(ESDConnectionManagerCommands, ARegistrationThatCannotBeSerialisedEndsTheCon
 	EXPECT_TRUE(host.waitForDisconnect());
 	EXPECT_EQ(host.frames(), std::vector<std::string>{});
 	EXPECT_EQ(host.connectionCount(), 1);
+}
+
+TEST(ESDConnectionManagerCommands, FramesFromSeveralThreadsAllArriveEachThreadsInItsOwnOrder)
+{
+	const int kThreads = 4;
+	const int kFramesPerThread = 200;
+	ConnectedManager connected(nullptr, "plugin-uuid");
+	ASSERT_TRUE(connected.registered());
+
+	std::vector<std::thread> senders;
+	for (int t = 0; t < kThreads; ++t)
+		senders.emplace_back([&connected, t] {
+			for (int n = 0; n < kFramesPerThread; ++n)
+				connected.manager.LogMessage(std::to_string(t) + ":" + std::to_string(n));
+		});
+	for (std::thread& sender : senders)
+		sender.join();
+	ASSERT_TRUE(connected.host.waitForFrame(kThreads * kFramesPerThread).has_value())
+	    << "frames arrived: " << connected.host.frames().size();
+
+	std::vector<int> next(kThreads, 0);
+	const std::vector<std::string> frames = connected.host.frames();
+	for (std::size_t i = 1; i < frames.size(); ++i)
+	{
+		const std::string message = json::parse(frames[i])["payload"]["message"];
+		const int thread = std::stoi(message.substr(0, message.find(':')));
+		ASSERT_EQ(message, std::to_string(thread) + ":" + std::to_string(next[thread])) << "frame " << i;
+		++next[thread];
+	}
+	EXPECT_EQ(next, std::vector<int>(kThreads, kFramesPerThread));
 }

@@ -134,6 +134,29 @@ TEST_F(VlcConnectionManagerTest, HostFieldHoldsTheHostAloneAndAuthorizationTheBa
 	}
 }
 
+TEST_F(VlcConnectionManagerTest, EverySpellingOfTheServersAddressReachesIt)
+{
+	// Plain numeric addresses skip the name lookup; everything else must still be looked up
+	// and read the way the operating system reads it.
+	struct Case { const char* host; std::string port; };
+	const Case cases[] = {
+		{"127.0.0.1", server.portText()},
+		{"localhost", server.portText()},
+		{"127.0.0.1", "0" + server.portText()},   // a leading zero, read as decimal
+		{"127.1", server.portText()},             // the short form that inet_aton reads
+	};
+	std::size_t sent = 0;
+	for (const Case& c : cases)
+	{
+		client.setHost(c.host);
+		client.setPort(c.port);
+		json result;
+		EXPECT_TRUE(client.getStatus(result)) << c.host << " port " << c.port << ": " << result;
+		ASSERT_TRUE(server.waitForRequests(++sent)) << c.host << " port " << c.port;
+		EXPECT_EQ(server.requests().back(), expectedRequest("/requests/status.json", c.host, "OnNlY3JldA=="));
+	}
+}
+
 TEST_F(VlcConnectionManagerTest, A200AnswerGivesExactlyTheDocumentItCarries)
 {
 	const json documents[] = {

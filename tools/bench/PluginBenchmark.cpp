@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 #include "BareVlcRequest.h"
@@ -25,7 +26,7 @@ namespace
 const char* const kPluginUUID = "BENCHMARK-PLUGIN";
 const char* const kDevice = "DEVICE-1";
 const int kSamples = 200;
-const auto kPollWindow = 25s;  // eight polls of the plugin's 3-second timer
+const auto kPollWindow = 49s;  // sixteen polls of the plugin's 3-second timer
 
 const char* const kActions[] = {
 	"com.brisko.vlc.play",     "com.brisko.vlc.pause",    "com.brisko.vlc.playpause", "com.brisko.vlc.next",
@@ -48,6 +49,14 @@ Summary summarize(std::vector<double> inMilliseconds)
 		return inMilliseconds[static_cast<std::size_t>(fraction * (inMilliseconds.size() - 1))];
 	};
 	return {at(0.5), at(0.9)};
+}
+
+// CPU time of the calling thread, for the bare request's own cost.
+std::uint64_t threadCpuNanoseconds()
+{
+	timespec used{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+	return static_cast<std::uint64_t>(used.tv_sec) * 1000000000u + static_cast<std::uint64_t>(used.tv_nsec);
 }
 
 double millisecondsSince(Clock::time_point inStart)
@@ -101,6 +110,7 @@ int main()
 	const std::string pollOrPressState = setState(kPlayContext, 1);
 	const std::uint64_t cpuBeforePresses = meter.cpuNanoseconds();
 	int pressCount = 0;
+	std::uint64_t bareCpu = 0;
 	for (int sample = 0; sample < kSamples; ++sample)
 	{
 		const std::size_t mark = host.frames().size();
@@ -114,8 +124,10 @@ int main()
 			presses.push_back(elapsed);
 
 		const Clock::time_point bareStart = Clock::now();
+		const std::uint64_t bareCpuStart = threadCpuNanoseconds();
 		if (!bareVlcStatusRequest(vlc.host(), vlc.port(), vlc.password()))
 			return fail("a bare status request failed");
+		bareCpu += threadCpuNanoseconds() - bareCpuStart;
 		bareRequests.push_back(millisecondsSince(bareStart));
 	}
 	std::this_thread::sleep_for(100ms);  // the last answers' frames
@@ -149,6 +161,8 @@ int main()
 	else
 		std::printf("  CPU time per poll:                                   no poll seen\n");
 	std::printf("  CPU time per key press:                              %.3f ms\n", cpuPerPress);
+	std::printf("  CPU time of the bare GET (benchmark's own thread):   %.3f ms\n",
+	            static_cast<double>(bareCpu) / 1e6 / kSamples);
 	std::printf("  peak resident memory of the plugin:                  %.2f MB   target: under 8 MB\n",
 	            static_cast<double>(peakKilobytes) / 1024.0);
 	return 0;

@@ -1,25 +1,20 @@
 #include "ProcessMeter.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <time.h>
 
 std::uint64_t ProcessMeter::cpuNanoseconds() const
 {
-	// The first field of each thread's schedstat is its time on a CPU in nanoseconds,
-	// far finer than the clock ticks of /proc/<pid>/stat.
-	std::uint64_t total = 0;
-	const std::filesystem::path tasks = "/proc/" + std::to_string(mPid) + "/task";
-	std::error_code error;
-	for (const auto& task : std::filesystem::directory_iterator(tasks, error))
-	{
-		std::ifstream schedstat(task.path() / "schedstat");
-		std::uint64_t onCpu = 0;
-		if (schedstat >> onCpu)
-			total += onCpu;
-	}
-	return total;
+	// The process's CPU clock counts every thread it has had, those that have already
+	// ended included (the threads listed under /proc/<pid>/task are only the live ones),
+	// and in nanoseconds, far finer than the clock ticks of /proc/<pid>/stat.
+	clockid_t clock;
+	timespec used{};
+	if (clock_getcpuclockid(mPid, &clock) != 0 || clock_gettime(clock, &used) != 0)
+		return 0;
+	return static_cast<std::uint64_t>(used.tv_sec) * 1000000000u + static_cast<std::uint64_t>(used.tv_nsec);
 }
 
 std::uint64_t ProcessMeter::peakResidentKilobytes() const

@@ -9,7 +9,7 @@ class ProcessMeter
 public:
 	explicit ProcessMeter(pid_t inPid) : mPid(inPid) {}
 
-	// Time on a CPU of all the process's threads together, in nanoseconds.
+	// Time on a CPU of all the process's threads together, ended ones included, in nanoseconds.
 	std::uint64_t cpuNanoseconds() const;
 	// The peak resident set size (VmHWM), in kilobytes.
 	std::uint64_t peakResidentKilobytes() const;
