@@ -1,7 +1,7 @@
-#include "ESDConnectionManager.h"
+#include "host/ESDConnectionManager.h"
 
-#include "EPLJSONUtils.h"
-#include "ESDBasePlugin.h"
+#include "host/EPLJSONUtils.h"
+#include "host/ESDBasePlugin.h"
 
 using nlohmann::json;
 

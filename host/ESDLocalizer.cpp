@@ -1,9 +1,9 @@
-#include "ESDLocalizer.h"
+#include "host/ESDLocalizer.h"
 
 #include <fstream>
 
-#include "EPLJSONUtils.h"
-#include "ESDUtilities.h"
+#include "host/EPLJSONUtils.h"
+#include "host/ESDUtilities.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #if defined(__linux__)
 
-#include "ESDPlatform.h"
+#include "host/ESDPlatform.h"
 
 #include <climits>
 #include <unistd.h>

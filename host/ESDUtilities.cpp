@@ -1,9 +1,9 @@
-#include "ESDUtilities.h"
+#include "host/ESDUtilities.h"
 
 #include <optional>
 #include <unistd.h>
 
-#include "ESDPlatform.h"
+#include "host/ESDPlatform.h"
 
 namespace
 {

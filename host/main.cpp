@@ -3,10 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "EPLJSONUtils.h"
-#include "ESDConnectionManager.h"
-#include "ESDLocalizer.h"
-#include "VlcStreamDeckPlugin.h"
+#include "host/EPLJSONUtils.h"
+#include "host/ESDConnectionManager.h"
+#include "host/ESDLocalizer.h"
+#include "plugin/VlcStreamDeckPlugin.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "VlcConnectionManager.h"
+#include "player/VlcConnectionManager.h"
 
 #include <chrono>
 #include <string>

@@ -1,6 +1,6 @@
-#include "VlcStatus.h"
+#include "player/VlcStatus.h"
 
-#include "EPLJSONUtils.h"
+#include "host/EPLJSONUtils.h"
 
 namespace
 {

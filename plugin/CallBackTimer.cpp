@@ -1,4 +1,4 @@
-#include "CallBackTimer.h"
+#include "plugin/CallBackTimer.h"
 
 #include <chrono>
 #include <utility>

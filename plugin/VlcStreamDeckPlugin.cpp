@@ -1,11 +1,11 @@
-#include "VlcStreamDeckPlugin.h"
+#include "plugin/VlcStreamDeckPlugin.h"
 
 #include <limits>
 
-#include "CallBackTimer.h"
-#include "EPLJSONUtils.h"
-#include "ESDConnectionManager.h"
-#include "VlcConnectionManager.h"
+#include "plugin/CallBackTimer.h"
+#include "host/EPLJSONUtils.h"
+#include "host/ESDConnectionManager.h"
+#include "player/VlcConnectionManager.h"
 
 namespace
 {

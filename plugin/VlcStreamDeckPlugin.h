@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ESDBasePlugin.h"
-#include "VlcStatus.h"
+#include "host/ESDBasePlugin.h"
+#include "player/VlcStatus.h"
 
 class CallBackTimer;
 class VlcConnectionManager;

@@ -16,8 +16,8 @@
 #include "PluginLaunch.h"
 #include "RealVlc.h"
 #include "StreamDeckHost.h"
-#include "VlcConnectionManager.h"
-#include "VlcStatus.h"
+#include "player/VlcConnectionManager.h"
+#include "player/VlcStatus.h"
 
 using nlohmann::json;
 using namespace PluginFrames;

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "RealVlc.h"
-#include "VlcConnectionManager.h"
-#include "VlcStatus.h"
+#include "player/VlcConnectionManager.h"
+#include "player/VlcStatus.h"
 
 using nlohmann::json;
 

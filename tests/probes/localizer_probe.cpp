@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ESDLocalizer.h"
-#include "ESDUtilities.h"
+#include "host/ESDLocalizer.h"
+#include "host/ESDUtilities.h"
 
 int main(int argc, char* argv[])
 {

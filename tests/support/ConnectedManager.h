@@ -3,7 +3,7 @@
 #include <future>
 #include <string>
 
-#include "ESDConnectionManager.h"
+#include "host/ESDConnectionManager.h"
 #include "StreamDeckHost.h"
 
 class ESDBasePlugin;

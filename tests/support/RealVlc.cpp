@@ -14,7 +14,7 @@
 
 #include "ChildProcess.h"
 #include "TestPaths.h"
-#include "VlcConnectionManager.h"
+#include "player/VlcConnectionManager.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "CallBackTimer.h"
+#include "plugin/CallBackTimer.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;

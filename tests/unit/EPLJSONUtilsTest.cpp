@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EPLJSONUtils.h"
+#include "host/EPLJSONUtils.h"
 
 using nlohmann::json;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ConnectedManager.h"
-#include "ESDBasePlugin.h"
+#include "host/ESDBasePlugin.h"
 
 using nlohmann::json;
 using namespace std::chrono_literals;

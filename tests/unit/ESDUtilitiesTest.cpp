@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ESDUtilities.h"
+#include "host/ESDUtilities.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeVlcServer.h"
-#include "VlcConnectionManager.h"
+#include "player/VlcConnectionManager.h"
 
 using nlohmann::json;
 using Mode = FakeVlcServer::Mode;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestPaths.h"
-#include "VlcStatus.h"
+#include "player/VlcStatus.h"
 
 using nlohmann::json;
 

@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ESDConnectionManager.h"
+#include "host/ESDConnectionManager.h"
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
 #include "StreamDeckHost.h"
-#include "VlcStreamDeckPlugin.h"
+#include "plugin/VlcStreamDeckPlugin.h"
 
 using nlohmann::json;
 using namespace PluginFrames;

@@ -15,7 +15,7 @@
 #include "ProcessMeter.h"
 #include "RealVlc.h"
 #include "StreamDeckHost.h"
-#include "VlcConnectionManager.h"
+#include "player/VlcConnectionManager.h"
 
 using namespace PluginFrames;
 using Clock = std::chrono::steady_clock;
