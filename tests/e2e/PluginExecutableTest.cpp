@@ -1,40 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
-#include <boost/asio.hpp>
+#include <functional>
 
 #include "ChildProcess.h"
+#include "DeckScript.h"
+#include "FakeVlcServer.h"
+#include "FreePort.h"
+#include "PluginFrames.h"
+#include "PluginLaunch.h"
 #include "StreamDeckHost.h"
-#include "TestPaths.h"
 
+using namespace PluginFrames;
 using namespace std::chrono_literals;
 using Arguments = std::vector<std::string>;
 
 namespace
 {
-const std::string kInfo = R"({"application":{"language":"en","platform":"linux"}})";
-
-Arguments pluginArguments(const std::string& port, const std::string& uuid = "ABC-123",
-                          const std::string& event = "registerPlugin", const std::string& info = kInfo)
-{
-	return {"-port", port, "-pluginUUID", uuid, "-registerEvent", event, "-info", info};
-}
-
-// A port on which nothing listens (it was free a moment ago).
-std::string closedPort()
-{
-	boost::asio::io_context ioc;
-	boost::asio::ip::tcp::acceptor acceptor(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
-	return std::to_string(acceptor.local_endpoint().port());
-}
-
-// Runs the plugin executable from inside its plugin folder, as the application does.
-std::unique_ptr<ChildProcess> startPlugin(const Arguments& arguments)
-{
-	return std::make_unique<ChildProcess>(TestPaths::pluginExecutable(), arguments, TestPaths::pluginFolder());
-}
+const char* const kUUID = "PLUGIN-UUID";
 
 // The plugin must end with status `status`, and must never write to either stream.
 void expectQuietExit(ChildProcess& plugin, int status, const std::string& what)
@@ -45,51 +27,9 @@ void expectQuietExit(ChildProcess& plugin, int status, const std::string& what)
 	EXPECT_EQ(plugin.standardOutput(), "") << what;
 	EXPECT_EQ(plugin.standardError(), "") << what;
 }
-
-// A VLC web interface that accepts connections and never answers, counting them.
-class StalledServer
-{
-public:
-	StalledServer() : mAcceptor(mIoc, {boost::asio::ip::make_address("127.0.0.1"), 0})
-	{
-		accept();
-		mThread = std::thread([this] { mIoc.run(); });
-	}
-	~StalledServer()
-	{
-		mIoc.stop();
-		mThread.join();
-	}
-	std::string port() const { return std::to_string(mAcceptor.local_endpoint().port()); }
-	bool waitForConnections(int count, std::chrono::milliseconds timeout)
-	{
-		const auto deadline = std::chrono::steady_clock::now() + timeout;
-		while (mAccepted.load() < count && std::chrono::steady_clock::now() < deadline)
-			std::this_thread::sleep_for(10ms);
-		return mAccepted.load() >= count;
-	}
-
-private:
-	void accept()
-	{
-		mAcceptor.async_accept([this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
-			if (ec)
-				return;
-			mHeld.push_back(std::move(socket));
-			++mAccepted;
-			accept();
-		});
-	}
-
-	boost::asio::io_context mIoc;
-	boost::asio::ip::tcp::acceptor mAcceptor;
-	std::vector<boost::asio::ip::tcp::socket> mHeld;
-	std::atomic<int> mAccepted{0};
-	std::thread mThread;
-};
 }
 
-TEST(PluginProcess, RefusesABadCommandLineWithStatusOneAndWithoutConnecting)
+TEST(PluginExecutable, RefusesABadCommandLineWithStatusOneAndWithoutConnecting)
 {
 	StreamDeckHost host;
 	const std::string port = std::to_string(host.port());
@@ -101,39 +41,39 @@ TEST(PluginProcess, RefusesABadCommandLineWithStatusOneAndWithoutConnecting)
 	const Case cases[] = {
 		{"no arguments", {}},
 		{"three pairs", {"-port", port, "-pluginUUID", "u", "-registerEvent", "r"}},
-		{"a ninth argument", {"-port", port, "-pluginUUID", "u", "-registerEvent", "r", "-info", kInfo, "x"}},
+		{"a ninth argument", {"-port", port, "-pluginUUID", "u", "-registerEvent", "r", "-info", kApplicationInfo, "x"}},
 		{"port of letters", pluginArguments("abc")},
 		{"port zero", pluginArguments("0")},
 		{"port empty", pluginArguments("")},
 		{"empty UUID", pluginArguments(port, "")},
 		{"empty event", pluginArguments(port, "u", "")},
 		{"empty info", pluginArguments(port, "u", "r", "")},
-		{"option in other letter case", {"-Port", port, "-pluginUUID", "u", "-registerEvent", "r", "-info", kInfo}},
-		{"unknown option", {"-port", port, "-uuid", "u", "-registerEvent", "r", "-info", kInfo}},
-		{"value in an option position", {"-port", port, "u", "-pluginUUID", "-registerEvent", "r", "-info", kInfo}},
-		{"option given twice", {"-port", port, "-pluginUUID", "u", "-pluginUUID", "v", "-info", kInfo}},
+		{"option in other letter case", {"-Port", port, "-pluginUUID", "u", "-registerEvent", "r", "-info", kApplicationInfo}},
+		{"unknown option", {"-port", port, "-uuid", "u", "-registerEvent", "r", "-info", kApplicationInfo}},
+		{"value in an option position", {"-port", port, "u", "-pluginUUID", "-registerEvent", "r", "-info", kApplicationInfo}},
+		{"option given twice", {"-port", port, "-pluginUUID", "u", "-pluginUUID", "v", "-info", kApplicationInfo}},
 	};
 	for (const Case& c : cases)
 	{
-		auto plugin = startPlugin(c.arguments);
+		auto plugin = launchPlugin(c.arguments);
 		expectQuietExit(*plugin, 1, c.name);
 	}
 	EXPECT_EQ(host.connectionCount(), 0);
 }
 
-TEST(PluginProcess, EndsWithStatusZeroWhenItCannotConnect)
+TEST(PluginExecutable, EndsWithStatusZeroWhenItCannotConnect)
 {
 	const char* const cases[] = {"65536", "-1", "99999999999"};
 	for (const char* port : cases)
 	{
-		auto plugin = startPlugin(pluginArguments(port));
+		auto plugin = launchPlugin(pluginArguments(port));
 		expectQuietExit(*plugin, 0, port);
 	}
-	auto plugin = startPlugin(pluginArguments(closedPort()));
+	auto plugin = launchPlugin(pluginArguments(freePort()));
 	expectQuietExit(*plugin, 0, "nothing listens");
 }
 
-TEST(PluginProcess, RegistersWithTheExactFrameAndEndsWhenTheHostCloses)
+TEST(PluginExecutable, RegistersWithTheExactFrameAndEndsWhenTheHostCloses)
 {
 	struct Case
 	{
@@ -143,32 +83,32 @@ TEST(PluginProcess, RegistersWithTheExactFrameAndEndsWhenTheHostCloses)
 	};
 	const Case cases[] = {
 		{"usual order", [](const std::string& port) { return pluginArguments(port); },
-		 R"({"event":"registerPlugin","uuid":"ABC-123"})"},
+		 registration("registerPlugin", kUUID)},
 		{"reversed order",
 		 [](const std::string& port) {
-			 return Arguments{"-info", kInfo, "-registerEvent", "reg", "-pluginUUID", "u", "-port", port};
+			 return Arguments{"-info", kApplicationInfo, "-registerEvent", "reg", "-pluginUUID", "u", "-port", port};
 		 },
-		 R"({"event":"reg","uuid":"u"})"},
+		 registration("reg", "u")},
 		{"values that need escaping",
 		 [](const std::string& port) { return pluginArguments(port, "a\"b\\c \xc3\xa9", "r\te"); },
 		 "{\"event\":\"r\\te\",\"uuid\":\"a\\\"b\\\\c \xc3\xa9\"}"},
 		{"port followed by letters", [](const std::string& port) { return pluginArguments(port + "abc"); },
-		 R"({"event":"registerPlugin","uuid":"ABC-123"})"},
+		 registration("registerPlugin", kUUID)},
 		{"port with white space and sign", [](const std::string& port) { return pluginArguments(" +" + port); },
-		 R"({"event":"registerPlugin","uuid":"ABC-123"})"},
+		 registration("registerPlugin", kUUID)},
 		{"info not JSON", [](const std::string& port) { return pluginArguments(port, "u", "r", "{not json"); },
-		 R"({"event":"r","uuid":"u"})"},
+		 registration("r", "u")},
 		{"info an array", [](const std::string& port) { return pluginArguments(port, "u", "r", "[1]"); },
-		 R"({"event":"r","uuid":"u"})"},
+		 registration("r", "u")},
 		{"language that names a path",
 		 [](const std::string& port) { return pluginArguments(port, "u", "r", R"({"application":{"language":"../../x"}})"); },
-		 R"({"event":"r","uuid":"u"})"},
+		 registration("r", "u")},
 	};
 	for (const Case& c : cases)
 	{
 		StreamDeckHost host;
 		const std::string port = std::to_string(host.port());
-		auto plugin = startPlugin(c.arguments(port));
+		auto plugin = launchPlugin(c.arguments(port));
 		ASSERT_TRUE(host.waitForConnection()) << c.name;
 		EXPECT_EQ(host.waitForFrame(0), c.registration) << c.name;
 		EXPECT_EQ(host.requestTarget(), "/") << c.name;
@@ -181,10 +121,10 @@ TEST(PluginProcess, RegistersWithTheExactFrameAndEndsWhenTheHostCloses)
 	}
 }
 
-TEST(PluginProcess, RoutesEventsToThePluginAndSurvivesMalformedFrames)
+TEST(PluginExecutable, RoutesEventsToThePluginAndSurvivesMalformedFrames)
 {
 	StreamDeckHost host;
-	auto plugin = startPlugin(pluginArguments(std::to_string(host.port())));
+	auto plugin = launchPlugin(host.port(), kUUID);
 	ASSERT_TRUE(host.waitForFrame(0).has_value());
 
 	const auto expectReply = [&](const std::string& sent, const std::string& reply) {
@@ -192,29 +132,27 @@ TEST(PluginProcess, RoutesEventsToThePluginAndSurvivesMalformedFrames)
 		host.sendText(sent);
 		EXPECT_EQ(host.waitForFrame(seen), reply) << sent;
 	};
-	expectReply(R"({"event":"deviceDidConnect","device":"D1","deviceInfo":{"name":"Deck"}})",
-	            R"({"event":"logMessage","payload":{"message":"device did connect: D1"}})");
+	expectReply(deviceDidConnect("D1"), logLine("device did connect: D1"));
 
 	host.sendBinary(R"({"event":"deviceDidConnect","device":"binary"})");
 	host.sendText("not JSON");
 	host.sendText(R"([{"event":"deviceDidConnect","device":"array"}])");
 	host.sendText(R"({"event":"deviceDidConnect","device":7})");
 	host.sendText('"' + std::string(3 * 1024 * 1024, 'x') + '"');
-	host.sendText(R"({"event":"keyDown","action":"com.example.unknown","context":"C","device":"D1","payload":{}})");
-	EXPECT_EQ(host.waitForFrame(2), R"({"event":"logMessage","payload":{"message":"device did connect: "}})");
-	EXPECT_EQ(host.waitForFrame(3), R"({"event":"logMessage","payload":{"message":"key pressed: com.example.unknown"}})");
+	host.sendText(keyEvent("keyDown", "com.example.unknown", "C", "D1"));
+	EXPECT_EQ(host.waitForFrame(2), logLine("device did connect: "));
+	EXPECT_EQ(host.waitForFrame(3), logLine("key pressed: com.example.unknown"));
 
 	const std::size_t seen = host.frames().size();
-	host.sendText(R"({"event":"willAppear","action":"com.brisko.vlc.next","context":"C","device":"D1","payload":{}})");
-	EXPECT_EQ(host.waitForFrame(seen),
-	          R"({"event":"logMessage","payload":{"message":"will appear for action: com.brisko.vlc.next"}})");
-	EXPECT_EQ(host.waitForFrame(seen + 1), R"({"context":"ABC-123","device":"D1","event":"getGlobalSettings"})");
+	host.sendText(keyEvent("willAppear", kNext, "C", "D1"));
+	EXPECT_EQ(host.waitForFrame(seen), logLine("will appear for action: com.brisko.vlc.next"));
+	EXPECT_EQ(host.waitForFrame(seen + 1), getGlobalSettings(kUUID, "D1"));
 
 	host.close();
 	expectQuietExit(*plugin, 0, "after the host closed");
 }
 
-TEST(PluginProcess, EndsWhenTheConnectionBreaks)
+TEST(PluginExecutable, EndsWhenTheConnectionBreaks)
 {
 	struct Case
 	{
@@ -229,7 +167,7 @@ TEST(PluginProcess, EndsWhenTheConnectionBreaks)
 	for (const Case& c : cases)
 	{
 		StreamDeckHost host;
-		auto plugin = startPlugin(pluginArguments(std::to_string(host.port())));
+		auto plugin = launchPlugin(host.port(), kUUID);
 		ASSERT_TRUE(host.waitForFrame(0).has_value()) << c.name;
 		c.breakConnection(host);
 		expectQuietExit(*plugin, 0, c.name);
@@ -237,19 +175,20 @@ TEST(PluginProcess, EndsWhenTheConnectionBreaks)
 	}
 }
 
-TEST(PluginProcess, EndsPromptlyWhileTheTimerThreadWaitsOnAStalledVlc)
+TEST(PluginExecutable, EndsPromptlyWhileTheTimerThreadWaitsOnAStalledVlc)
 {
-	StalledServer vlc;
+	FakeVlcServer vlc;
+	vlc.setMode(FakeVlcServer::Mode::NeverAnswer);
 	StreamDeckHost host;
-	auto plugin = startPlugin(pluginArguments(std::to_string(host.port())));
+	DeckScript deck(host);
+	auto plugin = launchPlugin(host.port(), kUUID);
 	ASSERT_TRUE(host.waitForFrame(0).has_value());
 
-	host.sendText(R"({"event":"willAppear","action":"com.brisko.vlc.play","context":"C","device":"D","payload":{}})");
-	host.sendText(R"({"event":"didReceiveGlobalSettings","payload":{"settings":)"
-	              R"({"vlcHost":"127.0.0.1","vlcPort":")" + vlc.port() + R"(","vlcPassword":"secret"}}})");
+	deck.appear(kPlay, "C");
+	deck.sendSettings("127.0.0.1", vlc.portText(), "secret");
 	// The settings make one request on the event-loop thread; every further one comes
 	// from the timer thread, so with the third the event loop is idle and the timer waits.
-	ASSERT_TRUE(vlc.waitForConnections(3, 30s));
+	ASSERT_TRUE(vlc.waitForRequests(3, 30s));
 
 	host.close();
 	ASSERT_TRUE(host.waitForDisconnect(10s));
