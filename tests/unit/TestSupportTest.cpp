@@ -21,6 +21,19 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
+// A WebSocket client connected to the host, for tests that play the plugin frame by frame.
+struct HandMadePlugin
+{
+	explicit HandMadePlugin(StreamDeckHost& inHost)
+	{
+		ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), inHost.port()});
+		ws.handshake("127.0.0.1:" + std::to_string(inHost.port()), "/");
+	}
+
+	boost::asio::io_context ioc;
+	websocket::stream<tcp::socket> ws{ioc};
+};
+
 struct ShellCase
 {
 	const char* script;
@@ -71,19 +84,16 @@ TEST(ChildProcess, KillsAChildThatOutlivesTheTimeoutAndTakesSignals)
 TEST(StreamDeckHost, RecordsTextFramesAndSendsFramesAndClose)
 {
 	StreamDeckHost host;
-	boost::asio::io_context ioc;
-	websocket::stream<tcp::socket> client(ioc);
-	client.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), host.port()});
-	client.handshake("127.0.0.1:" + std::to_string(host.port()), "/");
+	HandMadePlugin client(host);
 	ASSERT_TRUE(host.waitForConnection());
 	EXPECT_EQ(host.requestTarget(), "/");
 
-	client.text(true);
-	client.write(boost::asio::buffer(std::string(R"({"event":"one"})")));
-	client.binary(true);
-	client.write(boost::asio::buffer(std::string("ignored")));
-	client.text(true);
-	client.write(boost::asio::buffer(std::string(R"({"event":"two"})")));
+	client.ws.text(true);
+	client.ws.write(boost::asio::buffer(std::string(R"({"event":"one"})")));
+	client.ws.binary(true);
+	client.ws.write(boost::asio::buffer(std::string("ignored")));
+	client.ws.text(true);
+	client.ws.write(boost::asio::buffer(std::string(R"({"event":"two"})")));
 	EXPECT_EQ(host.waitForFrame(StreamDeckHost::hasEvent("two")), R"({"event":"two"})");
 	EXPECT_EQ(host.frames(), (std::vector<std::string>{R"({"event":"one"})", R"({"event":"two"})"}));
 	EXPECT_FALSE(host.waitForFrame(StreamDeckHost::hasEvent("one"), 1, 50ms));
@@ -92,15 +102,15 @@ TEST(StreamDeckHost, RecordsTextFramesAndSendsFramesAndClose)
 	host.sendBinary(std::string("\0\1", 2));
 	host.close();
 	beast::flat_buffer buffer;
-	client.read(buffer);
-	EXPECT_TRUE(client.got_text());
+	client.ws.read(buffer);
+	EXPECT_TRUE(client.ws.got_text());
 	EXPECT_EQ(beast::buffers_to_string(buffer.data()), "to plugin");
 	buffer.consume(buffer.size());
-	client.read(buffer);
-	EXPECT_TRUE(client.got_binary());
+	client.ws.read(buffer);
+	EXPECT_TRUE(client.ws.got_binary());
 	EXPECT_EQ(beast::buffers_to_string(buffer.data()), std::string("\0\1", 2));
 	beast::error_code ec;
-	client.read(buffer, ec);
+	client.ws.read(buffer, ec);
 	EXPECT_EQ(ec, websocket::error::closed);
 	EXPECT_TRUE(host.waitForDisconnect());
 }
@@ -110,12 +120,9 @@ TEST(StreamDeckHost, RecordsTextFramesAndSendsFramesAndClose)
 TEST(DeckScript, ReportsAPluginThatDoesNotAnswerTheBarrier)
 {
 	StreamDeckHost host;
-	boost::asio::io_context ioc;
-	websocket::stream<tcp::socket> client(ioc);
-	client.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), host.port()});
-	client.handshake("127.0.0.1:" + std::to_string(host.port()), "/");
+	HandMadePlugin client(host);
 	ASSERT_TRUE(host.waitForConnection());
-	client.write(boost::asio::buffer(PluginFrames::logLine("before")));
+	client.ws.write(boost::asio::buffer(PluginFrames::logLine("before")));
 	ASSERT_TRUE(host.waitForFrame(0));
 
 	DeckScript deck(host);
@@ -127,10 +134,10 @@ TEST(DeckScript, ReportsAPluginThatDoesNotAnswerTheBarrier)
 
 	// The barrier carries a fresh device name each time; its log line answers it.
 	beast::flat_buffer buffer;
-	client.read(buffer);
+	client.ws.read(buffer);
 	const std::string first = beast::buffers_to_string(buffer.data());
 	buffer.consume(buffer.size());
-	client.read(buffer);
+	client.ws.read(buffer);
 	EXPECT_NE(first, beast::buffers_to_string(buffer.data()));
 	EXPECT_EQ(first, PluginFrames::deviceDidConnect("sync-1"));
 }
