@@ -7,6 +7,9 @@
 // The frames that the plugin and the Stream Deck application exchange, built the way
 // they go on the wire (compact JSON, members in name order), for tests to send and to
 // compare byte for byte with what arrives.
+//
+//     host.sendText(PluginFrames::keyEvent("keyDown", PluginFrames::kNext, "key-1", "DEVICE-1"));
+//     EXPECT_EQ(host.waitForFrame(seen), PluginFrames::logLine("key pressed: com.brisko.vlc.next"));
 namespace PluginFrames
 {
 const char* const kStateEvent = "com.brisko.vlc.rpc.state";
