@@ -16,7 +16,7 @@ using Arguments = std::vector<std::string>;
 
 namespace
 {
-const char* const kUUID = "PLUGIN-UUID";
+const char* const kUUID = "PLUGIN-UUID";  // the one pluginArguments gives by default
 
 // The plugin must end with status `status`, and must never write to either stream.
 void expectQuietExit(ChildProcess& plugin, int status, const std::string& what)
