@@ -10,6 +10,15 @@
 class EPLJSONUtils
 {
 public:
+	// The member itself, read in place; a null shared by every caller when inJSON is not an
+	// object or has no such member. Chains of lookups need no checks in between.
+	static const nlohmann::json& GetMemberByName(const nlohmann::json& inJSON, const std::string& inName)
+	{
+		static const nlohmann::json kMissing;
+		const nlohmann::json* member = FindMember(inJSON, inName);
+		return member != nullptr ? *member : kMissing;
+	}
+
 	static std::string GetStringByName(const nlohmann::json& inJSON, const std::string& inName,
 	                                   const std::string& inDefaultValue)
 	{

@@ -60,6 +60,7 @@ void ESDConnectionManager::Run()
 	}
 	catch (const websocketpp::exception&)
 	{
+		// The connection could not be set up or broke: Run returns as after a close.
 	}
 }
 
@@ -81,10 +82,12 @@ void ESDConnectionManager::OnOpen(WebsocketClient* /* inClient */, websocketpp::
 
 void ESDConnectionManager::OnFail(WebsocketClient* /* inClient */, websocketpp::connection_hdl /* inConnectionHandler */)
 {
+	// Nothing to do: without a connection the event loop runs out and Run returns.
 }
 
 void ESDConnectionManager::OnClose(WebsocketClient* /* inClient */, websocketpp::connection_hdl /* inConnectionHandler */)
 {
+	// Nothing to do: there is no reconnection, and the event loop ends with the connection.
 }
 
 void ESDConnectionManager::OnMessage(websocketpp::connection_hdl /* inConnectionHandler */,
@@ -148,6 +151,7 @@ void ESDConnectionManager::OnMessage(websocketpp::connection_hdl /* inConnection
 	}
 	catch (...)
 	{
+		// Drops the message that was not JSON, or whose plugin operation raised.
 	}
 }
 

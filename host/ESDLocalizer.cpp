@@ -66,6 +66,7 @@ ESDLocalizer::ESDLocalizer(const std::string& inLanguageCode)
 	}
 	catch (...)
 	{
+		// A file that cannot be read or parsed leaves the keys untranslated.
 	}
 }
 

@@ -26,6 +26,7 @@ std::string LanguageOf(const std::string& inInfo)
 	}
 	catch (...)
 	{
+		// Info that is not JSON leaves the language at English.
 	}
 	return language;
 }

@@ -2,18 +2,6 @@
 
 #include "host/EPLJSONUtils.h"
 
-namespace
-{
-const nlohmann::json& objectMember(const nlohmann::json& inJSON, const char* inName)
-{
-	static const nlohmann::json kEmptyObject = nlohmann::json::object();
-	if (!inJSON.is_object())
-		return kEmptyObject;
-	const auto member = inJSON.find(inName);
-	return member != inJSON.end() && member->is_object() ? *member : kEmptyObject;
-}
-}
-
 VlcStatus::VlcStatus(const nlohmann::json& inPayload)
 {
 	readJsonPayload(inPayload);
@@ -34,7 +22,8 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 
 	// Read in place: the media's information can be large, and copying each level of it
 	// would cost more than the reading.
-	const nlohmann::json& meta = objectMember(objectMember(objectMember(inPayload, "information"), "category"), "meta");
+	const nlohmann::json& meta = EPLJSONUtils::GetMemberByName(
+	    EPLJSONUtils::GetMemberByName(EPLJSONUtils::GetMemberByName(inPayload, "information"), "category"), "meta");
 
 	mAlbumArtist = EPLJSONUtils::GetStringByName(meta, "artist", "");
 	mAlbumTitle = EPLJSONUtils::GetStringByName(meta, "album", "");

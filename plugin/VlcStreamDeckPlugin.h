@@ -51,7 +51,9 @@ public:
 	void keyPressedVolumeDown(const nlohmann::json& inPayload);
 
 	void UpdateTimer();
+	// Polls: asks VLC for its status (when a password is set) and shows the answer.
 	void updateVlcStatus();
+	// Displays: puts a status document on the visible play and title keys, asking nothing.
 	void updateVlcStatus(const nlohmann::json& inPayload);
 	void processVlcResponse(const std::string& inLabel, bool inSuccess, const nlohmann::json& inResponse);
 

@@ -5,11 +5,11 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const paths = require('./lib/paths');
 const { manifests, namedImages, readJson } = require('./lib/manifest');
 const { pngSize } = require('./lib/png');
+const { temporaryFolder } = require('./lib/temporary-folder');
 const { validate } = require('./lib/validator');
 
 const folder = paths.pluginFolder();
@@ -25,11 +25,11 @@ function action(manifest, uuid) {
 	return found;
 }
 
-function copyOfFolder() {
-	const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'vsd-folder-'));
-	const copy = path.join(parent, path.basename(folder));
+// A copy of the built folder that lives as long as the test.
+function copyOfFolder(t) {
+	const copy = path.join(temporaryFolder(t, 'vsd-folder'), path.basename(folder));
 	fs.cpSync(folder, copy, { recursive: true });
-	return { parent, copy };
+	return copy;
 }
 
 test.describe('the official validator', () => {
@@ -38,17 +38,13 @@ test.describe('the official validator', () => {
 		assert.equal(result.status, 0, result.output);
 	});
 
-	test('refuses a folder that lacks an image its manifest names', () => {
-		const { parent, copy } = copyOfFolder();
-		try {
-			fs.rmSync(path.join(copy, 'images', 'keys', 'next.png'));
-			fs.rmSync(path.join(copy, 'images', 'keys', 'next@2x.png'));
-			const result = validate(copy);
-			assert.notEqual(result.status, 0, result.output);
-			assert.match(result.output, /images\/keys\/next/);
-		} finally {
-			fs.rmSync(parent, { recursive: true, force: true });
-		}
+	test('refuses a folder that lacks an image its manifest names', (t) => {
+		const copy = copyOfFolder(t);
+		fs.rmSync(path.join(copy, 'images', 'keys', 'next.png'));
+		fs.rmSync(path.join(copy, 'images', 'keys', 'next@2x.png'));
+		const result = validate(copy);
+		assert.notEqual(result.status, 0, result.output);
+		assert.match(result.output, /images\/keys\/next/);
 	});
 });
 

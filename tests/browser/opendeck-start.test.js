@@ -6,11 +6,11 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const paths = require('./lib/paths');
 const { FakeHost } = require('./lib/fake-host');
 const { manifests } = require('./lib/manifest');
+const { temporaryFolder } = require('./lib/temporary-folder');
 
 const FOLDER_NAME = 'com.brisko.vlc.sdPlugin';
 const EXIT_WAIT_MS = 15000;
@@ -47,8 +47,7 @@ async function frameWhere(host, predicate) {
 
 for (const language of ['en', 'de']) {
 	test(`runs natively from the unpacked package, language ${language}`, async (t) => {
-		const plugins = fs.mkdtempSync(path.join(os.tmpdir(), 'vsd-opendeck-'));
-		t.after(() => fs.rmSync(plugins, { recursive: true, force: true }));
+		const plugins = temporaryFolder(t, 'vsd-opendeck');
 		const unpack = spawnSync(paths.cmake(), ['-E', 'tar', 'xf', paths.pluginPackage()], { cwd: plugins, encoding: 'utf8' });
 		assert.equal(unpack.status, 0, unpack.stderr);
 

@@ -5,9 +5,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const paths = require('./lib/paths');
+const { temporaryFolder } = require('./lib/temporary-folder');
 const { validate } = require('./lib/validator');
 
 const FOLDER_NAME = 'com.brisko.vlc.sdPlugin';
@@ -16,12 +16,6 @@ function run(command, args, options = {}) {
 	const result = spawnSync(command, args, { encoding: 'utf8', timeout: 120000, ...options });
 	assert.equal(result.status, 0, `${command} ${args.join(' ')}: ${result.stdout}${result.stderr}${result.error || ''}`);
 	return result;
-}
-
-function temporaryFolder(t, prefix) {
-	const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
-	t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-	return folder;
 }
 
 // The files below a folder, as paths relative to it.
@@ -48,7 +42,7 @@ function assertExecutable(file) {
 
 test.describe('the .streamDeckPlugin file', () => {
 	test('unpacks to the one plugin folder, which validates', (t) => {
-		const unpacked = temporaryFolder(t, 'vsd-package-');
+		const unpacked = temporaryFolder(t, 'vsd-package');
 		run(paths.cmake(), ['-E', 'tar', 'xf', paths.pluginPackage()], { cwd: unpacked });
 		assert.deepEqual(fs.readdirSync(unpacked), [FOLDER_NAME]);
 		const folder = path.join(unpacked, FOLDER_NAME);
@@ -58,7 +52,7 @@ test.describe('the .streamDeckPlugin file', () => {
 	});
 
 	test('holds what the built folder holds', (t) => {
-		const unpacked = temporaryFolder(t, 'vsd-package-');
+		const unpacked = temporaryFolder(t, 'vsd-package');
 		run(paths.cmake(), ['-E', 'tar', 'xf', paths.pluginPackage()], { cwd: unpacked });
 		const packed = filesBelow(path.join(unpacked, FOLDER_NAME));
 		const sources = filesBelow(path.join(paths.sourceDir(), 'sdplugin'));
@@ -73,7 +67,7 @@ test.describe('the .streamDeckPlugin file', () => {
 });
 
 test('cmake --install puts the plugin folder under the prefix', (t) => {
-	const prefix = temporaryFolder(t, 'vsd-install-');
+	const prefix = temporaryFolder(t, 'vsd-install');
 	run(paths.cmake(), ['--install', paths.binaryDir(), '--prefix', prefix]);
 	const folder = path.join(prefix, FOLDER_NAME);
 	assertExecutable(path.join(folder, 'streamdeck-vlc'));

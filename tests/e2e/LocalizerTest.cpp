@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "TemporaryFolder.h"
 
 using nlohmann::json;
 using namespace std::chrono_literals;
@@ -20,9 +21,8 @@ class LocalizerTree : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/vsd-localizer-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		root = pattern;
+		ASSERT_TRUE(folder.made());
+		root = folder.path();
 		pluginFolder = root / "x" / "Name.sdPlugin";
 		fs::create_directories(pluginFolder / "bin");
 		fs::create_directories(root / "plain" / "bin");
@@ -45,12 +45,6 @@ protected:
 		write(root / "plain" / "en.json", R"({"Localization": {"A": "plain"}})");
 	}
 
-	void TearDown() override
-	{
-		std::error_code ignored;
-		fs::remove_all(root, ignored);
-	}
-
 	static void write(const fs::path& file, const std::string& text)
 	{
 		fs::create_directories(file.parent_path());
@@ -67,6 +61,7 @@ protected:
 		return json::parse(child.standardOutput(), nullptr, false);
 	}
 
+	TemporaryFolder folder{"vsd-localizer"};
 	fs::path root;
 	fs::path pluginFolder;
 };

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "DeckScript.h"
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
 #include "PluginLaunch.h"
@@ -28,13 +29,13 @@ namespace
 {
 const char* const kPluginUUID = "E2E-PLUGIN-UUID";
 const char* const kDevice = "DEVICE-1";
-const char* const kConnected = "Connection Successful";
 // A poll comes 3 seconds after the previous one ended; VLC may take a moment to act.
 const std::chrono::milliseconds kPollWait = 15s;
 
-// The plugin executable started as the Stream Deck application starts it, connected to
-// the test's StreamDeckHost. Ends it by closing the connection, as the application does.
-class PluginProcessTest : public ::testing::Test
+// Launches the plugin executable as the Stream Deck application does, connected to the
+// test's StreamDeckHost, and waits for its registration. Ends it by closing the
+// connection, as the application does, and checks that it left quietly.
+class LaunchedPluginTest : public ::testing::Test
 {
 protected:
 	void SetUp() override
@@ -54,47 +55,13 @@ protected:
 		EXPECT_EQ(mPlugin->standardError(), "");
 	}
 
-	void appear(const std::string& inAction, const std::string& inContext)
-	{
-		mHost.sendText(keyEvent("willAppear", inAction, inContext, kDevice));
-	}
-
-	void press(const std::string& inAction, const std::string& inContext, const json& inPayload = json::object())
-	{
-		mHost.sendText(keyEvent("keyDown", inAction, inContext, kDevice, inPayload));
-	}
-
-	// The first frame from inFrom on that the predicate accepts, waiting up to inTimeout.
-	std::optional<std::string> waitFor(const StreamDeckHost::Predicate& inPredicate, std::size_t inFrom,
-	                                   std::chrono::milliseconds inTimeout = kPollWait)
-	{
-		return mHost.waitForFrame(inPredicate, inFrom, inTimeout);
-	}
-
-	std::optional<std::string> waitFor(const std::string& inFrame, std::size_t inFrom,
-	                                   std::chrono::milliseconds inTimeout = kPollWait)
-	{
-		return waitFor([&](const std::string& frame) { return frame == inFrame; }, inFrom, inTimeout);
-	}
-
-	// Every frame received so far, once the plugin has handled every event sent before.
-	std::size_t settle()
-	{
-		const std::string device = "sync-" + std::to_string(++mBarriers);
-		const std::size_t from = mark();
-		mHost.sendText(deviceDidConnect(device));
-		EXPECT_TRUE(waitFor(logLine("device did connect: " + device), from, 10s));
-		return mark();
-	}
-
-	std::size_t mark() const { return mHost.frames().size(); }
-
 	StreamDeckHost mHost;
+	DeckScript mDeck{mHost, kDevice};
 	std::unique_ptr<ChildProcess> mPlugin;
-	int mBarriers = 0;
 };
 
-class PluginWithRealVlcTest : public PluginProcessTest
+// The launched plugin, with a real VLC to talk to.
+class LaunchedPluginWithRealVlcTest : public LaunchedPluginTest
 {
 protected:
 	void SetUp() override
@@ -103,21 +70,18 @@ protected:
 		mVlcHost = mVlc->host();
 		mVlcPort = mVlc->port();
 		mVlcPassword = mVlc->password();
-		PluginProcessTest::SetUp();
+		LaunchedPluginTest::SetUp();
 	}
 
 	void TearDown() override
 	{
-		PluginProcessTest::TearDown();
+		LaunchedPluginTest::TearDown();
 		// One test ends VLC on purpose.
 		if (HasFailure() && mVlc)
 			std::cerr << mVlc->report();
 	}
 
-	void sendSettings(const std::string& inPassword)
-	{
-		mHost.sendText(globalSettings(mVlcHost, mVlcPort, inPassword));
-	}
+	void sendSettings(const std::string& inPassword) { mDeck.sendSettings(mVlcHost, mVlcPort, inPassword); }
 
 	// What VLC itself says, asked without the plugin.
 	VlcStatus vlcStatus() const
@@ -133,13 +97,13 @@ protected:
 	std::optional<std::string> nextTitle(const std::string& inContext, std::size_t inFrom,
 	                                     const std::string& inOtherThan)
 	{
-		const auto frame = waitFor(
+		const auto frame = mDeck.waitFor(
 		    [&](const std::string& frame) {
 			    json message = json::parse(frame);
 			    return message.value("event", "") == "setTitle" && message.value("context", "") == inContext &&
 			           message["payload"].value("title", "") != inOtherThan;
 		    },
-		    inFrom);
+		    inFrom, kPollWait);
 		if (!frame)
 			return std::nullopt;
 		return json::parse(*frame)["payload"].value("title", "");
@@ -152,18 +116,18 @@ protected:
 };
 }
 
-TEST_F(PluginWithRealVlcTest, KeysFollowTheRealPlayer)
+TEST_F(LaunchedPluginWithRealVlcTest, KeysFollowTheRealPlayer)
 {
-	std::size_t from = mark();
-	appear("com.brisko.vlc.title", "title");
-	appear("com.brisko.vlc.play", "play");
-	appear("com.brisko.vlc.playpause", "playpause");
-	appear("com.brisko.vlc.next", "next");
-	ASSERT_TRUE(waitFor(getGlobalSettings(kPluginUUID, kDevice), from, 10s));
+	std::size_t from = mDeck.mark();
+	mDeck.appear(kTitle, "title");
+	mDeck.appear(kPlay, "play");
+	mDeck.appear(kPlayPause, "playpause");
+	mDeck.appear(kNext, "next");
+	ASSERT_TRUE(mDeck.waitFor(getGlobalSettings(kPluginUUID, kDevice), from, 10s));
 
 	sendSettings(mVlcPassword);
 	for (const char* context : {"next", "play", "playpause", "title"})
-		EXPECT_TRUE(waitFor(stateMessage(context, kConnected), from)) << context;
+		EXPECT_TRUE(mDeck.waitFor(stateMessage(context, kConnected), from, kPollWait)) << context;
 
 	// The title key shows the track that VLC plays.
 	const std::optional<std::string> firstTitle = nextTitle("title", from, "");
@@ -171,8 +135,8 @@ TEST_F(PluginWithRealVlcTest, KeysFollowTheRealPlayer)
 	EXPECT_EQ(*firstTitle, vlcStatus().songTitle());
 
 	// Next moves VLC on, and the title key follows.
-	from = mark();
-	press("com.brisko.vlc.next", "next");
+	from = mDeck.mark();
+	mDeck.press(kNext, "next");
 	const std::optional<std::string> secondTitle = nextTitle("title", from, *firstTitle);
 	ASSERT_TRUE(secondTitle) << "the title stayed " << *firstTitle;
 	EXPECT_FALSE(secondTitle->empty());
@@ -180,40 +144,42 @@ TEST_F(PluginWithRealVlcTest, KeysFollowTheRealPlayer)
 
 	// The play/pause key pauses from its state 1 and plays from its state 0; the play
 	// key's state follows VLC.
-	from = settle();
-	press("com.brisko.vlc.playpause", "playpause", {{"state", 1}});
-	ASSERT_TRUE(waitFor(setState("play", 0), from));
+	ASSERT_TRUE(mDeck.settle());
+	from = mDeck.mark();
+	mDeck.press(kPlayPause, "playpause", {{"state", 1}});
+	ASSERT_TRUE(mDeck.waitFor(setState("play", 0), from, kPollWait));
 	EXPECT_NE(vlcStatus().playState(), Playing);
 
-	from = settle();
-	press("com.brisko.vlc.playpause", "playpause", {{"state", 0}});
-	ASSERT_TRUE(waitFor(setState("play", 1), from));
+	ASSERT_TRUE(mDeck.settle());
+	from = mDeck.mark();
+	mDeck.press(kPlayPause, "playpause", {{"state", 0}});
+	ASSERT_TRUE(mDeck.waitFor(setState("play", 1), from, kPollWait));
 	EXPECT_EQ(vlcStatus().playState(), Playing);
 }
 
-TEST_F(PluginWithRealVlcTest, AWrongPasswordReachesEveryPropertyInspector)
+TEST_F(LaunchedPluginWithRealVlcTest, AWrongPasswordReachesEveryPropertyInspector)
 {
-	const std::size_t from = mark();
-	appear("com.brisko.vlc.title", "title");
-	appear("com.brisko.vlc.play", "play");
-	appear("com.brisko.vlc.next", "next");
+	const std::size_t from = mDeck.mark();
+	mDeck.appear(kTitle, "title");
+	mDeck.appear(kPlay, "play");
+	mDeck.appear(kNext, "next");
 	sendSettings(mVlcPassword + "-wrong");
 	for (const char* context : {"next", "play", "title"})
-		EXPECT_TRUE(waitFor(stateMessage(context, "Authentication to VLC Server failed."), from, 10s)) << context;
-	EXPECT_TRUE(waitFor(logLine("update status failed: Authentication to VLC Server failed."), from, 10s));
+		EXPECT_TRUE(mDeck.waitFor(stateMessage(context, "Authentication to VLC Server failed."), from, 10s)) << context;
+	EXPECT_TRUE(mDeck.waitFor(logLine("update status failed: Authentication to VLC Server failed."), from, 10s));
 }
 
-TEST_F(PluginWithRealVlcTest, StoppingVlcIsReportedAndThenPollingPauses)
+TEST_F(LaunchedPluginWithRealVlcTest, StoppingVlcIsReportedAndThenPollingPauses)
 {
-	std::size_t from = mark();
-	appear("com.brisko.vlc.play", "play");
+	std::size_t from = mDeck.mark();
+	mDeck.appear(kPlay, "play");
 	sendSettings(mVlcPassword);
-	ASSERT_TRUE(waitFor(stateMessage("play", kConnected), from, 10s));
+	ASSERT_TRUE(mDeck.waitFor(stateMessage("play", kConnected), from, 10s));
 
-	from = mark();
+	from = mDeck.mark();
 	mVlc.reset();  // ends VLC
-	ASSERT_TRUE(waitFor(stateMessage("play", "Error connecting to VLC Server."), from));
-	const auto logged = waitFor(
+	ASSERT_TRUE(mDeck.waitFor(stateMessage("play", "Error connecting to VLC Server."), from, kPollWait));
+	const auto logged = mDeck.waitFor(
 	    [](const std::string& frame) {
 		    return loggedText(frame).rfind("update status failed: Error connecting to VLC Server: ", 0) == 0;
 	    },
@@ -224,23 +190,21 @@ TEST_F(PluginWithRealVlcTest, StoppingVlcIsReportedAndThenPollingPauses)
 	// five without waiting for four more ticks.
 	for (int refresh = 0; refresh < 4; ++refresh)
 		sendSettings(mVlcPassword);
-	settle();
+	ASSERT_TRUE(mDeck.settle());
 	// A poll that had already begun when the count reached five ends within moments.
 	std::this_thread::sleep_for(500ms);
-	from = mark();
+	from = mDeck.mark();
 	std::this_thread::sleep_for(4s);  // longer than one tick and its failed request
-	std::vector<std::string> after = mHost.frames();
-	after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(from));
-	EXPECT_EQ(after, std::vector<std::string>{}) << "polling went on after five failures";
+	EXPECT_EQ(mDeck.framesSince(from), std::vector<std::string>{}) << "polling went on after five failures";
 }
 
-TEST_F(PluginProcessTest, EndsPromptlyWhileAPollWaitsForAStalledVlc)
+TEST_F(LaunchedPluginTest, EndsPromptlyWhileAPollWaitsForAStalledVlc)
 {
 	FakeVlcServer vlc;
-	std::size_t from = mark();
-	appear("com.brisko.vlc.play", "play");
-	mHost.sendText(globalSettings("127.0.0.1", vlc.portText(), "password"));
-	ASSERT_TRUE(waitFor(stateMessage("play", kConnected), from, 10s));
+	std::size_t from = mDeck.mark();
+	mDeck.appear(kPlay, "play");
+	mDeck.sendSettings("127.0.0.1", vlc.portText(), "password");
+	ASSERT_TRUE(mDeck.waitFor(stateMessage("play", kConnected), from, 10s));
 
 	// The next tick's request hangs: VLC has taken it and never answers.
 	vlc.setMode(FakeVlcServer::Mode::NeverAnswer);

@@ -10,9 +10,15 @@ ConnectedManager::ConnectedManager(ESDBasePlugin* plugin, const std::string& plu
 
 ConnectedManager::~ConnectedManager()
 {
+	disconnect();
+}
+
+void ConnectedManager::disconnect()
+{
 	host.close();
 	if (!waitForRunToReturn())
 		host.drop();
+	mRun.wait();
 }
 
 bool ConnectedManager::waitForRunToReturn(std::chrono::milliseconds timeout)

@@ -24,6 +24,9 @@ public:
 	ConnectedManager& operator=(const ConnectedManager&) = delete;
 
 	bool registered() const { return mRegistered; }
+	// Closes the connection and waits for Run to return; drops the connection when a close
+	// is not enough. Once Run has returned no other thread uses the plugin object.
+	void disconnect();
 	// True when Run has returned within the timeout.
 	bool waitForRunToReturn(std::chrono::milliseconds timeout = StreamDeckHost::kDefaultTimeout);
 

@@ -4,6 +4,11 @@ using nlohmann::json;
 
 namespace PluginFrames
 {
+std::string registration(const std::string& registerEvent, const std::string& pluginUUID)
+{
+	return json{{"event", registerEvent}, {"uuid", pluginUUID}}.dump();
+}
+
 std::string logLine(const std::string& message)
 {
 	return json{{"event", "logMessage"}, {"payload", {{"message", message}}}}.dump();

@@ -7,11 +7,28 @@
 // The frames that the plugin and the Stream Deck application exchange, built the way
 // they go on the wire (compact JSON, members in name order), for tests to send and to
 // compare byte for byte with what arrives.
+//
+//     host.sendText(PluginFrames::keyEvent("keyDown", PluginFrames::kNext, "key-1", "DEVICE-1"));
+//     EXPECT_EQ(host.waitForFrame(seen), PluginFrames::logLine("key pressed: com.brisko.vlc.next"));
 namespace PluginFrames
 {
 const char* const kStateEvent = "com.brisko.vlc.rpc.state";
 
+// The plugin's actions, as its manifest names them.
+const char* const kPlay = "com.brisko.vlc.play";
+const char* const kPause = "com.brisko.vlc.pause";
+const char* const kPlayPause = "com.brisko.vlc.playpause";
+const char* const kNext = "com.brisko.vlc.next";
+const char* const kPrevious = "com.brisko.vlc.prev";
+const char* const kVolumeUp = "com.brisko.vlc.volumeup";
+const char* const kVolumeDown = "com.brisko.vlc.volumedown";
+const char* const kTitle = "com.brisko.vlc.title";
+
+// What the state message tells the settings page after a good answer from VLC.
+const char* const kConnected = "Connection Successful";
+
 // Sent by the plugin.
+std::string registration(const std::string& registerEvent, const std::string& pluginUUID);
 std::string logLine(const std::string& message);
 std::string stateMessage(const std::string& context, const std::string& text);
 std::string setState(const std::string& context, int state);

@@ -3,16 +3,14 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "FreePort.h"
 #include "TestPaths.h"
 #include "player/VlcConnectionManager.h"
 
@@ -21,15 +19,6 @@ namespace
 constexpr int kAttempts = 3;
 constexpr std::chrono::seconds kStartTimeLimit{20};
 constexpr std::chrono::milliseconds kPollPause{100};
-
-// A port on 127.0.0.1 that was free a moment ago.
-std::string freePort()
-{
-	boost::asio::io_context ioContext;
-	boost::asio::ip::tcp::acceptor acceptor(ioContext,
-		boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
-	return std::to_string(acceptor.local_endpoint().port());
-}
 
 std::string randomPassword()
 {
@@ -40,31 +29,19 @@ std::string randomPassword()
 		password += "0123456789abcdef"[digit(device)];
 	return password;
 }
-
-std::string makeTemporaryFolder()
-{
-	std::string pattern = (std::filesystem::temp_directory_path() / "vsd-vlc-XXXXXX").string();
-	if (mkdtemp(pattern.data()) == nullptr)
-		return {};
-	return pattern;
-}
 }
 
 RealVlc::RealVlc()
-	: mHome(makeTemporaryFolder()), mMediaFolder(TestPaths::binaryDir() + "/vlc-media"), mPassword(randomPassword())
+	: mHome("vsd-vlc"), mMediaFolder(TestPaths::binaryDir() + "/vlc-media"), mPassword(randomPassword())
 {
 	for (int attempt = 0; attempt < kAttempts && !mReady; ++attempt)
 		mReady = start();
 }
 
+// VLC ends before its HOME goes.
 RealVlc::~RealVlc()
 {
 	mProcess.reset();
-	if (!mHome.empty())
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(mHome, ignored);
-	}
 }
 
 // Starts VLC on a fresh port and waits for its web interface. A VLC that finds its port
@@ -76,9 +53,9 @@ bool RealVlc::start()
 	mProcess.reset();
 	mPort = freePort();
 	mProcess = std::make_unique<ChildProcess>(TestPaths::sourceDir() + "/tools/start-vlc",
-		std::vector<std::string>{"--port", mPort, "--media", mMediaFolder}, mHome,
-		std::vector<std::string>{"HOME=" + mHome, "VLC_HTTP_PASSWORD=" + mPassword});
-	if (mHome.empty() || !mProcess->started())
+		std::vector<std::string>{"--port", mPort, "--media", mMediaFolder}, mHome.path().string(),
+		std::vector<std::string>{"HOME=" + mHome.path().string(), "VLC_HTTP_PASSWORD=" + mPassword});
+	if (!mHome.made() || !mProcess->started())
 		return false;
 
 	VlcConnectionManager client;

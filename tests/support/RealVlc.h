@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "TemporaryFolder.h"
+
 class ChildProcess;
 class VlcConnectionManager;
 
@@ -64,7 +66,7 @@ public:
 private:
 	bool start();
 
-	std::string mHome;
+	TemporaryFolder mHome;
 	std::string mMediaFolder;
 	std::string mPort;
 	std::string mPassword;

@@ -3,6 +3,9 @@
 #include <string>
 
 // Where the build put the things that tests run.
+//
+//     ChildProcess plugin(TestPaths::pluginExecutable(), arguments, TestPaths::pluginFolder());
+//     std::ifstream sample(TestPaths::sourceDir() + "/tests/data/vlc-status-playing.json");
 namespace TestPaths
 {
 std::string pluginExecutable();  // the built plugin executable, inside the plugin folder

@@ -69,3 +69,23 @@ TEST(EPLJSONUtils, ValuesThatAreNotObjectsYieldTheFallback)
 		EXPECT_EQ(destination, "untouched");
 	}
 }
+
+TEST(EPLJSONUtilsMember, GivesTheMemberInPlaceOrOneSharedNull)
+{
+	// The very member, not a copy: a lookup of a large document costs nothing.
+	EXPECT_EQ(&EPLJSONUtils::GetMemberByName(kObject, "nested"), &kObject["nested"]);
+	EXPECT_EQ(EPLJSONUtils::GetMemberByName(kObject, "list"), kObject["list"]);
+	EXPECT_EQ(EPLJSONUtils::GetMemberByName(kObject, "nothing"), json(nullptr));
+
+	const json& missing = EPLJSONUtils::GetMemberByName(kObject, "missing");
+	EXPECT_TRUE(missing.is_null());
+	const json notObjects[] = {json(nullptr), json::array({kObject}), json("nested"), json(7)};
+	for (const json& value : notObjects)
+		EXPECT_EQ(&EPLJSONUtils::GetMemberByName(value, "nested"), &missing) << value;
+	EXPECT_EQ(&EPLJSONUtils::GetMemberByName(kObject, "Nested"), &missing);
+
+	// Lookups chain through levels that are missing or of another type.
+	EXPECT_EQ(EPLJSONUtils::GetMemberByName(EPLJSONUtils::GetMemberByName(kObject, "nested"), "text"), "deep");
+	EXPECT_TRUE(EPLJSONUtils::GetMemberByName(EPLJSONUtils::GetMemberByName(kObject, "text"), "text").is_null());
+	EXPECT_TRUE(EPLJSONUtils::GetMemberByName(EPLJSONUtils::GetMemberByName(kObject, "missing"), "x").is_null());
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ConnectedManager.h"
+#include "PluginFrames.h"
 
 using nlohmann::json;
 using namespace std::chrono_literals;
@@ -47,7 +48,7 @@ void expectFrames(const std::vector<CommandCase>& cases)
 			EXPECT_EQ(frames[index++], c.expected) << c.name;
 		}
 	}
-	EXPECT_EQ(frames.back(), R"({"event":"logMessage","payload":{"message":"sentinel"}})");
+	EXPECT_EQ(frames.back(), PluginFrames::logLine("sentinel"));
 }
 }
 
@@ -142,8 +143,8 @@ TEST(ESDConnectionManagerCommands, AreDroppedBeforeTheConnectionOpensAndAfterItE
 	manager.LogMessage("late");
 
 	EXPECT_EQ(host.frames(), (std::vector<std::string>{
-		R"({"event":"registerPlugin","uuid":"plugin-uuid"})",
-		R"({"event":"logMessage","payload":{"message":"open"}})",
+		PluginFrames::registration("registerPlugin", "plugin-uuid"),
+		PluginFrames::logLine("open"),
 	}));
 }
 

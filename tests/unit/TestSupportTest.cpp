@@ -4,8 +4,14 @@
 #include <boost/beast.hpp>
 #include <csignal>
 
+#include <filesystem>
+#include <fstream>
+
 #include "ChildProcess.h"
+#include "DeckScript.h"
+#include "PluginFrames.h"
 #include "StreamDeckHost.h"
+#include "TemporaryFolder.h"
 
 using namespace std::chrono_literals;
 
@@ -14,6 +20,19 @@ namespace
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = boost::asio::ip::tcp;
+
+// A WebSocket client connected to the host, for tests that play the plugin frame by frame.
+struct HandMadePlugin
+{
+	explicit HandMadePlugin(StreamDeckHost& inHost)
+	{
+		ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), inHost.port()});
+		ws.handshake("127.0.0.1:" + std::to_string(inHost.port()), "/");
+	}
+
+	boost::asio::io_context ioc;
+	websocket::stream<tcp::socket> ws{ioc};
+};
 
 struct ShellCase
 {
@@ -65,19 +84,16 @@ TEST(ChildProcess, KillsAChildThatOutlivesTheTimeoutAndTakesSignals)
 TEST(StreamDeckHost, RecordsTextFramesAndSendsFramesAndClose)
 {
 	StreamDeckHost host;
-	boost::asio::io_context ioc;
-	websocket::stream<tcp::socket> client(ioc);
-	client.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), host.port()});
-	client.handshake("127.0.0.1:" + std::to_string(host.port()), "/");
+	HandMadePlugin client(host);
 	ASSERT_TRUE(host.waitForConnection());
 	EXPECT_EQ(host.requestTarget(), "/");
 
-	client.text(true);
-	client.write(boost::asio::buffer(std::string(R"({"event":"one"})")));
-	client.binary(true);
-	client.write(boost::asio::buffer(std::string("ignored")));
-	client.text(true);
-	client.write(boost::asio::buffer(std::string(R"({"event":"two"})")));
+	client.ws.text(true);
+	client.ws.write(boost::asio::buffer(std::string(R"({"event":"one"})")));
+	client.ws.binary(true);
+	client.ws.write(boost::asio::buffer(std::string("ignored")));
+	client.ws.text(true);
+	client.ws.write(boost::asio::buffer(std::string(R"({"event":"two"})")));
 	EXPECT_EQ(host.waitForFrame(StreamDeckHost::hasEvent("two")), R"({"event":"two"})");
 	EXPECT_EQ(host.frames(), (std::vector<std::string>{R"({"event":"one"})", R"({"event":"two"})"}));
 	EXPECT_FALSE(host.waitForFrame(StreamDeckHost::hasEvent("one"), 1, 50ms));
@@ -86,15 +102,61 @@ TEST(StreamDeckHost, RecordsTextFramesAndSendsFramesAndClose)
 	host.sendBinary(std::string("\0\1", 2));
 	host.close();
 	beast::flat_buffer buffer;
-	client.read(buffer);
-	EXPECT_TRUE(client.got_text());
+	client.ws.read(buffer);
+	EXPECT_TRUE(client.ws.got_text());
 	EXPECT_EQ(beast::buffers_to_string(buffer.data()), "to plugin");
 	buffer.consume(buffer.size());
-	client.read(buffer);
-	EXPECT_TRUE(client.got_binary());
+	client.ws.read(buffer);
+	EXPECT_TRUE(client.ws.got_binary());
 	EXPECT_EQ(beast::buffers_to_string(buffer.data()), std::string("\0\1", 2));
 	beast::error_code ec;
-	client.read(buffer, ec);
+	client.ws.read(buffer, ec);
 	EXPECT_EQ(ec, websocket::error::closed);
 	EXPECT_TRUE(host.waitForDisconnect());
+}
+
+// A deck script whose plugin never handles the barrier must not pass for one that sent
+// nothing: a test comparing framesSince with an empty list has to fail.
+TEST(DeckScript, ReportsAPluginThatDoesNotAnswerTheBarrier)
+{
+	StreamDeckHost host;
+	HandMadePlugin client(host);
+	ASSERT_TRUE(host.waitForConnection());
+	client.ws.write(boost::asio::buffer(PluginFrames::logLine("before")));
+	ASSERT_TRUE(host.waitForFrame(0));
+
+	DeckScript deck(host);
+	EXPECT_FALSE(deck.settle(50ms));
+	const std::vector<std::string> frames = deck.framesSince(0, 50ms);
+	ASSERT_EQ(frames.size(), 2u);
+	EXPECT_EQ(frames[0], PluginFrames::logLine("before"));
+	EXPECT_NE(frames[1].find("did not answer"), std::string::npos) << frames[1];
+
+	// The barrier carries a fresh device name each time; its log line answers it.
+	beast::flat_buffer buffer;
+	client.ws.read(buffer);
+	const std::string first = beast::buffers_to_string(buffer.data());
+	buffer.consume(buffer.size());
+	client.ws.read(buffer);
+	EXPECT_NE(first, beast::buffers_to_string(buffer.data()));
+	EXPECT_EQ(first, PluginFrames::deviceDidConnect("sync-1"));
+}
+
+TEST(TemporaryFolder, IsFreshAndGoesWithEverythingInIt)
+{
+	std::filesystem::path kept;
+	{
+		TemporaryFolder first("vsd-support");
+		TemporaryFolder second("vsd-support");
+		ASSERT_TRUE(first.made());
+		ASSERT_TRUE(second.made());
+		EXPECT_NE(first.path(), second.path());
+		EXPECT_TRUE(std::filesystem::is_empty(first.path()));
+		EXPECT_EQ(first.path().filename().string().rfind("vsd-support-", 0), 0u) << first.path();
+
+		kept = first.path();
+		std::filesystem::create_directories(kept / "a" / "b");
+		std::ofstream(kept / "a" / "b" / "file") << "text";
+	}
+	EXPECT_FALSE(std::filesystem::exists(kept));
 }

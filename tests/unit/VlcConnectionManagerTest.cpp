@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeVlcServer.h"
+#include "FreePort.h"
 #include "player/VlcConnectionManager.h"
 
 using nlohmann::json;
@@ -26,15 +27,6 @@ std::string expectedRequest(const std::string& inTarget, const std::string& inHo
 	       "User-Agent: Boost.Beast/300\r\n"
 	       "Authorization: Basic " + inBase64 + "\r\n"
 	       "\r\n";
-}
-
-// A port on 127.0.0.1 on which nothing listens: bound once to get a free number, then released.
-std::string closedPort()
-{
-	boost::asio::io_context ioContext;
-	boost::asio::ip::tcp::acceptor acceptor(ioContext,
-		boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
-	return std::to_string(acceptor.local_endpoint().port());
 }
 
 void expectErrorReport(const json& inResult, const std::string& inMessage, const std::string& inLogStart)
@@ -230,7 +222,7 @@ TEST(VlcConnectionManagerUnreachable, ResolveAndConnectFailuresNameTheirStep)
 {
 	struct Case { const char* name; std::string host; std::string port; const char* step; };
 	const Case cases[] = {
-		{"nothing listening", "127.0.0.1", closedPort(), "connect: "},
+		{"nothing listening", "127.0.0.1", freePort(), "connect: "},
 		{"unknown service name", "127.0.0.1", "no-such-service-here", "resolve: "},
 		{"empty host and port", "", "", "resolve: "},
 	};

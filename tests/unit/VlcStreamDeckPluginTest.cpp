@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/ESDConnectionManager.h"
+#include "ConnectedManager.h"
+#include "DeckScript.h"
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
-#include "StreamDeckHost.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
 using nlohmann::json;
@@ -24,20 +24,8 @@ using namespace std::chrono_literals;
 namespace
 {
 const char* const kPluginUUID = "PLUGIN-UUID";
-const char* const kDevice = "DEVICE-1";
 const char* const kPassword = "s3cret-Pa55";
-
-const char* const kPlay = "com.brisko.vlc.play";
-const char* const kPause = "com.brisko.vlc.pause";
-const char* const kPlayPause = "com.brisko.vlc.playpause";
-const char* const kNext = "com.brisko.vlc.next";
-const char* const kPrevious = "com.brisko.vlc.prev";
-const char* const kVolumeUp = "com.brisko.vlc.volumeup";
-const char* const kVolumeDown = "com.brisko.vlc.volumedown";
-const char* const kTitle = "com.brisko.vlc.title";
-
 const char* const kAuthFailed = "Authentication to VLC Server failed.";
-const char* const kConnected = "Connection Successful";
 
 std::string requestTarget(const std::string& inRequest)
 {
@@ -49,78 +37,30 @@ std::string requestTarget(const std::string& inRequest)
 // A plugin object wired as the process entry wires it, to a real connection manager
 // whose event loop runs on a thread of its own, talking to a StreamDeckHost, with a
 // FakeVlcServer in VLC's place.
-class PluginHarness
+class InProcessPlugin
 {
 public:
-	explicit PluginHarness(std::optional<int> inPollInterval)
-	    : mPlugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval)),
-	      mConnection(mHost.port(), kPluginUUID, "registerPlugin", "{}", mPlugin.get())
+	explicit InProcessPlugin(std::optional<int> inPollInterval)
+	    : plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval)), connected(plugin.get(), kPluginUUID),
+	      deck(connected.host)
 	{
-		mLoop = std::thread([this]() { mConnection.Run(); });
 	}
 
-	~PluginHarness()
+	~InProcessPlugin()
 	{
-		mHost.close();
-		mLoop.join();
+		connected.disconnect();
 		// The plugin's timer thread may still send through the connection manager.
-		mPlugin.reset();
+		plugin.reset();
 	}
 
-	bool registered() { return mHost.waitForConnection() && mHost.waitForFrame(0).has_value(); }
+	void connectVlc() { deck.sendSettings("127.0.0.1", vlc.portText(), kPassword); }
 
-	void appear(const std::string& inAction, const std::string& inContext, const std::string& inDevice = kDevice)
-	{
-		mHost.sendText(keyEvent("willAppear", inAction, inContext, inDevice));
-	}
-
-	void disappear(const std::string& inAction, const std::string& inContext)
-	{
-		mHost.sendText(keyEvent("willDisappear", inAction, inContext, kDevice));
-	}
-
-	void press(const std::string& inAction, const std::string& inContext = "pressed",
-	           const json& inPayload = json::object())
-	{
-		mHost.sendText(keyEvent("keyDown", inAction, inContext, kDevice, inPayload));
-	}
-
-	void sendSettings(const json& inPayload)
-	{
-		mHost.sendText(json{{"event", "didReceiveGlobalSettings"}, {"payload", inPayload}}.dump());
-	}
-
-	void connectVlc() { mHost.sendText(globalSettings("127.0.0.1", mVlc.portText(), kPassword)); }
-
-	std::size_t mark() const { return mHost.frames().size(); }
-	std::size_t vlcMark() const { return mVlc.requestCount(); }
-
-	// Every frame received from inMark on, once the plugin has handled all events sent
-	// before: a device connection with a fresh name queues behind them, and its log line
-	// (left out of the result) marks the end.
-	std::vector<std::string> framesSince(std::size_t inMark)
-	{
-		const std::string device = "sync-" + std::to_string(++mBarriers);
-		const std::string barrier = logLine("device did connect: " + device);
-		mHost.sendText(deviceDidConnect(device));
-		const auto isBarrier = [&](const std::string& frame) { return frame == barrier; };
-		if (!mHost.waitForFrame(isBarrier, inMark))
-			ADD_FAILURE() << "the plugin did not handle " << barrier;
-
-		std::vector<std::string> result;
-		const std::vector<std::string> frames = mHost.frames();
-		for (std::size_t i = inMark; i < frames.size() && frames[i] != barrier; ++i)
-			result.push_back(frames[i]);
-		return result;
-	}
-
-	// Waits until the plugin has handled every event sent so far.
-	void settle() { framesSince(mark()); }
+	std::size_t vlcMark() const { return vlc.requestCount(); }
 
 	std::vector<std::string> vlcTargetsSince(std::size_t inMark) const
 	{
 		std::vector<std::string> targets;
-		const std::vector<std::string> requests = mVlc.requests();
+		const std::vector<std::string> requests = vlc.requests();
 		for (std::size_t i = inMark; i < requests.size(); ++i)
 			targets.push_back(requestTarget(requests[i]));
 		return targets;
@@ -129,25 +69,23 @@ public:
 	// A poll as the timer would make it, on the calling thread; returns what it sent.
 	std::vector<std::string> tick()
 	{
-		const std::size_t before = mark();
-		mPlugin->UpdateTimer();
-		return framesSince(before);
+		const std::size_t before = deck.mark();
+		plugin->UpdateTimer();
+		return deck.framesSince(before);
 	}
 
-	StreamDeckHost mHost;
-	FakeVlcServer mVlc;
-	std::unique_ptr<VlcStreamDeckPlugin> mPlugin;
-	ESDConnectionManager mConnection;
-	std::thread mLoop;
-	int mBarriers = 0;
+	FakeVlcServer vlc;
+	std::unique_ptr<VlcStreamDeckPlugin> plugin;
+	ConnectedManager connected;
+	DeckScript deck;
 };
 
 // Ticks come only from the test's own UpdateTimer() calls.
-class VlcStreamDeckPluginTest : public ::testing::Test, protected PluginHarness
+class VlcStreamDeckPluginTest : public ::testing::Test, protected InProcessPlugin
 {
 protected:
-	VlcStreamDeckPluginTest() : PluginHarness(std::nullopt) {}
-	void SetUp() override { ASSERT_TRUE(registered()); }
+	VlcStreamDeckPluginTest() : InProcessPlugin(std::nullopt) {}
+	void SetUp() override { ASSERT_TRUE(connected.registered()); }
 
 	// VLC's status with the given fields replaced.
 	static json status(const json& inChanges)
@@ -180,16 +118,16 @@ TEST_F(VlcStreamDeckPluginTest, EachKeySendsItsCommandToVlc)
 		{kVolumeUp, json::object(), "/requests/status.json?command=volume&val=+10"},
 		{kVolumeDown, json::object(), "/requests/status.json?command=volume&val=-10"},
 	};
-	appear(kNext, "visible");
+	deck.appear(kNext, "visible");
 	connectVlc();
-	settle();
+	ASSERT_TRUE(deck.settle());
 
 	for (const Case& c : cases)
 	{
-		const std::size_t frames = mark();
+		const std::size_t frames = deck.mark();
 		const std::size_t requests = vlcMark();
-		press(c.action, "pressed", c.payload);
-		EXPECT_EQ(framesSince(frames),
+		deck.press(c.action, "pressed", c.payload);
+		EXPECT_EQ(deck.framesSince(frames),
 		          (std::vector<std::string>{logLine(std::string("key pressed: ") + c.action),
 		                                    stateMessage("visible", kConnected)}))
 		    << c.action << " " << c.payload;
@@ -201,16 +139,16 @@ TEST_F(VlcStreamDeckPluginTest, KeysWithoutACommandOnlyLogThePress)
 {
 	const char* const actions[] = {kTitle, "com.brisko.vlc.unknown", "com.brisko.vlc.Next", "com.brisko.vlc.next ",
 	                               ""};
-	appear(kNext, "visible");
+	deck.appear(kNext, "visible");
 	connectVlc();
-	settle();
+	ASSERT_TRUE(deck.settle());
 
 	for (const char* action : actions)
 	{
-		const std::size_t frames = mark();
+		const std::size_t frames = deck.mark();
 		const std::size_t requests = vlcMark();
-		press(action);
-		EXPECT_EQ(framesSince(frames), std::vector<std::string>{logLine(std::string("key pressed: ") + action)})
+		deck.press(action, "pressed");
+		EXPECT_EQ(deck.framesSince(frames), std::vector<std::string>{logLine(std::string("key pressed: ") + action)})
 		    << action;
 		EXPECT_EQ(vlcMark(), requests) << action;
 	}
@@ -227,16 +165,16 @@ TEST_F(VlcStreamDeckPluginTest, AFailedPressIsLoggedUnderItsLabel)
 		{kPlay, "play"},       {kPause, "pause"},         {kPlayPause, "play/pause"},   {kNext, "next"},
 		{kPrevious, "previous"}, {kVolumeUp, "volume up"}, {kVolumeDown, "volume down"},
 	};
-	appear(kNext, "visible");
+	deck.appear(kNext, "visible");
 	connectVlc();
-	settle();
-	mVlc.setMode(FakeVlcServer::Mode::Unauthorized);
+	ASSERT_TRUE(deck.settle());
+	vlc.setMode(FakeVlcServer::Mode::Unauthorized);
 
 	for (const Case& c : cases)
 	{
-		const std::size_t frames = mark();
-		press(c.action);
-		EXPECT_EQ(framesSince(frames),
+		const std::size_t frames = deck.mark();
+		deck.press(c.action, "pressed");
+		EXPECT_EQ(deck.framesSince(frames),
 		          (std::vector<std::string>{logLine(std::string("key pressed: ") + c.action),
 		                                    logLine(std::string(c.label) + " failed: " + kAuthFailed),
 		                                    stateMessage("visible", kAuthFailed)}))
@@ -246,24 +184,24 @@ TEST_F(VlcStreamDeckPluginTest, AFailedPressIsLoggedUnderItsLabel)
 
 TEST_F(VlcStreamDeckPluginTest, EveryResponseReachesEveryVisibleKeyInContextOrder)
 {
-	appear(kPlay, "zeta");
-	appear(kTitle, "alpha");
-	appear(kNext, "mid");
+	deck.appear(kPlay, "zeta");
+	deck.appear(kTitle, "alpha");
+	deck.appear(kNext, "mid");
 	connectVlc();
-	settle();
+	ASSERT_TRUE(deck.settle());
 
-	std::size_t frames = mark();
-	press(kNext, "mid");
-	EXPECT_EQ(framesSince(frames),
+	std::size_t frames = deck.mark();
+	deck.press(kNext, "mid");
+	EXPECT_EQ(deck.framesSince(frames),
 	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.next"), setState("zeta", 1),
 	                                    setTitle("alpha", "Sample Title"), stateMessage("alpha", kConnected),
 	                                    stateMessage("mid", kConnected), stateMessage("zeta", kConnected)}));
 
-	mVlc.setMode(FakeVlcServer::Mode::Forbidden);
-	frames = mark();
-	press(kNext, "mid");
+	vlc.setMode(FakeVlcServer::Mode::Forbidden);
+	frames = deck.mark();
+	deck.press(kNext, "mid");
 	const std::string unknown = "Received Unknown Error from Server.";
-	EXPECT_EQ(framesSince(frames),
+	EXPECT_EQ(deck.framesSince(frames),
 	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.next"),
 	                                    logLine("next failed: Received Unknown Error from Server: 403"),
 	                                    stateMessage("alpha", unknown), stateMessage("mid", unknown),
@@ -287,16 +225,16 @@ TEST_F(VlcStreamDeckPluginTest, PlayKeysShowWhetherVlcPlaysAndTitleKeysTheSong)
 		{{{"information", {{"category", {{"meta", {{"title", nullptr}}}}}}}}, 1, ""},
 		{{{"information", {{"category", {{"meta", {{"title", "Ünïcode – ♪"}}}}}}}}, 1, "Ünïcode – ♪"},
 	};
-	appear(kTitle, "t2");
-	appear(kPlay, "p2");
-	appear(kTitle, "t1");
-	appear(kPlay, "p1");
+	deck.appear(kTitle, "t2");
+	deck.appear(kPlay, "p2");
+	deck.appear(kTitle, "t1");
+	deck.appear(kPlay, "p1");
 	connectVlc();
-	settle();
+	ASSERT_TRUE(deck.settle());
 
 	for (const Case& c : cases)
 	{
-		mVlc.setStatusDocument(status(c.changes));
+		vlc.setStatusDocument(status(c.changes));
 		// Sent on every success, also when nothing changed since the last one.
 		for (int repeat = 0; repeat < 2; ++repeat)
 			EXPECT_EQ(tick(), (std::vector<std::string>{setState("p1", c.state), setState("p2", c.state),
@@ -311,12 +249,12 @@ TEST_F(VlcStreamDeckPluginTest, PlayKeysShowWhetherVlcPlaysAndTitleKeysTheSong)
 
 TEST_F(VlcStreamDeckPluginTest, AFailureLeavesTheKeysAsTheyWere)
 {
-	appear(kPlay, "p");
-	appear(kTitle, "t");
+	deck.appear(kPlay, "p");
+	deck.appear(kTitle, "t");
 	connectVlc();
-	settle();
+	ASSERT_TRUE(deck.settle());
 
-	mVlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+	vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
 	const std::vector<std::string> frames = tick();
 	ASSERT_EQ(frames.size(), 3u);
 	const std::string logged = json::parse(frames[0])["payload"]["message"];
@@ -328,31 +266,31 @@ TEST_F(VlcStreamDeckPluginTest, AFailureLeavesTheKeysAsTheyWere)
 TEST_F(VlcStreamDeckPluginTest, KeysAreRecordedFromAppearToDisappear)
 {
 	connectVlc();
-	appear(kNext, "v");
-	appear(kPlay, "c");
-	appear(kPlay, "c");
-	disappear(kPlay, "unknown");
-	settle();
+	deck.appear(kNext, "v");
+	deck.appear(kPlay, "c");
+	deck.appear(kPlay, "c");
+	deck.disappear(kPlay, "unknown");
+	ASSERT_TRUE(deck.settle());
 	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1), stateMessage("c", kConnected),
 	                                            stateMessage("v", kConnected)}));
 
 	// One context recorded under two actions is in both sets until each is forgotten.
-	appear(kTitle, "c");
-	settle();
+	deck.appear(kTitle, "c");
+	ASSERT_TRUE(deck.settle());
 	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1), setTitle("c", "Sample Title"),
 	                                            stateMessage("c", kConnected), stateMessage("v", kConnected)}));
 
-	disappear(kTitle, "c");
-	settle();
+	deck.disappear(kTitle, "c");
+	ASSERT_TRUE(deck.settle());
 	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1), stateMessage("v", kConnected)}));
 
-	disappear(kPlay, "c");
-	settle();
+	deck.disappear(kPlay, "c");
+	ASSERT_TRUE(deck.settle());
 	EXPECT_EQ(tick(), (std::vector<std::string>{stateMessage("v", kConnected)}));
 
 	// With no key visible a tick asks VLC for nothing, password or not.
-	disappear(kNext, "v");
-	settle();
+	deck.disappear(kNext, "v");
+	ASSERT_TRUE(deck.settle());
 	const std::size_t requests = vlcMark();
 	EXPECT_EQ(tick(), std::vector<std::string>{});
 	EXPECT_EQ(vlcMark(), requests);
@@ -360,27 +298,27 @@ TEST_F(VlcStreamDeckPluginTest, KeysAreRecordedFromAppearToDisappear)
 
 TEST_F(VlcStreamDeckPluginTest, KeysAskForTheSettingsUntilAPasswordIsKnown)
 {
-	std::size_t frames = mark();
-	appear(kPlay, "a", "DEVICE-A");
-	appear(kNext, "b", "DEVICE-B");
-	EXPECT_EQ(framesSince(frames),
+	std::size_t frames = deck.mark();
+	deck.appear(kPlay, "a", "DEVICE-A");
+	deck.appear(kNext, "b", "DEVICE-B");
+	EXPECT_EQ(deck.framesSince(frames),
 	          (std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.play"),
 	                                    getGlobalSettings(kPluginUUID, "DEVICE-A"),
 	                                    logLine("will appear for action: com.brisko.vlc.next"),
 	                                    getGlobalSettings(kPluginUUID, "DEVICE-B")}));
 
 	// Settings without a password leave the plugin asking.
-	sendSettings({{"settings", {{"vlcHost", "127.0.0.1"}, {"vlcPort", mVlc.portText()}}}});
-	settle();
-	frames = mark();
-	appear(kPause, "c", "DEVICE-C");
-	EXPECT_EQ(framesSince(frames), (std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.pause"),
+	deck.sendSettingsPayload({{"settings", {{"vlcHost", "127.0.0.1"}, {"vlcPort", vlc.portText()}}}});
+	ASSERT_TRUE(deck.settle());
+	frames = deck.mark();
+	deck.appear(kPause, "c", "DEVICE-C");
+	EXPECT_EQ(deck.framesSince(frames), (std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.pause"),
 	                                                         getGlobalSettings(kPluginUUID, "DEVICE-C")}));
 
-	frames = mark();
+	frames = deck.mark();
 	connectVlc();
-	appear(kTitle, "e", "DEVICE-E");
-	EXPECT_EQ(framesSince(frames),
+	deck.appear(kTitle, "e", "DEVICE-E");
+	EXPECT_EQ(deck.framesSince(frames),
 	          (std::vector<std::string>{logLine("received global settings"), setState("a", 1),
 	                                    stateMessage("a", kConnected), stateMessage("b", kConnected),
 	                                    stateMessage("c", kConnected),
@@ -389,41 +327,41 @@ TEST_F(VlcStreamDeckPluginTest, KeysAskForTheSettingsUntilAPasswordIsKnown)
 
 TEST_F(VlcStreamDeckPluginTest, ThePasswordGoesToVlcAndNowhereElse)
 {
-	appear(kNext, "k");
-	const std::size_t frames = mark();
+	deck.appear(kNext, "k");
+	const std::size_t frames = deck.mark();
 	connectVlc();
-	press(kNext, "k");
-	mVlc.setMode(FakeVlcServer::Mode::Unauthorized);
-	press(kNext, "k");
+	deck.press(kNext, "k");
+	vlc.setMode(FakeVlcServer::Mode::Unauthorized);
+	deck.press(kNext, "k");
 	tick();
-	for (const std::string& frame : framesSince(frames))
+	for (const std::string& frame : deck.framesSince(frames))
 		EXPECT_EQ(frame.find(kPassword), std::string::npos) << frame;
-	ASSERT_GE(mVlc.requestCount(), 1u);
-	EXPECT_NE(mVlc.requests()[0].find("Authorization: Basic "), std::string::npos);
+	ASSERT_GE(vlc.requestCount(), 1u);
+	EXPECT_NE(vlc.requests()[0].find("Authorization: Basic "), std::string::npos);
 }
 
 TEST_F(VlcStreamDeckPluginTest, SettingsAreAppliedWithOneStatusRequest)
 {
 	// Settings with a password while no key is visible: one request, and nothing to show.
-	std::size_t frames = mark();
+	std::size_t frames = deck.mark();
 	std::size_t requests = vlcMark();
 	connectVlc();
-	EXPECT_EQ(framesSince(frames), std::vector<std::string>{logLine("received global settings")});
+	EXPECT_EQ(deck.framesSince(frames), std::vector<std::string>{logLine("received global settings")});
 	EXPECT_EQ(vlcTargetsSince(requests), std::vector<std::string>{"/requests/status.json"});
 
 	// A payload without "settings" empties host, port and password: no request.
-	appear(kNext, "k");
-	settle();
-	frames = mark();
+	deck.appear(kNext, "k");
+	ASSERT_TRUE(deck.settle());
+	frames = deck.mark();
 	requests = vlcMark();
-	sendSettings(json::object());
-	EXPECT_EQ(framesSince(frames), std::vector<std::string>{logLine("received global settings")});
+	deck.sendSettingsPayload(json::object());
+	EXPECT_EQ(deck.framesSince(frames), std::vector<std::string>{logLine("received global settings")});
 	EXPECT_EQ(vlcMark(), requests);
 
 	// A port given as a number counts as missing; the refresh still runs with the password.
-	frames = mark();
-	sendSettings({{"settings", {{"vlcHost", "127.0.0.1"}, {"vlcPort", mVlc.port()}, {"vlcPassword", kPassword}}}});
-	const std::vector<std::string> sent = framesSince(frames);
+	frames = deck.mark();
+	deck.sendSettingsPayload({{"settings", {{"vlcHost", "127.0.0.1"}, {"vlcPort", vlc.port()}, {"vlcPassword", kPassword}}}});
+	const std::vector<std::string> sent = deck.framesSince(frames);
 	ASSERT_EQ(sent.size(), 3u);
 	EXPECT_EQ(sent[0], logLine("received global settings"));
 	EXPECT_NE(sent[1].find("update status failed: Error connecting to VLC Server: "), std::string::npos) << sent[1];
@@ -433,10 +371,10 @@ TEST_F(VlcStreamDeckPluginTest, SettingsAreAppliedWithOneStatusRequest)
 
 TEST_F(VlcStreamDeckPluginTest, PollingPausesAfterFiveFailuresUntilASuccess)
 {
-	appear(kNext, "k");
+	deck.appear(kNext, "k");
 	connectVlc();
-	settle();
-	mVlc.setMode(FakeVlcServer::Mode::Unauthorized);
+	ASSERT_TRUE(deck.settle());
+	vlc.setMode(FakeVlcServer::Mode::Unauthorized);
 
 	for (int poll = 1; poll <= 5; ++poll)
 	{
@@ -451,17 +389,17 @@ TEST_F(VlcStreamDeckPluginTest, PollingPausesAfterFiveFailuresUntilASuccess)
 	EXPECT_EQ(vlcMark(), requests);
 
 	// A failed press reaches VLC but neither counts nor resumes.
-	press(kNext, "k");
-	settle();
+	deck.press(kNext, "k");
+	ASSERT_TRUE(deck.settle());
 	EXPECT_EQ(vlcMark(), requests + 1);
 	requests = vlcMark();
 	EXPECT_EQ(tick(), std::vector<std::string>{});
 	EXPECT_EQ(vlcMark(), requests);
 
 	// A successful press does.
-	mVlc.setMode(FakeVlcServer::Mode::Status);
-	press(kNext, "k");
-	settle();
+	vlc.setMode(FakeVlcServer::Mode::Status);
+	deck.press(kNext, "k");
+	ASSERT_TRUE(deck.settle());
 	requests = vlcMark();
 	EXPECT_EQ(tick(), std::vector<std::string>{stateMessage("k", kConnected)});
 	EXPECT_EQ(vlcMark(), requests + 1);
@@ -470,13 +408,13 @@ TEST_F(VlcStreamDeckPluginTest, PollingPausesAfterFiveFailuresUntilASuccess)
 TEST_F(VlcStreamDeckPluginTest, FailedRefreshesNeverCountPollingBackOn)
 {
 	// 256 failures in a row would bring an 8-bit count that wraps back to 0.
-	appear(kNext, "k");
+	deck.appear(kNext, "k");
 	connectVlc();
-	settle();
-	mVlc.setMode(FakeVlcServer::Mode::Unauthorized);
+	ASSERT_TRUE(deck.settle());
+	vlc.setMode(FakeVlcServer::Mode::Unauthorized);
 	for (int failure = 0; failure < 256; ++failure)
-		mPlugin->updateVlcStatus();
-	settle();
+		plugin->updateVlcStatus();
+	ASSERT_TRUE(deck.settle());
 
 	const std::size_t requests = vlcMark();
 	EXPECT_EQ(tick(), std::vector<std::string>{});
@@ -497,60 +435,60 @@ TEST_F(VlcStreamDeckPluginTest, VolumeUpNeverGoesAboveVlcsMaximum)
 		{512, "/requests/status.json?command=volume&val=512"},
 		{5000, "/requests/status.json?command=volume&val=512"},
 	};
-	appear(kVolumeUp, "k");
+	deck.appear(kVolumeUp, "k");
 	connectVlc();
-	settle();
+	ASSERT_TRUE(deck.settle());
 
 	for (const Case& c : cases)
 	{
-		mVlc.setStatusDocument(status({{"volume", c.lastVolume}}));
+		vlc.setStatusDocument(status({{"volume", c.lastVolume}}));
 		tick();
 		const std::size_t requests = vlcMark();
-		press(kVolumeUp, "k");
-		settle();
+		deck.press(kVolumeUp, "k");
+		ASSERT_TRUE(deck.settle());
 		EXPECT_EQ(vlcTargetsSince(requests), std::vector<std::string>{c.target}) << c.lastVolume;
 	}
 }
 
 TEST_F(VlcStreamDeckPluginTest, AnErrorReportWithoutTextsGivesEmptyTexts)
 {
-	appear(kNext, "k");
-	settle();
-	const std::size_t frames = mark();
-	mPlugin->processVlcResponse("play", false, json{{"error", true}});
-	EXPECT_EQ(framesSince(frames), (std::vector<std::string>{logLine("play failed: "), stateMessage("k", "")}));
+	deck.appear(kNext, "k");
+	ASSERT_TRUE(deck.settle());
+	const std::size_t frames = deck.mark();
+	plugin->processVlcResponse("play", false, json{{"error", true}});
+	EXPECT_EQ(deck.framesSince(frames), (std::vector<std::string>{logLine("play failed: "), stateMessage("k", "")}));
 }
 
 TEST_F(VlcStreamDeckPluginTest, EventsAreHandledWhileAPollWaitsForVlc)
 {
-	appear(kNext, "k");
+	deck.appear(kNext, "k");
 	connectVlc();
-	settle();
-	mVlc.setMode(FakeVlcServer::Mode::NeverAnswer);
+	ASSERT_TRUE(deck.settle());
+	vlc.setMode(FakeVlcServer::Mode::NeverAnswer);
 
 	const std::size_t requests = vlcMark();
 	std::atomic<bool> pollEnded{false};
 	std::thread poll([&]() {
-		mPlugin->UpdateTimer();
+		plugin->UpdateTimer();
 		pollEnded = true;
 	});
-	ASSERT_TRUE(mVlc.waitForRequests(requests + 1));
+	ASSERT_TRUE(vlc.waitForRequests(requests + 1));
 
 	// The contexts mutex is free while the poll waits: both events go through at once.
-	const std::size_t frames = mark();
-	appear(kPlay, "p");
-	disappear(kPlay, "p");
-	EXPECT_EQ(framesSince(frames), std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.play")});
+	const std::size_t frames = deck.mark();
+	deck.appear(kPlay, "p");
+	deck.disappear(kPlay, "p");
+	EXPECT_EQ(deck.framesSince(frames), std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.play")});
 	EXPECT_FALSE(pollEnded) << "the poll ended before the events were handled; the test proves nothing";
 	poll.join();
 }
 
 TEST(VlcStreamDeckPluginTimer, TheTimerPollsWhileAKeyIsVisible)
 {
-	PluginHarness harness(10);
-	ASSERT_TRUE(harness.registered());
+	InProcessPlugin harness(10);
+	ASSERT_TRUE(harness.connected.registered());
 	harness.connectVlc();
-	harness.settle();
+	ASSERT_TRUE(harness.deck.settle());
 
 	// No key visible: the ticks ask for nothing.
 	const std::size_t afterSettings = harness.vlcMark();
@@ -558,35 +496,35 @@ TEST(VlcStreamDeckPluginTimer, TheTimerPollsWhileAKeyIsVisible)
 	EXPECT_EQ(harness.vlcMark(), afterSettings);
 
 	// Events on the event-loop thread race with the polls on the timer thread.
-	harness.appear(kPlay, "p");
-	harness.appear(kTitle, "t");
+	harness.deck.appear(kPlay, "p");
+	harness.deck.appear(kTitle, "t");
 	for (int i = 0; i < 10; ++i)
 	{
-		harness.press(kNext, "p");
-		harness.appear(kNext, "n" + std::to_string(i));
-		harness.disappear(kNext, "n" + std::to_string(i));
+		harness.deck.press(kNext, "p");
+		harness.deck.appear(kNext, "n" + std::to_string(i));
+		harness.deck.disappear(kNext, "n" + std::to_string(i));
 	}
-	EXPECT_TRUE(harness.mVlc.waitForRequests(afterSettings + 20));
-	harness.settle();
+	EXPECT_TRUE(harness.vlc.waitForRequests(afterSettings + 20));
+	ASSERT_TRUE(harness.deck.settle());
 }
 
 TEST(VlcStreamDeckPluginTimer, BadAnswersPausePollingAndASuccessResumesIt)
 {
-	PluginHarness harness(10);
-	ASSERT_TRUE(harness.registered());
-	harness.appear(kNext, "k");
+	InProcessPlugin harness(10);
+	ASSERT_TRUE(harness.connected.registered());
+	harness.deck.appear(kNext, "k");
 	harness.connectVlc();
-	harness.settle();
+	ASSERT_TRUE(harness.deck.settle());
 
 	// Answers that are no status document fail like any other; after the fifth failed
 	// poll in a row the ticks ask for nothing more.
-	const std::size_t from = harness.mark();
-	harness.mVlc.setMode(FakeVlcServer::Mode::NotJson);
+	const std::size_t from = harness.deck.mark();
+	harness.vlc.setMode(FakeVlcServer::Mode::NotJson);
 	const auto isFailure = [](const std::string& frame) {
 		return loggedText(frame).rfind("update status failed: Received Unknown Error from Server: ", 0) == 0;
 	};
 	const auto failures = [&]() {
-		const std::vector<std::string> frames = harness.mHost.frames();
+		const std::vector<std::string> frames = harness.connected.host.frames();
 		return std::count_if(frames.begin() + static_cast<std::ptrdiff_t>(from), frames.end(), isFailure);
 	};
 	const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -599,8 +537,8 @@ TEST(VlcStreamDeckPluginTimer, BadAnswersPausePollingAndASuccessResumesIt)
 	EXPECT_EQ(harness.vlcMark(), requests);
 
 	// The timer thread lives on: a successful press brings the polls back.
-	harness.mVlc.setMode(FakeVlcServer::Mode::Status);
-	harness.press(kNext, "k");
-	EXPECT_TRUE(harness.mVlc.waitForRequests(requests + 4));
-	harness.settle();
+	harness.vlc.setMode(FakeVlcServer::Mode::Status);
+	harness.deck.press(kNext, "k");
+	EXPECT_TRUE(harness.vlc.waitForRequests(requests + 4));
+	ASSERT_TRUE(harness.deck.settle());
 }

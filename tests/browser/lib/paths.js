@@ -1,5 +1,9 @@
-// Where the build put what these tests check. tests/browser/CMakeLists.txt passes
-// the paths through the environment.
+// Where the build put what these tests check. Every node test gets the same VSD_*
+// variables from vsd_node_test (cmake/NodeTests.cmake); outside ctest they are unset and
+// each lookup says so.
+//
+//   const paths = require('./lib/paths');
+//   const manifest = path.join(paths.pluginFolder(), 'manifest.json');
 'use strict';
 const path = require('path');
 

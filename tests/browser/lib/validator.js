@@ -3,23 +3,18 @@
 // cached schema nor a config file of the machine's user takes part.
 'use strict';
 const { spawnSync } = require('child_process');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
 const paths = require('./paths');
+const { withTemporaryFolder } = require('./temporary-folder');
 
 function validate(folder) {
-	const home = fs.mkdtempSync(path.join(os.tmpdir(), 'vsd-validator-home-'));
-	try {
+	return withTemporaryFolder('vsd-validator-home', (home) => {
 		const run = spawnSync(paths.validator(), ['validate', '--no-update-check', folder], {
 			env: { ...process.env, HOME: home, NO_COLOR: '1', FORCE_COLOR: '0', CI: 'true' },
 			encoding: 'utf8',
 			timeout: 120000,
 		});
 		return { status: run.status, output: `${run.stdout || ''}${run.stderr || ''}${run.error || ''}` };
-	} finally {
-		fs.rmSync(home, { recursive: true, force: true });
-	}
+	});
 }
 
 module.exports = { validate };

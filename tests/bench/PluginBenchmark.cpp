@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BareVlcRequest.h"
+#include "DeckScript.h"
 #include "PluginFrames.h"
 #include "PluginLaunch.h"
 #include "ProcessMeter.h"
@@ -28,11 +29,8 @@ const char* const kDevice = "DEVICE-1";
 const int kSamples = 200;
 const auto kPollWindow = 49s;  // sixteen polls of the plugin's 3-second timer
 
-const char* const kActions[] = {
-	"com.brisko.vlc.play",     "com.brisko.vlc.pause",    "com.brisko.vlc.playpause", "com.brisko.vlc.next",
-	"com.brisko.vlc.prev",     "com.brisko.vlc.volumeup", "com.brisko.vlc.volumedown", "com.brisko.vlc.title",
-};
-const char* const kPressedAction = "com.brisko.vlc.volumedown";
+const char* const kActions[] = {kPlay, kPause, kPlayPause, kNext, kPrevious, kVolumeUp, kVolumeDown, kTitle};
+const char* const kPressedAction = kVolumeDown;
 const char* const kPressedContext = "key-6";
 const char* const kPlayContext = "key-0";
 
@@ -89,34 +87,33 @@ int main()
 	const std::string version = "VLC " + vlcStatus.value("version", std::string("(version unknown)"));
 
 	StreamDeckHost host;
+	DeckScript deck(host, kDevice);
 	auto plugin = launchPlugin(host.port(), kPluginUUID);
 	if (!host.waitForConnection() || !host.waitForFrame(0))
 		return fail("the plugin did not register");
 	const ProcessMeter meter(plugin->pid());
 
 	for (std::size_t i = 0; i < std::size(kActions); ++i)
-		host.sendText(keyEvent("willAppear", kActions[i], "key-" + std::to_string(i), kDevice));
-	host.sendText(globalSettings(vlc.host(), vlc.port(), vlc.password()));
-	if (!host.waitForFrame(StreamDeckHost::Predicate([](const std::string& frame) {
-		    return frame == stateMessage("key-7", "Connection Successful");
-	    })))
+		deck.appear(kActions[i], "key-" + std::to_string(i));
+	deck.sendSettings(vlc.host(), vlc.port(), vlc.password());
+	if (!deck.waitFor(stateMessage("key-7", kConnected), 0))
 		return fail("the plugin did not reach VLC");
 
 	// Key presses and bare requests take turns, so both see the same VLC and machine.
 	// A press whose answer came mixed with a poll's is left out.
 	std::vector<double> presses;
 	std::vector<double> bareRequests;
-	const std::string answer = stateMessage(kPressedContext, "Connection Successful");
+	const std::string answer = stateMessage(kPressedContext, kConnected);
 	const std::string pollOrPressState = setState(kPlayContext, 1);
 	const std::uint64_t cpuBeforePresses = meter.cpuNanoseconds();
 	int pressCount = 0;
 	std::uint64_t bareCpu = 0;
 	for (int sample = 0; sample < kSamples; ++sample)
 	{
-		const std::size_t mark = host.frames().size();
+		const std::size_t mark = deck.mark();
 		const Clock::time_point start = Clock::now();
-		host.sendText(keyEvent("keyDown", kPressedAction, kPressedContext, kDevice));
-		if (!host.waitForFrame([&](const std::string& frame) { return frame == answer; }, mark))
+		deck.press(kPressedAction, kPressedContext);
+		if (!deck.waitFor(answer, mark))
 			return fail("a key press got no answer");
 		const double elapsed = millisecondsSince(start);
 		++pressCount;
@@ -135,7 +132,7 @@ int main()
 	    static_cast<double>(meter.cpuNanoseconds() - cpuBeforePresses) / 1e6 / pressCount;
 
 	// Polls alone: the timer's own ticks, counted by the play key's state updates.
-	const std::size_t pollMark = host.frames().size();
+	const std::size_t pollMark = deck.mark();
 	const std::uint64_t cpuBeforePolls = meter.cpuNanoseconds();
 	std::this_thread::sleep_for(kPollWindow);
 	const std::uint64_t cpuOfPolls = meter.cpuNanoseconds() - cpuBeforePolls;
