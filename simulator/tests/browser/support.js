@@ -9,11 +9,11 @@ const http = require('node:http');
 const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
-const { chromium } = require('playwright-core');
+const { chromium } = require('./packages')('playwright-core');
 
 const sourceDir = process.env.VSD_SOURCE_DIR || path.resolve(__dirname, '../../..');
 const binaryDir = process.env.VSD_BINARY_DIR || path.join(sourceDir, 'build/release');
-const simulatorProgram = process.env.DECK_SIMULATOR || path.join(binaryDir, 'tools/deck-simulator/deck-simulator');
+const simulatorProgram = process.env.DECK_SIMULATOR || path.join(binaryDir, 'simulator/deck-simulator');
 const pluginFolder = process.env.VSD_PLUGIN_FOLDER || path.join(binaryDir, 'com.brisko.vlc.sdPlugin');
 const startVlcProgram = process.env.START_VLC || path.join(sourceDir, 'tools/start-vlc');
 const screenshotDir = process.env.VSD_SCREENSHOT_DIR || path.join(binaryDir, 'screenshots');
