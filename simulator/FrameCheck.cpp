@@ -1,13 +1,14 @@
 #include "FrameCheck.h"
 
-#include <map>
+#include "JsonFields.h"
 
 using nlohmann::json;
 
 namespace
 {
-// Parses the text as one JSON object with a string "event"; fills the problem otherwise.
-bool parseEnvelope(const std::string& text, CheckedFrame& checked)
+// Parses the text as one JSON object with a text member of this name; fills the problem
+// otherwise.
+bool parseEnvelope(const std::string& text, const char* nameMember, CheckedFrame& checked)
 {
 	checked.frame = json::parse(text, nullptr, false);
 	if (checked.frame.is_discarded())
@@ -21,64 +22,29 @@ bool parseEnvelope(const std::string& text, CheckedFrame& checked)
 		checked.problem = "the frame is not a JSON object";
 		return false;
 	}
-	const auto event = checked.frame.find("event");
-	if (event == checked.frame.end() || !event->is_string())
+	const json* name = jsonMember(checked.frame, nameMember);
+	if (!name || !name->is_string())
 	{
-		checked.problem = "the frame has no \"event\" text";
+		checked.problem = std::string("the frame has no \"") + nameMember + "\" text";
 		return false;
 	}
-	checked.event = event->get<std::string>();
+	checked.event = name->get<std::string>();
 	return true;
 }
 
-const json* member(const json& object, const char* name)
+const json* payloadOf(const json& frame)
 {
-	const auto it = object.find(name);
-	return it == object.end() ? nullptr : &*it;
+	return jsonMember(frame, "payload");
 }
 
-std::string memberText(const json& object, const char* name)
+bool isObject(const json* value)
 {
-	const json* value = member(object, name);
-	return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
-// Where a frame's "context" must point.
-enum class ContextKind { None, Key, Plugin, Inspector };
-
-// Checks the payload; returns the problem or empty text.
-using PayloadRule = std::function<std::string(const json* payload, int stateCount)>;
-
-std::string needsObject(const json* payload, int)
-{
-	return payload && payload->is_object() ? "" : "\"payload\" must be an object";
-}
-
-std::string needsAnything(const json* payload, int)
-{
-	return payload ? "" : "the frame has no \"payload\"";
-}
-
-std::string needsNothing(const json*, int)
-{
-	return "";
-}
-
-PayloadRule needsText(const char* name)
-{
-	return [name](const json* payload, int) -> std::string {
-		if (!payload || !payload->is_object())
-			return "\"payload\" must be an object";
-		const json* value = member(*payload, name);
-		if (!value || !value->is_string())
-			return std::string("\"payload\" needs the text \"") + name + "\"";
-		return "";
-	};
+	return value && value->is_object();
 }
 
 std::string optionalState(const json& payload, int stateCount)
 {
-	const json* state = member(payload, "state");
+	const json* state = jsonMember(payload, "state");
 	if (!state)
 		return "";
 	if (!state->is_number_integer())
@@ -89,131 +55,122 @@ std::string optionalState(const json& payload, int stateCount)
 	return "";
 }
 
-// setTitle and setImage: an optional text, an optional target 0 to 2, an optional state.
-PayloadRule looksRule(const char* textName)
+// Checks the context; for a key, also finds its state count.
+std::string checkContext(ContextKind kind, const std::string& context, const FrameScope& scope, int& stateCount)
 {
-	return [textName](const json* payload, int stateCount) -> std::string {
-		if (!payload || !payload->is_object())
+	switch (kind)
+	{
+	case ContextKind::Key:
+		stateCount = scope.keyStateCount ? scope.keyStateCount(context) : 0;
+		return stateCount > 0 ? std::string() : "\"context\" names no visible key";
+	case ContextKind::Plugin:
+		return context == scope.pluginUUID ? std::string() : "\"context\" must be the plugin UUID";
+	case ContextKind::Inspector:
+		return context == scope.inspectorUUID ? std::string() : "\"context\" must be the property inspector's UUID";
+	case ContextKind::None:
+		break;
+	}
+	return std::string();
+}
+}
+
+const json& CheckedFrame::payload() const
+{
+	return jsonObject(frame, "payload");
+}
+
+std::string needsNothing(const json&, const FrameScope&, int)
+{
+	return "";
+}
+
+std::string needsPayload(const json& frame, const FrameScope&, int)
+{
+	return payloadOf(frame) ? "" : "the frame has no \"payload\"";
+}
+
+std::string needsObject(const json& frame, const FrameScope&, int)
+{
+	return isObject(payloadOf(frame)) ? "" : "\"payload\" must be an object";
+}
+
+std::string needsState(const json& frame, const FrameScope&, int stateCount)
+{
+	const json* payload = payloadOf(frame);
+	if (!isObject(payload))
+		return "\"payload\" must be an object";
+	if (!jsonMember(*payload, "state"))
+		return "\"payload\" needs \"state\"";
+	return optionalState(*payload, stateCount);
+}
+
+std::string needsDevice(const json& frame, const FrameScope& scope, int)
+{
+	return jsonText(frame, "device") == scope.deviceId ? "" : "\"device\" names no connected device";
+}
+
+std::string needsKeyIndex(const json& frame, const FrameScope&, int)
+{
+	const json* key = jsonMember(frame, "key");
+	return key && key->is_number_integer() ? "" : "\"key\" must be a key's index";
+}
+
+FrameRule needsText(const char* name)
+{
+	return [name](const json& frame, const FrameScope&, int) -> std::string {
+		const json* payload = payloadOf(frame);
+		if (!isObject(payload))
 			return "\"payload\" must be an object";
-		const json* text = member(*payload, textName);
+		const json* value = jsonMember(*payload, name);
+		if (!value || !value->is_string())
+			return std::string("\"payload\" needs the text \"") + name + "\"";
+		return "";
+	};
+}
+
+FrameRule looksRule(const char* textName)
+{
+	return [textName](const json& frame, const FrameScope&, int stateCount) -> std::string {
+		const json* payload = payloadOf(frame);
+		if (!isObject(payload))
+			return "\"payload\" must be an object";
+		const json* text = jsonMember(*payload, textName);
 		if (text && !text->is_string() && !text->is_null())
 			return std::string("\"") + textName + "\" must be text";
-		const json* target = member(*payload, "target");
+		const json* target = jsonMember(*payload, "target");
 		if (target && (!target->is_number_integer() || target->get<long long>() < 0 || target->get<long long>() > 2))
 			return "\"target\" must be 0, 1 or 2";
 		return optionalState(*payload, stateCount);
 	};
 }
 
-std::string stateRule(const json* payload, int stateCount)
+CheckedFrame checkFrame(const EventTable& table, const std::string& text, const FrameScope& scope, const char* nameMember)
 {
-	if (!payload || !payload->is_object())
-		return "\"payload\" must be an object";
-	if (!member(*payload, "state"))
-		return "\"payload\" needs \"state\"";
-	return optionalState(*payload, stateCount);
-}
-
-struct Rule
-{
-	ContextKind context;
-	PayloadRule payload;
-};
-
-const std::map<std::string, Rule>& pluginRules()
-{
-	static const std::map<std::string, Rule> rules = {
-		{"setTitle", {ContextKind::Key, looksRule("title")}},
-		{"setImage", {ContextKind::Key, looksRule("image")}},
-		{"showAlert", {ContextKind::Key, needsNothing}},
-		{"showOk", {ContextKind::Key, needsNothing}},
-		{"setState", {ContextKind::Key, stateRule}},
-		{"setSettings", {ContextKind::Key, needsObject}},
-		{"getSettings", {ContextKind::Key, needsNothing}},
-		{"sendToPropertyInspector", {ContextKind::Key, needsAnything}},
-		{"setGlobalSettings", {ContextKind::Plugin, needsObject}},
-		{"getGlobalSettings", {ContextKind::Plugin, needsNothing}},
-		{"switchToProfile", {ContextKind::Plugin, needsNothing}},
-		{"logMessage", {ContextKind::None, needsText("message")}},
-		{"openUrl", {ContextKind::None, needsText("url")}},
-	};
-	return rules;
-}
-
-const std::map<std::string, Rule>& inspectorRules()
-{
-	static const std::map<std::string, Rule> rules = {
-		{"setSettings", {ContextKind::Inspector, needsObject}},
-		{"getSettings", {ContextKind::Inspector, needsNothing}},
-		{"setGlobalSettings", {ContextKind::Inspector, needsObject}},
-		{"getGlobalSettings", {ContextKind::Inspector, needsNothing}},
-		{"sendToPlugin", {ContextKind::Inspector, needsAnything}},
-		{"logMessage", {ContextKind::None, needsText("message")}},
-		{"openUrl", {ContextKind::None, needsText("url")}},
-	};
-	return rules;
-}
-
-// Looks the event up and checks context and payload; "states" is the key's state count.
-void applyRules(const std::map<std::string, Rule>& rules, CheckedFrame& checked,
-                const std::function<std::string(ContextKind, const std::string&, int&)>& checkContext)
-{
-	const auto rule = rules.find(checked.event);
-	if (rule == rules.end())
+	CheckedFrame checked;
+	if (!parseEnvelope(text, nameMember, checked))
+		return checked;
+	const auto row = table.find(checked.event);
+	if (row == table.end())
 	{
 		checked.problem = "unknown event \"" + checked.event + "\"";
-		return;
+		return checked;
 	}
+	checked.row = &row->second;
 	int stateCount = 0;
-	checked.problem = checkContext(rule->second.context, memberText(checked.frame, "context"), stateCount);
+	checked.problem = checkContext(row->second.context, jsonText(checked.frame, "context"), scope, stateCount);
 	if (checked.problem.empty())
-		checked.problem = rule->second.payload(member(checked.frame, "payload"), stateCount);
+		checked.problem = row->second.rule(checked.frame, scope, stateCount);
 	if (!checked.problem.empty())
 		checked.problem = checked.event + ": " + checked.problem;
-}
-}
-
-CheckedFrame checkPluginFrame(const std::string& text, const PluginFrameRules& rules)
-{
-	CheckedFrame checked;
-	if (!parseEnvelope(text, checked))
-		return checked;
-	applyRules(pluginRules(), checked, [&](ContextKind kind, const std::string& context, int& stateCount) {
-		switch (kind)
-		{
-		case ContextKind::Key:
-			stateCount = rules.keyStateCount ? rules.keyStateCount(context) : 0;
-			return stateCount > 0 ? std::string() : "\"context\" names no visible key";
-		case ContextKind::Plugin:
-			return context == rules.pluginUUID ? std::string() : "\"context\" must be the plugin UUID";
-		default:
-			return std::string();
-		}
-	});
-	if (checked.ok() && checked.event == "switchToProfile" && memberText(checked.frame, "device") != rules.deviceId)
-		checked.problem = "switchToProfile: \"device\" names no connected device";
-	return checked;
-}
-
-CheckedFrame checkInspectorFrame(const std::string& text, const std::string& inspectorUUID)
-{
-	CheckedFrame checked;
-	if (!parseEnvelope(text, checked))
-		return checked;
-	applyRules(inspectorRules(), checked, [&](ContextKind kind, const std::string& context, int&) {
-		if (kind == ContextKind::Inspector && context != inspectorUUID)
-			return std::string("\"context\" must be the property inspector's UUID");
-		return std::string();
-	});
 	return checked;
 }
 
 CheckedFrame checkRegistrationFrame(const std::string& text)
 {
 	CheckedFrame checked;
-	if (!parseEnvelope(text, checked))
+	if (!parseEnvelope(text, "event", checked))
 		return checked;
-	const json* uuid = member(checked.frame, "uuid");
+	const json* uuid = jsonMember(checked.frame, "uuid");
 	if (!uuid || !uuid->is_string())
 		checked.problem = checked.event + ": the registration has no \"uuid\" text";
 	return checked;
