@@ -202,8 +202,7 @@ void Simulator::peerRegistration(const std::shared_ptr<WebSocketConnection>& con
 void Simulator::greetPlugin()
 {
 	const Deck& deck = mModel.deck;
-	mPlugin.send({{"event", "deviceDidConnect"}, {"device", deck.deviceId()},
-	              {"deviceInfo", {{"name", "Stream Deck"}, {"size", {{"columns", deck.columns()}, {"rows", deck.rows()}}}, {"type", 0}}}});
+	mPlugin.send(deck.deviceDidConnect());
 	for (int i = 0; i < deck.size(); ++i)
 		if (deck.key(i)->hasAction())
 			mPlugin.send(deck.keyEvent("willAppear", *deck.key(i)));
