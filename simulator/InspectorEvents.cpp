@@ -44,7 +44,7 @@ void sendToPlugin(Peers& peers, const CheckedFrame& checked)
 {
 	const DeckKey& key = inspectedKey(peers);
 	peers.plugin.send({{"event", "sendToPlugin"}, {"action", key.action}, {"context", key.context},
-	                   {"payload", checked.frame["payload"]}});
+	                   {"payload", checked.frame.at("payload")}});
 }
 
 void logMessage(Peers& peers, const CheckedFrame& checked)

@@ -28,8 +28,8 @@ bool parseAction(const json& entry, const std::string& pluginInspector, Manifest
 		action.propertyInspectorPath = pluginInspector;
 	action.disableAutomaticStates = jsonBool(entry, "DisableAutomaticStates", false);
 
-	const auto states = entry.find("States");
-	if (states == entry.end() || !states->is_array() || states->empty())
+	const json* states = jsonMember(entry, "States");
+	if (!states || !states->is_array() || states->empty())
 	{
 		error = "action " + action.uuid + " has no \"States\"";
 		return false;
@@ -67,8 +67,8 @@ bool Manifest::parse(const json& document, Manifest& manifest, std::string& erro
 	result.codePathWin = jsonText(document, "CodePathWin");
 	result.codePathLin = jsonText(document, "CodePathLin");
 	const std::string pluginInspector = jsonText(document, "PropertyInspectorPath");
-	const auto actions = document.find("Actions");
-	if (actions == document.end() || !actions->is_array() || actions->empty())
+	const json* actions = jsonMember(document, "Actions");
+	if (!actions || !actions->is_array() || actions->empty())
 	{
 		error = "the manifest declares no \"Actions\"";
 		return false;

@@ -72,8 +72,9 @@ void sendToPropertyInspector(Peers& peers, const CheckedFrame& checked)
 	if (peers.model.inspector.key != target.index || !peers.inspector.connected())
 		return;
 	json forwarded = {{"event", "sendToPropertyInspector"}, {"context", target.key->context},
-	                  {"payload", checked.frame["payload"]}};
-	forwarded["action"] = checked.frame.contains("action") ? checked.frame["action"] : json(target.key->action);
+	                  {"payload", checked.frame.at("payload")}};
+	const json* action = jsonMember(checked.frame, "action");
+	forwarded["action"] = action ? *action : json(target.key->action);
 	peers.inspector.send(forwarded);
 }
 
