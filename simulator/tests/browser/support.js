@@ -1,15 +1,16 @@
 'use strict';
 // Shared by the simulator's browser tests: a real VLC through tools/start-vlc, the deck
-// simulator as a child process, and headless Chromium from PATH.
+// simulator as a child process, and headless Chromium as tests/browser/lib starts it.
 
-const { spawn, execFileSync } = require('node:child_process');
+const { spawn } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
-const { chromium } = require('./packages')('playwright-core');
+// The browser tests' one way to find and start Chromium.
+const { launch: launchChromium } = require('../../../tests/browser/lib/chromium');
 
 const sourceDir = process.env.VSD_SOURCE_DIR || path.resolve(__dirname, '../../..');
 const binaryDir = process.env.VSD_BINARY_DIR || path.join(sourceDir, 'build/release');
@@ -144,21 +145,6 @@ async function startSimulator({ vlc = null, args = [], env = {}, pluginFolder: f
 		return match && match[1];
 	});
 	return { url, child, output: () => output, stop: () => stopChild(child) };
-}
-
-function chromiumPath() {
-	for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-		try {
-			return execFileSync('sh', ['-c', 'command -v ' + name], { encoding: 'utf8' }).trim();
-		} catch (error) {
-			// try the next name
-		}
-	}
-	throw new Error('no Chromium on PATH');
-}
-
-function launchChromium() {
-	return chromium.launch({ executablePath: chromiumPath(), headless: true, args: ['--no-sandbox'] });
 }
 
 function keySelector(action) {
