@@ -9,15 +9,20 @@ const http = require('node:http');
 const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
-// The browser tests' one way to find and start Chromium.
+// The browser tests' one way to find and start Chromium, and their one way to the build.
 const { launch: launchChromium } = require('../../../tests/browser/lib/chromium');
+const paths = require('../../../tests/browser/lib/paths');
 
-const sourceDir = process.env.VSD_SOURCE_DIR || path.resolve(__dirname, '../../..');
-const binaryDir = process.env.VSD_BINARY_DIR || path.join(sourceDir, 'build/release');
-const simulatorProgram = process.env.DECK_SIMULATOR || path.join(binaryDir, 'simulator/deck-simulator');
-const pluginFolder = process.env.VSD_PLUGIN_FOLDER || path.join(binaryDir, 'com.brisko.vlc.sdPlugin');
-const startVlcProgram = process.env.START_VLC || path.join(sourceDir, 'tools/start-vlc');
-const screenshotDir = process.env.VSD_SCREENSHOT_DIR || path.join(binaryDir, 'screenshots');
+// simulator/CMakeLists.txt names the simulator beside the paths that every node test gets.
+const simulatorProgram = process.env.DECK_SIMULATOR || path.join(paths.binaryDir(), 'simulator/deck-simulator');
+const pluginFolder = paths.pluginFolder();
+const startVlcProgram = path.join(paths.sourceDir(), 'tools/start-vlc');
+const screenshotDir = paths.artifactsDir();
+
+// A fresh folder that the caller removes (these tests make theirs in before hooks).
+function temporaryFolder(name) {
+	return fs.mkdtempSync(path.join(os.tmpdir(), name + '-'));
+}
 
 function delay(ms) {
 	return new Promise((resolve) => setTimeout(resolve, ms));
@@ -48,10 +53,6 @@ function freePort() {
 			server.close(() => resolve(port));
 		});
 	});
-}
-
-function temporaryFolder(name) {
-	return fs.mkdtempSync(path.join(os.tmpdir(), name + '-'));
 }
 
 // Ends a child: SIGINT (or the given signal), then SIGKILL when it does not go in time.
@@ -153,5 +154,5 @@ function keySelector(action) {
 
 module.exports = {
 	delay, waitFor, freePort, temporaryFolder, stopChild, startVlc, titleOf, startSimulator, launchChromium,
-	keySelector, pluginFolder, screenshotDir, sourceDir,
+	keySelector, pluginFolder, screenshotDir,
 };
