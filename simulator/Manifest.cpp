@@ -2,16 +2,12 @@
 
 #include <fstream>
 
+#include "JsonFields.h"
+
 using nlohmann::json;
 
 namespace
 {
-std::string stringMember(const json& object, const char* name)
-{
-	const auto it = object.find(name);
-	return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool parseAction(const json& entry, const std::string& pluginInspector, ManifestAction& action, std::string& error)
 {
 	if (!entry.is_object())
@@ -19,22 +15,21 @@ bool parseAction(const json& entry, const std::string& pluginInspector, Manifest
 		error = "an entry of \"Actions\" is not an object";
 		return false;
 	}
-	action.uuid = stringMember(entry, "UUID");
+	action.uuid = jsonText(entry, "UUID");
 	if (action.uuid.empty())
 	{
 		error = "an action has no \"UUID\"";
 		return false;
 	}
-	action.name = stringMember(entry, "Name");
-	action.tooltip = stringMember(entry, "Tooltip");
-	action.propertyInspectorPath = stringMember(entry, "PropertyInspectorPath");
+	action.name = jsonText(entry, "Name");
+	action.tooltip = jsonText(entry, "Tooltip");
+	action.propertyInspectorPath = jsonText(entry, "PropertyInspectorPath");
 	if (action.propertyInspectorPath.empty())
 		action.propertyInspectorPath = pluginInspector;
-	const auto disable = entry.find("DisableAutomaticStates");
-	action.disableAutomaticStates = disable != entry.end() && disable->is_boolean() && disable->get<bool>();
+	action.disableAutomaticStates = jsonBool(entry, "DisableAutomaticStates", false);
 
-	const auto states = entry.find("States");
-	if (states == entry.end() || !states->is_array() || states->empty())
+	const json* states = jsonMember(entry, "States");
+	if (!states || !states->is_array() || states->empty())
 	{
 		error = "action " + action.uuid + " has no \"States\"";
 		return false;
@@ -46,12 +41,11 @@ bool parseAction(const json& entry, const std::string& pluginInspector, Manifest
 			error = "a state of action " + action.uuid + " is not an object";
 			return false;
 		}
-		action.stateImages.push_back(stringMember(state, "Image"));
-		action.stateTitles.push_back(stringMember(state, "Title"));
-		const std::string alignment = stringMember(state, "TitleAlignment");
+		action.stateImages.push_back(jsonText(state, "Image"));
+		action.stateTitles.push_back(jsonText(state, "Title"));
+		const std::string alignment = jsonText(state, "TitleAlignment");
 		action.titleAlignments.push_back(alignment.empty() ? "bottom" : alignment);
-		const auto show = state.find("ShowTitle");
-		action.showTitles.push_back(show == state.end() || !show->is_boolean() || show->get<bool>());
+		action.showTitles.push_back(jsonBool(state, "ShowTitle", true));
 	}
 	return true;
 }
@@ -65,16 +59,16 @@ bool Manifest::parse(const json& document, Manifest& manifest, std::string& erro
 		return false;
 	}
 	Manifest result;
-	result.uuid = stringMember(document, "UUID");
-	result.name = stringMember(document, "Name");
-	result.version = stringMember(document, "Version");
-	result.codePath = stringMember(document, "CodePath");
-	result.codePathMac = stringMember(document, "CodePathMac");
-	result.codePathWin = stringMember(document, "CodePathWin");
-	result.codePathLin = stringMember(document, "CodePathLin");
-	const std::string pluginInspector = stringMember(document, "PropertyInspectorPath");
-	const auto actions = document.find("Actions");
-	if (actions == document.end() || !actions->is_array() || actions->empty())
+	result.uuid = jsonText(document, "UUID");
+	result.name = jsonText(document, "Name");
+	result.version = jsonText(document, "Version");
+	result.codePath = jsonText(document, "CodePath");
+	result.codePathMac = jsonText(document, "CodePathMac");
+	result.codePathWin = jsonText(document, "CodePathWin");
+	result.codePathLin = jsonText(document, "CodePathLin");
+	const std::string pluginInspector = jsonText(document, "PropertyInspectorPath");
+	const json* actions = jsonMember(document, "Actions");
+	if (!actions || !actions->is_array() || actions->empty())
 	{
 		error = "the manifest declares no \"Actions\"";
 		return false;

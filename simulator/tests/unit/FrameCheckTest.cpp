@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "FrameCheck.h"
+#include "Peers.h"
 
 namespace
 {
 const char kPlugin[] = "PLUGINUUID";
 
-PluginFrameRules deckWithTwoKeys()
+// A deck with two keys, the one of context PLAY with two states, and an open inspector.
+FrameScope deckWithTwoKeys()
 {
-	PluginFrameRules rules;
-	rules.pluginUUID = kPlugin;
-	rules.deviceId = "DEVICE";
-	rules.keyStateCount = [](const std::string& context) { return context == "PLAY" ? 2 : context == "NEXT" ? 1 : 0; };
-	return rules;
+	FrameScope scope;
+	scope.pluginUUID = kPlugin;
+	scope.inspectorUUID = "PI";
+	scope.deviceId = "DEVICE";
+	scope.keyStateCount = [](const std::string& context) { return context == "PLAY" ? 2 : context == "NEXT" ? 1 : 0; };
+	return scope;
 }
 }
 
@@ -33,7 +36,7 @@ TEST(PluginFrameCheck, AcceptsWhatTheApplicationAccepts)
 	};
 	for (const char* frame : frames)
 	{
-		const CheckedFrame checked = checkPluginFrame(frame, deckWithTwoKeys());
+		const CheckedFrame checked = checkFrame(pluginEvents(), frame, deckWithTwoKeys());
 		EXPECT_TRUE(checked.ok()) << frame << ": " << checked.problem;
 	}
 }
@@ -67,7 +70,7 @@ TEST(PluginFrameCheck, NamesWhatTheApplicationWouldReject)
 		{R"({"event":"registerPlugin","uuid":"PLUGINUUID"})", "unknown event \"registerPlugin\""},
 	};
 	for (const Case& c : cases)
-		EXPECT_EQ(checkPluginFrame(c.frame, deckWithTwoKeys()).problem, c.problem) << c.frame;
+		EXPECT_EQ(checkFrame(pluginEvents(), c.frame, deckWithTwoKeys()).problem, c.problem) << c.frame;
 }
 
 TEST(InspectorFrameCheck, WantsItsOwnUuidAsContext)
@@ -83,7 +86,23 @@ TEST(InspectorFrameCheck, WantsItsOwnUuidAsContext)
 		{R"({"event":"setTitle","context":"PI","payload":{}})", "unknown event \"setTitle\""},
 	};
 	for (const Case& c : cases)
-		EXPECT_EQ(checkInspectorFrame(c.frame, "PI").problem, c.problem) << c.frame;
+		EXPECT_EQ(checkFrame(inspectorEvents(), c.frame, deckWithTwoKeys()).problem, c.problem) << c.frame;
+}
+
+TEST(PageMessageCheck, NamesTheMessageByTypeAndWantsAKeyIndex)
+{
+	struct Case { const char* message; const char* problem; };
+	const Case cases[] = {
+		{R"({"type":"keyDown","key":3})", ""},
+		{R"({"type":"assign","key":0,"action":""})", ""},
+		{R"({"type":"restart"})", ""},
+		{R"({"type":"keyUp","key":"3"})", "keyUp: \"key\" must be a key's index"},
+		{R"({"type":"select"})", "select: \"key\" must be a key's index"},
+		{R"({"event":"keyDown","key":3})", "the frame has no \"type\" text"},
+		{R"({"type":"press","key":3})", "unknown event \"press\""},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(checkFrame(pageEvents(), c.message, deckWithTwoKeys(), "type").problem, c.problem) << c.message;
 }
 
 TEST(RegistrationFrameCheck, NeedsAnEventAndAUuid)

@@ -130,3 +130,11 @@ TEST(Deck, PluginLooksApplyPerStateAndRefuseUnknownStates)
 	EXPECT_EQ(key.state, 0);
 	EXPECT_EQ(key.titles, (std::vector<std::string>{"", ""}));
 }
+
+TEST(Deck, DeviceEventsDescribeTheGrid)
+{
+	const Deck deck("DEVICE", 5, 3);
+	EXPECT_EQ(deck.deviceDidConnect(), json::parse(R"({"event":"deviceDidConnect","device":"DEVICE",
+		"deviceInfo":{"name":"Stream Deck","size":{"columns":5,"rows":3},"type":0}})"));
+	EXPECT_EQ(deck.deviceInfo(), json::parse(R"({"id":"DEVICE","name":"Stream Deck","size":{"columns":5,"rows":3},"type":0})"));
+}

@@ -40,6 +40,15 @@ public:
 
 private:
 	struct OutputPipe;
+	struct ChildPipes;
+	// The child's standard output and error, and the pipe that reports a failed start.
+	static bool makePipes(ChildPipes& pipes, std::string& error);
+	// Forks the child, which changes to the folder and executes; -1 when the fork fails.
+	static pid_t startChild(ChildPipes& pipes, const std::string& executable, const std::string& workingFolder,
+	                        const std::vector<std::string>& arguments, std::string& error);
+	// Waits for the child's exec (or its report of why it failed), then reads its output.
+	bool watchChild(pid_t pid, ChildPipes& pipes, const std::string& executable, const std::string& workingFolder,
+	                std::string& error);
 	void readOutput(const std::shared_ptr<OutputPipe>& pipe);
 	void waitForSignal();
 	void reap();

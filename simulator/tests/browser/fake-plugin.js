@@ -3,7 +3,7 @@
 // one, then sends frames the Stream Deck application would reject, and ends with exit
 // status 3 when its next key is pressed.
 
-const WebSocket = require('ws');
+const WebSocket = require('./packages')('ws');
 
 const options = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) options[process.argv[i]] = process.argv[i + 1];

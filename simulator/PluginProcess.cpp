@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -32,6 +33,57 @@ PluginProcess::~PluginProcess()
 	}
 }
 
+namespace
+{
+// A file descriptor that closes itself.
+class OwnedFd
+{
+public:
+	OwnedFd() = default;
+	~OwnedFd() { reset(); }
+	OwnedFd(const OwnedFd&) = delete;
+	OwnedFd& operator=(const OwnedFd&) = delete;
+
+	int get() const { return mFd; }
+	int release() { return std::exchange(mFd, -1); }
+	void reset(int fd = -1)
+	{
+		if (mFd >= 0)
+			::close(mFd);
+		mFd = fd;
+	}
+
+private:
+	int mFd = -1;
+};
+
+struct Pipe
+{
+	OwnedFd read;
+	OwnedFd write;
+};
+
+bool makePipe(Pipe& pipe, std::string& error)
+{
+	int fds[2];
+	if (::pipe2(fds, O_CLOEXEC) != 0)
+	{
+		error = std::string("cannot create pipes: ") + std::strerror(errno);
+		return false;
+	}
+	pipe.read.reset(fds[0]);
+	pipe.write.reset(fds[1]);
+	return true;
+}
+}
+
+struct PluginProcess::ChildPipes
+{
+	Pipe out;
+	Pipe err;
+	Pipe report;  // the child writes errno here when it cannot change folder or execute
+};
+
 bool PluginProcess::start(const std::string& executable, const std::string& workingFolder,
                           const std::vector<std::string>& arguments, std::string& error)
 {
@@ -40,13 +92,24 @@ bool PluginProcess::start(const std::string& executable, const std::string& work
 		error = "the plugin is still running";
 		return false;
 	}
-	int out[2];
-	int err[2];
-	if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-	{
-		error = std::string("cannot create pipes: ") + std::strerror(errno);
+	// Every descriptor of a start that fails on the way is closed with the pipes.
+	ChildPipes pipes;
+	if (!makePipes(pipes, error))
 		return false;
-	}
+	const pid_t pid = startChild(pipes, executable, workingFolder, arguments, error);
+	if (pid < 0)
+		return false;
+	return watchChild(pid, pipes, executable, workingFolder, error);
+}
+
+bool PluginProcess::makePipes(ChildPipes& pipes, std::string& error)
+{
+	return makePipe(pipes.out, error) && makePipe(pipes.err, error) && makePipe(pipes.report, error);
+}
+
+pid_t PluginProcess::startChild(ChildPipes& pipes, const std::string& executable, const std::string& workingFolder,
+                                const std::vector<std::string>& arguments, std::string& error)
+{
 	std::vector<std::string> argv{executable};
 	argv.insert(argv.end(), arguments.begin(), arguments.end());
 	std::vector<char*> rawArgv;
@@ -54,56 +117,53 @@ bool PluginProcess::start(const std::string& executable, const std::string& work
 		rawArgv.push_back(argument.data());
 	rawArgv.push_back(nullptr);
 
-	// A pipe that reports the child's failure to change folder or to execute.
-	int report[2];
-	if (::pipe2(report, O_CLOEXEC) != 0)
-	{
-		error = std::string("cannot create pipes: ") + std::strerror(errno);
-		return false;
-	}
 	const pid_t pid = ::fork();
 	if (pid < 0)
 	{
 		error = std::string("cannot fork: ") + std::strerror(errno);
-		return false;
+		return -1;
 	}
-	if (pid == 0)
+	if (pid > 0)
+		return pid;
+	// The child. A process group of its own: Ctrl-C in the terminal reaches the simulator,
+	// which ends the plugin as the application does, by closing its connection.
+	::setpgid(0, 0);
+	::dup2(pipes.out.write.get(), STDOUT_FILENO);
+	::dup2(pipes.err.write.get(), STDERR_FILENO);
+	const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+	if (devNull >= 0)
+		::dup2(devNull, STDIN_FILENO);
+	int failure = 0;
+	if (::chdir(workingFolder.c_str()) != 0)
+		failure = errno;
+	else
 	{
-		// A process group of its own: Ctrl-C in the terminal reaches the simulator, which
-		// ends the plugin as the application does, by closing its connection.
-		::setpgid(0, 0);
-		::dup2(out[1], STDOUT_FILENO);
-		::dup2(err[1], STDERR_FILENO);
-		const int devNull = ::open("/dev/null", O_RDONLY);
-		if (devNull >= 0)
-			::dup2(devNull, STDIN_FILENO);
-		int failure = 0;
-		if (::chdir(workingFolder.c_str()) != 0)
-			failure = errno;
-		else
-		{
-			::execv(executable.c_str(), rawArgv.data());
-			failure = errno;
-		}
-		(void)!::write(report[1], &failure, sizeof failure);
-		::_exit(127);
+		::execv(executable.c_str(), rawArgv.data());
+		failure = errno;
 	}
-	::close(out[1]);
-	::close(err[1]);
-	::close(report[1]);
+	(void)!::write(pipes.report.write.get(), &failure, sizeof failure);
+	::_exit(127);
+}
+
+bool PluginProcess::watchChild(pid_t pid, ChildPipes& pipes, const std::string& executable,
+                               const std::string& workingFolder, std::string& error)
+{
+	pipes.out.write.reset();
+	pipes.err.write.reset();
+	pipes.report.write.reset();
+	// The report pipe closes at the exec; before that, a failing child writes why.
 	int failure = 0;
 	ssize_t got;
 	do
-		got = ::read(report[0], &failure, sizeof failure);
+		got = ::read(pipes.report.read.get(), &failure, sizeof failure);
 	while (got < 0 && errno == EINTR);
-	::close(report[0]);
 	mPid = pid;
 	mPipes.clear();
-	for (auto [fd, fromError] : {std::pair{out[0], false}, std::pair{err[0], true}})
+	for (auto [pipe, fromError] : {std::pair{&pipes.out, false}, std::pair{&pipes.err, true}})
 	{
-		auto pipe = std::make_shared<OutputPipe>(mIo, fd, fromError);
-		mPipes.push_back(pipe);
-		readOutput(pipe);
+		auto output = std::make_shared<OutputPipe>(mIo, pipe->read.release(), fromError);
+		mPipes.push_back(output);
+		readOutput(output);
 	}
 	if (got == static_cast<ssize_t>(sizeof failure))
 	{

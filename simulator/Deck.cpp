@@ -1,6 +1,35 @@
 #include "Deck.h"
 
+#include <map>
+
 using nlohmann::json;
+
+namespace
+{
+const char kDeviceName[] = "Stream Deck";
+const int kDeviceType = 0;  // the Stream Deck of 5 by 3 keys
+
+// What the payload of an event about a key holds besides its settings, coordinates and
+// "isInMultiAction".
+struct KeyEventForm
+{
+	bool state;
+	bool controller;
+};
+
+KeyEventForm formOf(const std::string& event)
+{
+	static const std::map<std::string, KeyEventForm> forms = {
+		{"willAppear", {true, true}},
+		{"willDisappear", {true, true}},
+		{"keyDown", {true, false}},
+		{"keyUp", {true, false}},
+		{"didReceiveSettings", {false, false}},
+	};
+	const auto form = forms.find(event);
+	return form != forms.end() ? form->second : KeyEventForm{true, false};
+}
+}
 
 Deck::Deck(std::string deviceId, int columns, int rows)
 	: mDeviceId(std::move(deviceId)), mColumns(columns), mRows(rows)
@@ -56,6 +85,7 @@ void Deck::clear(int index)
 	DeckKey empty;
 	empty.column = target->column;
 	empty.row = target->row;
+	empty.controller = target->controller;
 	*target = empty;
 }
 
@@ -117,10 +147,11 @@ json Deck::keyEvent(const std::string& event, const DeckKey& key) const
 		{"coordinates", {{"column", key.column}, {"row", key.row}}},
 		{"isInMultiAction", false},
 	};
-	if (event != "didReceiveSettings")
+	const KeyEventForm form = formOf(event);
+	if (form.state)
 		payload["state"] = key.state;
-	if (event == "willAppear" || event == "willDisappear")
-		payload["controller"] = "Keypad";
+	if (form.controller)
+		payload["controller"] = key.controller;
 	return {
 		{"event", event},
 		{"action", key.action},
@@ -147,8 +178,15 @@ json Deck::deviceInfo() const
 {
 	return {
 		{"id", mDeviceId},
-		{"name", "Stream Deck"},
+		{"name", kDeviceName},
 		{"size", {{"columns", mColumns}, {"rows", mRows}}},
-		{"type", 0},
+		{"type", kDeviceType},
 	};
+}
+
+json Deck::deviceDidConnect() const
+{
+	json info = deviceInfo();
+	info.erase("id");
+	return {{"event", "deviceDidConnect"}, {"device", mDeviceId}, {"deviceInfo", info}};
 }

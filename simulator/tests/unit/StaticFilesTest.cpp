@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "StaticFiles.h"
+#include "TemporaryFolder.h"
 
 namespace
 {
@@ -16,9 +16,6 @@ class PluginFolder : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/deck-simulator-files-XXXXXX";
-		ASSERT_NE(::mkdtemp(pattern), nullptr);
-		mRoot = pattern;
 		mFolder = mRoot + "/com.brisko.vlc.sdPlugin";
 		::mkdir(mFolder.c_str(), 0700);
 		::mkdir((mFolder + "/images").c_str(), 0700);
@@ -29,9 +26,8 @@ protected:
 		std::ofstream(mRoot + "/secret.txt") << "secret";
 		(void)!::symlink((mRoot + "/secret.txt").c_str(), (mFolder + "/link.txt").c_str());
 	}
-	void TearDown() override { (void)!std::system(("rm -rf '" + mRoot + "'").c_str()); }
-
-	std::string mRoot;
+	TemporaryFolder mTemporary{"files"};
+	const std::string mRoot = mTemporary.path();
 	std::string mFolder;
 };
 }

@@ -1,22 +1,28 @@
 'use strict';
 // Shared by the simulator's browser tests: a real VLC through tools/start-vlc, the deck
-// simulator as a child process, and headless Chromium from PATH.
+// simulator as a child process, and headless Chromium as tests/browser/lib starts it.
 
-const { spawn, execFileSync } = require('node:child_process');
+const { spawn } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
-const { chromium } = require('playwright-core');
+// The browser tests' one way to find and start Chromium, and their one way to the build.
+const { launch: launchChromium } = require('../../../tests/browser/lib/chromium');
+const paths = require('../../../tests/browser/lib/paths');
 
-const sourceDir = process.env.VSD_SOURCE_DIR || path.resolve(__dirname, '../../..');
-const binaryDir = process.env.VSD_BINARY_DIR || path.join(sourceDir, 'build/release');
-const simulatorProgram = process.env.DECK_SIMULATOR || path.join(binaryDir, 'tools/deck-simulator/deck-simulator');
-const pluginFolder = process.env.VSD_PLUGIN_FOLDER || path.join(binaryDir, 'com.brisko.vlc.sdPlugin');
-const startVlcProgram = process.env.START_VLC || path.join(sourceDir, 'tools/start-vlc');
-const screenshotDir = process.env.VSD_SCREENSHOT_DIR || path.join(binaryDir, 'screenshots');
+// simulator/CMakeLists.txt names the simulator beside the paths that every node test gets.
+const simulatorProgram = process.env.DECK_SIMULATOR || path.join(paths.binaryDir(), 'simulator/deck-simulator');
+const pluginFolder = paths.pluginFolder();
+const startVlcProgram = path.join(paths.sourceDir(), 'tools/start-vlc');
+const screenshotDir = paths.artifactsDir();
+
+// A fresh folder that the caller removes (these tests make theirs in before hooks).
+function temporaryFolder(name) {
+	return fs.mkdtempSync(path.join(os.tmpdir(), name + '-'));
+}
 
 function delay(ms) {
 	return new Promise((resolve) => setTimeout(resolve, ms));
@@ -47,10 +53,6 @@ function freePort() {
 			server.close(() => resolve(port));
 		});
 	});
-}
-
-function temporaryFolder(name) {
-	return fs.mkdtempSync(path.join(os.tmpdir(), name + '-'));
 }
 
 // Ends a child: SIGINT (or the given signal), then SIGKILL when it does not go in time.
@@ -146,26 +148,11 @@ async function startSimulator({ vlc = null, args = [], env = {}, pluginFolder: f
 	return { url, child, output: () => output, stop: () => stopChild(child) };
 }
 
-function chromiumPath() {
-	for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-		try {
-			return execFileSync('sh', ['-c', 'command -v ' + name], { encoding: 'utf8' }).trim();
-		} catch (error) {
-			// try the next name
-		}
-	}
-	throw new Error('no Chromium on PATH');
-}
-
-function launchChromium() {
-	return chromium.launch({ executablePath: chromiumPath(), headless: true, args: ['--no-sandbox'] });
-}
-
 function keySelector(action) {
 	return '.key[data-action="' + action + '"]';
 }
 
 module.exports = {
 	delay, waitFor, freePort, temporaryFolder, stopChild, startVlc, titleOf, startSimulator, launchChromium,
-	keySelector, pluginFolder, screenshotDir, sourceDir,
+	keySelector, pluginFolder, screenshotDir,
 };

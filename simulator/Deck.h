@@ -12,6 +12,7 @@ struct DeckKey
 {
 	int column = 0;
 	int row = 0;
+	std::string controller = "Keypad";  // what the key is to the plugin: "Keypad" (a key), "Encoder" (a dial)
 	std::string action;   // empty: nothing on this key
 	std::string context;  // the key instance's context while an action is on it
 	int state = 0;
@@ -52,12 +53,15 @@ public:
 	// manifest turns automatic states off.
 	static void toggleAfterRelease(DeckKey& key, const ManifestAction& action);
 
-	// "willAppear", "willDisappear", "keyDown", "keyUp", "didReceiveSettings" about a key.
+	// An event about a key: "willAppear", "willDisappear", "keyDown", "keyUp",
+	// "didReceiveSettings" (the table in Deck.cpp says what each payload holds).
 	nlohmann::json keyEvent(const std::string& event, const DeckKey& key) const;
 	// The action information a property inspector is given for a key.
 	nlohmann::json actionInfo(const DeckKey& key) const;
-	// The device as "-info" and "deviceDidConnect" describe it.
+	// The device as "-info" describes it.
 	nlohmann::json deviceInfo() const;
+	// The event that tells a plugin the device is there.
+	nlohmann::json deviceDidConnect() const;
 
 private:
 	std::string mDeviceId;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "GlobalSettingsStore.h"
+#include "TemporaryFolder.h"
 
 using nlohmann::json;
 
@@ -17,14 +18,6 @@ namespace
 class SettingsFolder : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		char pattern[] = "/tmp/deck-simulator-settings-XXXXXX";
-		ASSERT_NE(::mkdtemp(pattern), nullptr);
-		mFolder = pattern;
-	}
-	void TearDown() override { (void)!std::system(("rm -rf '" + mFolder + "'").c_str()); }
-
 	static unsigned modeOf(const std::string& path)
 	{
 		struct stat info {};
@@ -32,7 +25,8 @@ protected:
 		return info.st_mode & 07777;
 	}
 
-	std::string mFolder;
+	TemporaryFolder mTemporary{"settings"};
+	const std::string mFolder = mTemporary.path();
 };
 }
 

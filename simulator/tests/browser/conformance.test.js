@@ -7,7 +7,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const WebSocket = require('ws');
+const WebSocket = require('./packages')('ws');
 const { waitFor, temporaryFolder, startSimulator, launchChromium, keySelector } = require('./support');
 
 const PASSWORD = 'pass-' + require('node:crypto').randomBytes(6).toString('hex');

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// The log panel: the last entries, with every secret it has been told of masked, copied
+// to standard output when asked; each new entry is handed to onEntry.
+//   EventLog log(true);
+//   log.addSecrets({"hunter2"});
+//   log.add("error", "refused hunter2");  // shows "refused ********"
+class EventLog
+{
+public:
+	explicit EventLog(bool echo) : mEcho(echo) {}
+
+	void add(const std::string& level, const std::string& text);
+	// Secrets stay masked for the rest of the run, also after the settings have dropped them.
+	void addSecrets(const std::vector<std::string>& secrets);
+
+	// Entries as the page takes them: {"type": "log", "level": ..., "text": ...}.
+	const std::deque<nlohmann::json>& entries() const { return mEntries; }
+
+	std::function<void(const nlohmann::json& entry)> onEntry;
+
+	// A peer's frame cut to a length that the panel shows.
+	static std::string shortened(const std::string& text);
+
+private:
+	bool mEcho;
+	std::set<std::string> mSecrets;
+	std::deque<nlohmann::json> mEntries;
+};
