@@ -92,14 +92,23 @@ test.describe('the Linux overlay', () => {
 		assert.ok(fs.statSync(executable).mode & 0o100, `${linux.CodePathLin} is not executable`);
 	});
 
-	test('changes nothing but the platform and the Linux code path', () => {
-		assert.deepEqual(Object.keys(overlay).sort(), ['CodePathLin', 'OS']);
+	test('changes nothing but the platform, the Linux code path and the Linux process to watch', () => {
+		assert.deepEqual(Object.keys(overlay).sort(), ['ApplicationsToMonitor', 'CodePathLin', 'OS']);
 		const rest = { ...linux };
 		delete rest.OS;
 		delete rest.CodePathLin;
+		delete rest.ApplicationsToMonitor;
 		const baseRest = { ...base };
 		delete baseRest.OS;
+		delete baseRest.ApplicationsToMonitor;
 		assert.deepEqual(rest, baseRest);
+	});
+
+	test('watches VLC on every platform, by the name each host knows it by', () => {
+		assert.deepEqual(linux.ApplicationsToMonitor, {
+			mac: ['org.videolan.vlc'], windows: ['vlc.exe'], linux: ['vlc'],
+		});
+		assert.equal(base.ApplicationsToMonitor.linux, undefined);
 	});
 
 	test('keeps the Linux keys out of manifest.json', () => {
