@@ -278,12 +278,34 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 		payload["state"] = EPLJSONUtils::GetStringByName(inResponse, "message", "");
 	}
 
+	rememberStateMessage(payload);
 	ESDConnectionManager* connection = GetConnectionManager();
 	if (connection == nullptr)
 		return;
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
 	for (const std::string& context : mVisibleContexts)
 		connection->SendToPropertyInspector(kStateEvent, context, payload);
+}
+
+void VlcStreamDeckPlugin::rememberStateMessage(const nlohmann::json& inPayload)
+{
+	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	mLastStateMessage = inPayload;
+}
+
+// A property inspector opened between two responses would otherwise wait for the
+// next one to learn how the connection stands.
+void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inAction*/, const std::string& inContext,
+                                                     const std::string& /*inDeviceID*/)
+{
+	nlohmann::json payload;
+	{
+		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		payload = mLastStateMessage;
+	}
+	ESDConnectionManager* connection = GetConnectionManager();
+	if (connection != nullptr && !payload.is_null())
+		connection->SendToPropertyInspector(kStateEvent, inContext, payload);
 }
 
 // ---------------------------------------------------------------------------------------
