@@ -135,6 +135,22 @@ test.describe('images', () => {
 	}
 });
 
+test.describe('offline images', () => {
+	for (const uuid of ACTIONS) {
+		const name = uuid.slice('com.brisko.vlc.'.length);
+		test(`${uuid} has a key image of its own for while VLC is away`, () => {
+			for (const [suffix, size] of [['', 72], ['@2x', 144]]) {
+				const file = path.join(folder, 'images', 'offline', `${name}${suffix}.png`);
+				assert.ok(fs.existsSync(file), `missing images/offline/${name}${suffix}.png`);
+				assert.deepEqual(pngSize(file), { width: size, height: size }, file);
+			}
+			const online = action(manifests(folder).base, uuid).States[0].Image;
+			assert.ok(!fs.readFileSync(path.join(folder, `${online}.png`)).equals(
+				fs.readFileSync(path.join(folder, 'images', 'offline', `${name}.png`))), `${uuid}: offline looks like online`);
+		});
+	}
+});
+
 test.describe('language files', () => {
 	const { base } = manifests(folder);
 	const english = readJson(path.join(folder, 'en.json'));
