@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "plugin/CallBackTimer.h"
+#include "plugin/VlcAddress.h"
 #include "host/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
 #include "player/VlcConnectionManager.h"
@@ -139,8 +140,11 @@ void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPaylo
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	if (vlc == nullptr)
 		return;
-	vlc->setHost(EPLJSONUtils::GetStringByName(settings, "vlcHost", ""));
-	vlc->setPort(EPLJSONUtils::GetStringByName(settings, "vlcPort", ""));
+	// A host typed as a URL ("http://host:8080/") gives its host name and port.
+	const VlcAddress address = readVlcAddress(EPLJSONUtils::GetStringByName(settings, "vlcHost", ""),
+	                                          EPLJSONUtils::GetStringByName(settings, "vlcPort", ""));
+	vlc->setHost(address.host);
+	vlc->setPort(address.port);
 	vlc->setPassword(EPLJSONUtils::GetStringByName(settings, "vlcPassword", ""));
 
 	updateVlcStatus();

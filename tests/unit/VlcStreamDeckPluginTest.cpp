@@ -446,6 +446,16 @@ TEST_F(VlcStreamDeckPluginTest, FailedRefreshesNeverCountPollingBackOn)
 	EXPECT_EQ(vlcMark(), requests);
 }
 
+TEST_F(VlcStreamDeckPluginTest, AHostGivenAsAUrlReachesVlcAtItsHostAndPort)
+{
+	deck.appear(kNext, "k");
+	ASSERT_TRUE(deck.settle());
+	const std::size_t frames = deck.mark();
+	deck.sendSettings("http://127.0.0.1:" + vlc.portText() + "/", "1", kPassword);
+	EXPECT_EQ(deck.framesSince(frames),
+	          (std::vector<std::string>{logLine("received global settings"), stateMessage("k", kConnected)}));
+}
+
 TEST_F(VlcStreamDeckPluginTest, VolumeUpNeverGoesAboveVlcsMaximum)
 {
 	struct Case
