@@ -32,6 +32,9 @@ const std::string kConnectionError = "Error connecting to VLC Server.";
 
 // Marks VLC's own page for a web interface without a password.
 const std::string kPasswordNotSetMark = "VLC_PASSWORD_NOT_SET";
+// Ends VLC's own error pages. Without a password VLC 3 serves no handlers at all, so
+// the status resource is "404 Not found" with such a page.
+const std::string kVlcErrorPageMark = "<a href=\"http://www.videolan.org\">VideoLAN</a>";
 
 // "reason" names the failure for programs, while "message" and "logMessage" word it
 // for people.
@@ -59,8 +62,11 @@ bool judgeResponse(const http::response<http::string_body>& inResponse, json& ou
 		outResult = errorReport(kAuthenticationFailed, kAuthenticationFailed, VlcErrorReason::kUnauthorized);
 		return false;
 	}
-	// VLC answers 403, or with its notice page, while its web interface has no password.
-	const bool passwordNotSet = status == 403 || inResponse.body().find(kPasswordNotSetMark) != std::string::npos;
+	// While its web interface has no password VLC answers 403, its notice page, or its
+	// own 404 page for the status resource.
+	const std::string& body = inResponse.body();
+	const bool passwordNotSet = status == 403 || body.find(kPasswordNotSetMark) != std::string::npos ||
+	                            (status == 404 && body.find(kVlcErrorPageMark) != std::string::npos);
 	if (status != 200)
 	{
 		outResult = unknownErrorReport(std::to_string(status),

@@ -42,6 +42,8 @@ TEST(ConnectionDiagnosis, NamesTheCaseThatEachAnswerShows)
 		{"no password set in VLC", Mode::Forbidden, "", "noPassword"},
 		{"VLC's notice page", Mode::Raw,
 		 "HTTP/1.1 200 OK\r\nContent-Length: 29\r\n\r\n<!-- VLC_PASSWORD_NOT_SET -->", "noPassword"},
+		{"VLC's 404 page", Mode::Raw,
+		 "HTTP/1.0 404 Not found\r\nContent-Length: 46\r\n\r\n<a href=\"http://www.videolan.org\">VideoLAN</a>", "noPassword"},
 		{"a web page", Mode::NotJson, "", "notVlc"},
 		{"another HTTP status", Mode::UnusualStatus, "", "notVlc"},
 		{"not HTTP at all", Mode::Raw, "SSH-2.0-OpenSSH_9.2\r\n", "notVlc"},

@@ -191,6 +191,12 @@ TEST_F(VlcConnectionManagerTest, EveryFailedAnswerGivesItsErrorReport)
 		{"403", Mode::Forbidden, "", unknown, "Received Unknown Error from Server: 403", true, "passwordNotSet"},
 		{"VLC's notice page with 200", Mode::Raw, htmlHeader + std::to_string(notice.size()) + "\r\n\r\n" + notice, unknown,
 		 "Received Unknown Error from Server: status 200 with a body that is not JSON", true, "passwordNotSet"},
+		{"VLC's 404 page, as VLC without a password answers", Mode::Raw,
+		 "HTTP/1.0 404 Not found\r\nContent-Length: 101\r\nContent-Type: text/html\r\n\r\n"
+		 "<h1>404 Not found (/requests/status.json)</h1>\n<hr />\n<a href=\"http://www.videolan.org\">VideoLAN</a>\n",
+		 unknown, "Received Unknown Error from Server: 404", true, "passwordNotSet"},
+		{"another server's 404", Mode::Raw, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found", unknown,
+		 "Received Unknown Error from Server: 404", true, "httpStatus"},
 		{"299", Mode::UnusualStatus, "", unknown, "Received Unknown Error from Server: 299", true, "httpStatus"},
 		{"500 without reason", Mode::Raw, "HTTP/1.1 500 \r\nContent-Length: 0\r\n\r\n", unknown,
 		 "Received Unknown Error from Server: 500", true, "httpStatus"},
