@@ -1,10 +1,9 @@
 #include <string>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
 #include "FakeVlcServer.h"
+#include "FreePort.h"
 #include "player/VlcConnectionManager.h"
 #include "plugin/ConnectionDiagnosis.h"
 #include "plugin/VlcAddress.h"
@@ -59,15 +58,8 @@ TEST(ConnectionDiagnosis, NamesTheCaseThatEachAnswerShows)
 
 TEST(ConnectionDiagnosis, NothingListeningOrAnUnknownNameIsUnreachable)
 {
-	std::string freePort;
-	{
-		boost::asio::io_context ioContext;
-		boost::asio::ip::tcp::acceptor acceptor(ioContext,
-			boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
-		freePort = std::to_string(acceptor.local_endpoint().port());
-	}
 	struct Case { const char* host; std::string port; };
-	for (const Case& c : {Case{"127.0.0.1", freePort}, Case{"no-such-host.invalid", "8080"}})
+	for (const Case& c : {Case{"127.0.0.1", freePort()}, Case{"no-such-host.invalid", "8080"}})
 	{
 		VlcConnectionManager client;
 		client.setHost(c.host);

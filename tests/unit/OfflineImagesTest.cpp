@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TemporaryFolder.h"
 #include "TestPaths.h"
 #include "plugin/OfflineImages.h"
 
@@ -54,19 +55,18 @@ class OfflineImagesFolder : public testing::Test
 protected:
 	void SetUp() override
 	{
-		mFolder = std::filesystem::temp_directory_path() /
-		          ("vsd-offline-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-		           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sdPlugin");
-		std::filesystem::create_directories(mFolder / "images" / "offline");
+		ASSERT_TRUE(mPluginFolder.made());
+		std::filesystem::create_directories(offlineFolder());
 	}
-	void TearDown() override { std::filesystem::remove_all(mFolder); }
+
+	std::filesystem::path offlineFolder() const { return mPluginFolder.path() / "images" / "offline"; }
 
 	void write(const std::string& inName, const std::string& inBytes)
 	{
-		std::ofstream(mFolder / "images" / "offline" / inName, std::ios::binary) << inBytes;
+		std::ofstream(offlineFolder() / inName, std::ios::binary) << inBytes;
 	}
 
-	std::filesystem::path mFolder;
+	TemporaryFolder mPluginFolder{"vsd-offline-images"};
 };
 }
 
@@ -97,9 +97,9 @@ TEST_F(OfflineImagesFolder, EncodesTheFileExactlyAndLeavesOutWhatItCannotRead)
 	write("prev@2x.png", std::string("\x89PNG\r\n\x1a\nab+", 11));
 	write("pause@2x.png", "GIF89a not a PNG");
 	write("title@2x.png", "");
-	std::filesystem::create_directory(mFolder / "images" / "offline" / "volumeup@2x.png");
+	std::filesystem::create_directory(offlineFolder() / "volumeup@2x.png");
 
-	const OfflineImages images = OfflineImages::load(mFolder.string());
+	const OfflineImages images = OfflineImages::load(mPluginFolder.path().string());
 	EXPECT_EQ(images.forAction("com.brisko.vlc.play"), kPrefix + "iVBORw0KGgoA");
 	EXPECT_EQ(images.forAction("com.brisko.vlc.next"), kPrefix + "iVBORw0KGgr//g==");
 	EXPECT_EQ(images.forAction("com.brisko.vlc.prev"), kPrefix + "iVBORw0KGgphYis=");
