@@ -43,6 +43,22 @@ public:
 	                          const nlohmann::json& inPayload, const std::string& inDeviceID) = 0;
 	virtual void DidReceiveGlobalSettings(const nlohmann::json& inPayload) = 0;
 
+	// Events that a plugin may leave alone: each does nothing unless overridden.
+	// An application named in the manifest's ApplicationsToMonitor started or ended.
+	virtual void ApplicationDidLaunchForApp(const std::string& /* inApplication */) {}
+	virtual void ApplicationDidTerminateForApp(const std::string& /* inApplication */) {}
+	// The computer woke up from sleep.
+	virtual void SystemDidWakeUp() {}
+	// The property inspector of a key was shown or hidden.
+	virtual void PropertyInspectorDidAppear(const std::string& /* inAction */, const std::string& /* inContext */,
+	                                        const std::string& /* inDeviceID */)
+	{
+	}
+	virtual void PropertyInspectorDidDisappear(const std::string& /* inAction */, const std::string& /* inContext */,
+	                                           const std::string& /* inDeviceID */)
+	{
+	}
+
 protected:
 	std::atomic<ESDConnectionManager*> mConnectionManager{nullptr};
 };

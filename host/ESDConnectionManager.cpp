@@ -148,6 +148,26 @@ void ESDConnectionManager::OnMessage(websocketpp::connection_hdl /* inConnection
 		{
 			mPlugin->DidReceiveGlobalSettings(payload);
 		}
+		else if (event == "applicationDidLaunch")
+		{
+			mPlugin->ApplicationDidLaunchForApp(EPLJSONUtils::GetStringByName(payload, "application", ""));
+		}
+		else if (event == "applicationDidTerminate")
+		{
+			mPlugin->ApplicationDidTerminateForApp(EPLJSONUtils::GetStringByName(payload, "application", ""));
+		}
+		else if (event == "systemDidWakeUp")
+		{
+			mPlugin->SystemDidWakeUp();
+		}
+		else if (event == "propertyInspectorDidAppear")
+		{
+			mPlugin->PropertyInspectorDidAppear(action, context, deviceID);
+		}
+		else if (event == "propertyInspectorDidDisappear")
+		{
+			mPlugin->PropertyInspectorDidDisappear(action, context, deviceID);
+		}
 	}
 	catch (...)
 	{

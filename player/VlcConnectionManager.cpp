@@ -30,19 +30,27 @@ const std::string kAuthenticationFailed = "Authentication to VLC Server failed."
 const std::string kUnknownError = "Received Unknown Error from Server.";
 const std::string kConnectionError = "Error connecting to VLC Server.";
 
-json errorReport(const std::string& inMessage, const std::string& inLogMessage)
+// Marks VLC's own page for a web interface without a password.
+const std::string kPasswordNotSetMark = "VLC_PASSWORD_NOT_SET";
+// Ends VLC's own error pages. Without a password VLC 3 serves no handlers at all, so
+// the status resource is "404 Not found" with such a page.
+const std::string kVlcErrorPageMark = "<a href=\"http://www.videolan.org\">VideoLAN</a>";
+
+// "reason" names the failure for programs, while "message" and "logMessage" word it
+// for people.
+json errorReport(const std::string& inMessage, const std::string& inLogMessage, const char* inReason)
 {
-	return json{{"error", true}, {"message", inMessage}, {"logMessage", inLogMessage}};
+	return json{{"error", true}, {"message", inMessage}, {"logMessage", inLogMessage}, {"reason", inReason}};
 }
 
-json connectionErrorReport(const std::string& inDescription)
+json connectionErrorReport(const std::string& inDescription, const char* inReason)
 {
-	return errorReport(kConnectionError, "Error connecting to VLC Server: " + inDescription);
+	return errorReport(kConnectionError, "Error connecting to VLC Server: " + inDescription, inReason);
 }
 
-json unknownErrorReport(const std::string& inReason)
+json unknownErrorReport(const std::string& inDescription, const char* inReason)
 {
-	return errorReport(kUnknownError, "Received Unknown Error from Server: " + inReason);
+	return errorReport(kUnknownError, "Received Unknown Error from Server: " + inDescription, inReason);
 }
 
 // Judges a complete answer: the parsed document for a 200 with a JSON body, else an error report.
@@ -51,23 +59,30 @@ bool judgeResponse(const http::response<http::string_body>& inResponse, json& ou
 	const unsigned status = inResponse.result_int();
 	if (status == 401)
 	{
-		outResult = errorReport(kAuthenticationFailed, kAuthenticationFailed);
+		outResult = errorReport(kAuthenticationFailed, kAuthenticationFailed, VlcErrorReason::kUnauthorized);
 		return false;
 	}
+	// While its web interface has no password VLC answers 403, its notice page, or its
+	// own 404 page for the status resource.
+	const std::string& body = inResponse.body();
+	const bool passwordNotSet = status == 403 || body.find(kPasswordNotSetMark) != std::string::npos ||
+	                            (status == 404 && body.find(kVlcErrorPageMark) != std::string::npos);
 	if (status != 200)
 	{
-		outResult = unknownErrorReport(std::to_string(status));
+		outResult = unknownErrorReport(std::to_string(status),
+		                               passwordNotSet ? VlcErrorReason::kPasswordNotSet : VlcErrorReason::kHttpStatus);
 		return false;
 	}
 	if (inResponse.body().empty())
 	{
-		outResult = unknownErrorReport("status 200 with an empty body");
+		outResult = unknownErrorReport("status 200 with an empty body", VlcErrorReason::kNotJson);
 		return false;
 	}
 	json document = json::parse(inResponse.body(), nullptr, false);
 	if (document.is_discarded())
 	{
-		outResult = unknownErrorReport("status 200 with a body that is not JSON");
+		outResult = unknownErrorReport("status 200 with a body that is not JSON",
+		                               passwordNotSet ? VlcErrorReason::kPasswordNotSet : VlcErrorReason::kNotJson);
 		return false;
 	}
 	outResult = std::move(document);
@@ -303,9 +318,14 @@ bool VlcConnectionManager::sendGetRequest(const std::string& inTarget, json& out
 	request.set(http::field::authorization, authorization);
 
 	Exchange exchange;
-	if (!exchange.connect(host, port) || !exchange.send(request) || !exchange.receive())
+	if (!exchange.connect(host, port))
 	{
-		outResult = connectionErrorReport(exchange.failure());
+		outResult = connectionErrorReport(exchange.failure(), VlcErrorReason::kUnreachable);
+		return false;
+	}
+	if (!exchange.send(request) || !exchange.receive())
+	{
+		outResult = connectionErrorReport(exchange.failure(), VlcErrorReason::kNoHttpAnswer);
 		return false;
 	}
 	const bool outcome = judgeResponse(exchange.response(), outResult);

@@ -5,6 +5,23 @@
 
 #include <nlohmann/json.hpp>
 
+// The "reason" member of an error report: what went wrong, for programs to act on.
+namespace VlcErrorReason
+{
+// The host's name did not resolve, or nothing accepted the connection in time.
+constexpr const char* kUnreachable = "unreachable";
+// Something accepted the connection but gave no HTTP answer in time.
+constexpr const char* kNoHttpAnswer = "noHttpAnswer";
+// HTTP 401: the password was refused.
+constexpr const char* kUnauthorized = "unauthorized";
+// HTTP 403 or VLC's notice page: the web interface has no password set.
+constexpr const char* kPasswordNotSet = "passwordNotSet";
+// Any other HTTP status than 200.
+constexpr const char* kHttpStatus = "httpStatus";
+// HTTP 200 with a body that is not a JSON document.
+constexpr const char* kNotJson = "notJson";
+}
+
 // Synchronous client for VLC's HTTP web interface. Every request opens its own
 // connection; settings may change on another thread while a request runs.
 class VlcConnectionManager

@@ -2,6 +2,19 @@
 
 #include "host/EPLJSONUtils.h"
 
+namespace
+{
+// "song.ogg" gives "song", "a.b.mp3" gives "a.b"; a name that only starts with a dot
+// (".ogg") or has no dot at all stays whole.
+std::string withoutExtension(const std::string& inFileName)
+{
+	const std::size_t dot = inFileName.rfind('.');
+	if (dot == std::string::npos || dot == 0)
+		return inFileName;
+	return inFileName.substr(0, dot);
+}
+}
+
 VlcStatus::VlcStatus(const nlohmann::json& inPayload)
 {
 	readJsonPayload(inPayload);
@@ -29,4 +42,15 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 	mAlbumTitle = EPLJSONUtils::GetStringByName(meta, "album", "");
 	mArtworkUrl = EPLJSONUtils::GetStringByName(meta, "artwork_url", "");
 	mSongTitle = EPLJSONUtils::GetStringByName(meta, "title", "");
+	mNowPlaying = EPLJSONUtils::GetStringByName(meta, "now_playing", "");
+	mFileName = EPLJSONUtils::GetStringByName(meta, "filename", "");
+}
+
+std::string VlcStatus::displayTitle() const
+{
+	if (!mNowPlaying.empty())
+		return mNowPlaying;
+	if (!mSongTitle.empty())
+		return mSongTitle;
+	return withoutExtension(mFileName);
 }

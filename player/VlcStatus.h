@@ -28,6 +28,14 @@ public:
 	std::string albumTitle() const { return mAlbumTitle; }
 	std::string artworkUrl() const { return mArtworkUrl; }
 	std::string songTitle() const { return mSongTitle; }
+	// What a stream says is playing now (for internet radio the song, while the title
+	// names the station), and the name of the file played.
+	std::string nowPlaying() const { return mNowPlaying; }
+	std::string fileName() const { return mFileName; }
+
+	// The text that names what is playing: the stream's now playing, else the title,
+	// else the file name without its extension; empty with none of them.
+	std::string displayTitle() const;
 
 private:
 	VlcPlayState mPlayState = Unknown;
@@ -36,4 +44,6 @@ private:
 	std::string mAlbumTitle;
 	std::string mArtworkUrl;
 	std::string mSongTitle;
+	std::string mNowPlaying;
+	std::string mFileName;
 };

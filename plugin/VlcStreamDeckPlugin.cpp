@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "plugin/CallBackTimer.h"
+#include "plugin/VlcAddress.h"
 #include "host/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
 #include "player/VlcConnectionManager.h"
@@ -139,8 +140,11 @@ void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPaylo
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	if (vlc == nullptr)
 		return;
-	vlc->setHost(EPLJSONUtils::GetStringByName(settings, "vlcHost", ""));
-	vlc->setPort(EPLJSONUtils::GetStringByName(settings, "vlcPort", ""));
+	// A host typed as a URL ("http://host:8080/") gives its host name and port.
+	const VlcAddress address = readVlcAddress(EPLJSONUtils::GetStringByName(settings, "vlcHost", ""),
+	                                          EPLJSONUtils::GetStringByName(settings, "vlcPort", ""));
+	vlc->setHost(address.host);
+	vlc->setPort(address.port);
 	vlc->setPassword(EPLJSONUtils::GetStringByName(settings, "vlcPassword", ""));
 
 	updateVlcStatus();
@@ -278,12 +282,34 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 		payload["state"] = EPLJSONUtils::GetStringByName(inResponse, "message", "");
 	}
 
+	rememberStateMessage(payload);
 	ESDConnectionManager* connection = GetConnectionManager();
 	if (connection == nullptr)
 		return;
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
 	for (const std::string& context : mVisibleContexts)
 		connection->SendToPropertyInspector(kStateEvent, context, payload);
+}
+
+void VlcStreamDeckPlugin::rememberStateMessage(const nlohmann::json& inPayload)
+{
+	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	mLastStateMessage = inPayload;
+}
+
+// A property inspector opened between two responses would otherwise wait for the
+// next one to learn how the connection stands.
+void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inAction*/, const std::string& inContext,
+                                                     const std::string& /*inDeviceID*/)
+{
+	nlohmann::json payload;
+	{
+		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		payload = mLastStateMessage;
+	}
+	ESDConnectionManager* connection = GetConnectionManager();
+	if (connection != nullptr && !payload.is_null())
+		connection->SendToPropertyInspector(kStateEvent, inContext, payload);
 }
 
 // ---------------------------------------------------------------------------------------

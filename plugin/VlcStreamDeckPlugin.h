@@ -41,6 +41,9 @@ public:
 	void SendToPlugin(const std::string& inAction, const std::string& inContext,
 	                  const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 	void DidReceiveGlobalSettings(const nlohmann::json& inPayload) override;
+	// Shows the opened property inspector the last state message sent, if any.
+	void PropertyInspectorDidAppear(const std::string& inAction, const std::string& inContext,
+	                                const std::string& inDeviceID) override;
 
 	void keyPressedPlay(const nlohmann::json& inPayload);
 	void keyPressedPause(const nlohmann::json& inPayload);
@@ -64,6 +67,7 @@ private:
 	bool callVlc(const VlcRequest& inRequest, nlohmann::json& outResponse);
 	void countFailedStatusRequest();
 	void logMessage(const std::string& inMessage);
+	void rememberStateMessage(const nlohmann::json& inPayload);
 
 	std::mutex mVisibleContextsMutex;
 	std::set<std::string> mPlayContexts;
@@ -73,4 +77,7 @@ private:
 	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
 	std::atomic<std::uint8_t> mFailureCount{0};
 	VlcStatus mLastStatus;
+	// The payload of the last property-inspector state message; null before the first.
+	// Guarded by mVisibleContextsMutex.
+	nlohmann::json mLastStateMessage;
 };

@@ -1,7 +1,8 @@
 // The settings page of the VLC actions. The host opens it for a key and calls
 // connectElgatoStreamDeckSocket; the page then edits the plugin's global
 // settings (VLC's host, port and password) and shows the connection state that
-// the plugin reports after every request to VLC.
+// the plugin reports after every request to VLC, with what to do when the
+// plugin's diagnosis of the connection names a problem.
 //
 // The password is only ever put into its field and into setGlobalSettings: it is
 // never written to the console.
@@ -9,6 +10,14 @@
 	'use strict';
 
 	const STATE_EVENT = 'com.brisko.vlc.rpc.state';
+	const DIAGNOSIS_EVENT = 'com.brisko.vlc.rpc.diagnosis';
+	// The diagnosis cases that the page explains; "ok" and anything else hide the text.
+	const DIAGNOSIS_TEXTS = {
+		unreachable: 'diagnosis.unreachable',
+		passwordRefused: 'diagnosis.passwordRefused',
+		noPassword: 'diagnosis.noPassword',
+		notVlc: 'diagnosis.notVlc',
+	};
 	const CONNECTED = 'Connection Successful';
 	const SAVE_DELAY_MS = 400;
 	// What the plugin uses when nothing is set; an empty field stands for these.
@@ -24,6 +33,8 @@
 	let stored = null;
 	let saveTimer = null;
 	let savePending = false;
+	// The last diagnosis received, shown again when the language changes.
+	let diagnosis = null;
 	const edited = new Set();
 
 	function field(name) {
@@ -64,6 +75,7 @@
 			element.textContent = text(element.dataset.l10n);
 		}
 		showPasswordToggle();
+		showDiagnosis();
 		const status = field('status');
 		if (!status.classList.contains('ok') && !status.classList.contains('error')) {
 			status.textContent = text('Waiting for VLC…');
@@ -83,8 +95,45 @@
 		}
 	}
 
+	// A host typed as a URL or as "host:port" ("http://vlc.local:8080/",
+	// "[::1]:8081") split into its host name and its port; the port is empty
+	// when the text names none. A plain name or an IPv6 address stays whole.
+	function splitHost(text) {
+		let rest = text;
+		const scheme = rest.indexOf('://');
+		if (scheme !== -1) {
+			rest = rest.slice(scheme + 3);
+		}
+		rest = rest.split(/[/?#]/)[0];
+		rest = rest.slice(rest.lastIndexOf('@') + 1);
+		if (rest.startsWith('[')) {
+			const close = rest.indexOf(']');
+			if (close !== -1) {
+				const after = rest.slice(close + 1);
+				return { host: rest.slice(1, close), port: after.startsWith(':') ? after.slice(1) : '' };
+			}
+			return { host: rest, port: '' };
+		}
+		const colon = rest.indexOf(':');
+		if (colon !== -1 && colon === rest.lastIndexOf(':')) {
+			return { host: rest.slice(0, colon), port: rest.slice(colon + 1) };
+		}
+		return { host: rest, port: '' };
+	}
+
+	// A port from 1 to 65535 in decimal digits, without leading zeros; null
+	// for anything else.
+	function normalPort(text) {
+		if (!/^[0-9]{1,5}$/.test(text)) {
+			return null;
+		}
+		const number = Number(text);
+		return number >= 1 && number <= 65535 ? String(number) : null;
+	}
+
 	// The values to store: host and port without surrounding blanks, the hint
-	// value for an empty field; the password exactly as typed.
+	// value for an empty field, a host typed as a URL as its host name and port;
+	// the password exactly as typed. Null while the port is not one.
 	function currentValues() {
 		const values = {};
 		for (const name of FIELDS) {
@@ -92,7 +141,35 @@
 			const value = name === 'vlcPassword' ? raw : raw.trim();
 			values[name] = value === '' ? DEFAULTS[name] : value;
 		}
+		const address = splitHost(values.vlcHost);
+		values.vlcHost = address.host === '' ? DEFAULTS.vlcHost : address.host;
+		const port = normalPort(address.port !== '' ? address.port : values.vlcPort);
+		showPortProblem(port === null);
+		if (port === null) {
+			return null;
+		}
+		values.vlcPort = port;
 		return values;
+	}
+
+	function showPortProblem(shown) {
+		field('portProblem').hidden = !shown;
+		field('vlcPort').setAttribute('aria-invalid', String(shown));
+	}
+
+	// Once the user leaves the host field, a URL in it becomes its parts: the
+	// host name stays in the field and its port goes to the port field.
+	function tidyHost() {
+		const input = field('vlcHost');
+		const address = splitHost(input.value.trim());
+		if (address.host === input.value.trim() && address.port === '') {
+			return;
+		}
+		input.value = address.host;
+		if (address.port !== '') {
+			field('vlcPort').value = address.port;
+			edited.add('vlcPort');
+		}
 	}
 
 	function save() {
@@ -102,9 +179,14 @@
 			savePending = true;
 			return;
 		}
+		const values = currentValues();
+		if (values === null) {
+			// Kept for the next edit: a port that is no port is never stored.
+			return;
+		}
 		savePending = false;
 		edited.clear();
-		stored = Object.assign({}, stored, currentValues());
+		stored = Object.assign({}, stored, values);
 		send({ event: 'setGlobalSettings', context: context, payload: stored });
 	}
 
@@ -141,6 +223,17 @@
 		status.classList.toggle('error', state !== CONNECTED);
 	}
 
+	function addressText(host, port) {
+		return (host.includes(':') ? '[' + host + ']' : host) + ':' + port;
+	}
+
+	function showDiagnosis() {
+		const shown = field('diagnosis');
+		const key = diagnosis && DIAGNOSIS_TEXTS[diagnosis.case];
+		shown.hidden = !key;
+		shown.textContent = key ? text(key).replace('{address}', addressText(diagnosis.host, diagnosis.port)) : '';
+	}
+
 	function onMessage(event) {
 		let message;
 		try {
@@ -159,6 +252,13 @@
 		} else if (message.event === 'sendToPropertyInspector') {
 			if (payload.event === STATE_EVENT && typeof payload.state === 'string') {
 				showStatus(payload.state);
+			} else if (payload.event === DIAGNOSIS_EVENT) {
+				diagnosis = {
+					case: payload.case,
+					host: typeof payload.host === 'string' ? payload.host : '',
+					port: typeof payload.port === 'string' ? payload.port : '',
+				};
+				showDiagnosis();
 			}
 		}
 	}
@@ -178,7 +278,12 @@
 				edited.add(name);
 				scheduleSave();
 			});
-			input.addEventListener('change', flushSave);
+			input.addEventListener('change', () => {
+				if (name === 'vlcHost') {
+					tidyHost();
+				}
+				flushSave();
+			});
 		}
 		field('togglePassword').addEventListener('click', () => {
 			const input = field('vlcPassword');

@@ -92,14 +92,23 @@ test.describe('the Linux overlay', () => {
 		assert.ok(fs.statSync(executable).mode & 0o100, `${linux.CodePathLin} is not executable`);
 	});
 
-	test('changes nothing but the platform and the Linux code path', () => {
-		assert.deepEqual(Object.keys(overlay).sort(), ['CodePathLin', 'OS']);
+	test('changes nothing but the platform, the Linux code path and the Linux process to watch', () => {
+		assert.deepEqual(Object.keys(overlay).sort(), ['ApplicationsToMonitor', 'CodePathLin', 'OS']);
 		const rest = { ...linux };
 		delete rest.OS;
 		delete rest.CodePathLin;
+		delete rest.ApplicationsToMonitor;
 		const baseRest = { ...base };
 		delete baseRest.OS;
+		delete baseRest.ApplicationsToMonitor;
 		assert.deepEqual(rest, baseRest);
+	});
+
+	test('watches VLC on every platform, by the name each host knows it by', () => {
+		assert.deepEqual(linux.ApplicationsToMonitor, {
+			mac: ['org.videolan.vlc'], windows: ['vlc.exe'], linux: ['vlc'],
+		});
+		assert.equal(base.ApplicationsToMonitor.linux, undefined);
 	});
 
 	test('keeps the Linux keys out of manifest.json', () => {
@@ -122,6 +131,22 @@ test.describe('images', () => {
 				assert.ok(fs.existsSync(file), `missing ${image.path}${suffix}.png`);
 				assert.deepEqual(pngSize(file), { width: size, height: size }, `${image.path}${suffix}.png`);
 			}
+		});
+	}
+});
+
+test.describe('offline images', () => {
+	for (const uuid of ACTIONS) {
+		const name = uuid.slice('com.brisko.vlc.'.length);
+		test(`${uuid} has a key image of its own for while VLC is away`, () => {
+			for (const [suffix, size] of [['', 72], ['@2x', 144]]) {
+				const file = path.join(folder, 'images', 'offline', `${name}${suffix}.png`);
+				assert.ok(fs.existsSync(file), `missing images/offline/${name}${suffix}.png`);
+				assert.deepEqual(pngSize(file), { width: size, height: size }, file);
+			}
+			const online = action(manifests(folder).base, uuid).States[0].Image;
+			assert.ok(!fs.readFileSync(path.join(folder, `${online}.png`)).equals(
+				fs.readFileSync(path.join(folder, 'images', 'offline', `${name}.png`))), `${uuid}: offline looks like online`);
 		});
 	}
 });

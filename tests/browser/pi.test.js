@@ -269,3 +269,121 @@ test.describe('languages', () => {
 		});
 	}
 });
+
+test.describe('the diagnosis', () => {
+	const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
+	const DIAGNOSIS_EVENT = 'com.brisko.vlc.rpc.diagnosis';
+
+	function diagnosisMessage(diagnosis, host = '192.168.1.20', port = '8080') {
+		return {
+			action: DIAGNOSIS_EVENT,
+			event: 'sendToPropertyInspector',
+			context: 'KEY-1',
+			payload: { event: DIAGNOSIS_EVENT, case: diagnosis, host, port },
+		};
+	}
+
+	async function shownDiagnosis(page) {
+		return page.evaluate(() => {
+			const element = document.getElementById('diagnosis');
+			return { hidden: element.hidden, visible: element.offsetParent !== null, text: element.textContent };
+		});
+	}
+
+	const cases = [
+		{ case: 'unreachable', text: english['diagnosis.unreachable'].replace('{address}', '192.168.1.20:8080') },
+		{ case: 'passwordRefused', text: english['diagnosis.passwordRefused'] },
+		{ case: 'noPassword', text: english['diagnosis.noPassword'] },
+		{ case: 'notVlc', text: english['diagnosis.notVlc'].replace('{address}', '192.168.1.20:8080') },
+		{ case: 'unreachable', host: 'fe80::1', port: '9090', text: english['diagnosis.unreachable'].replace('{address}', '[fe80::1]:9090') },
+	];
+	for (const testCase of cases) {
+		test(`tells the user what to do: ${testCase.case} ${testCase.host || ''}`, async (t) => {
+			const { page, host } = await openWithSettings(t);
+			await host.send(diagnosisMessage(testCase.case, testCase.host, testCase.port));
+			await page.waitForFunction(() => !document.getElementById('diagnosis').hidden);
+			assert.deepEqual(await shownDiagnosis(page), { hidden: false, visible: true, text: testCase.text });
+			assert.ok(!testCase.text.includes('{address}'));
+		});
+	}
+
+	test('hides the advice once VLC answers, and for a case it does not know', async (t) => {
+		const { page, host } = await openWithSettings(t);
+		for (const next of ['ok', 'somethingNew']) {
+			await host.send(diagnosisMessage('passwordRefused'));
+			await page.waitForFunction(() => !document.getElementById('diagnosis').hidden);
+			await host.send(diagnosisMessage(next));
+			await page.waitForFunction(() => document.getElementById('diagnosis').hidden);
+			assert.deepEqual(await shownDiagnosis(page), { hidden: true, visible: false, text: '' }, next);
+		}
+	});
+
+	test('keeps the state text as the state message gives it', async (t) => {
+		const { page, host } = await openWithSettings(t);
+		await host.send(stateMessage('Authentication to VLC Server failed.'));
+		await host.send(diagnosisMessage('passwordRefused'));
+		await page.waitForFunction(() => !document.getElementById('diagnosis').hidden);
+		assert.equal(await page.textContent('#status'), 'Authentication to VLC Server failed.');
+	});
+
+	test('speaks the host\'s language', async (t) => {
+		const german = readJson(path.join(paths.pluginFolder(), 'de.json')).Localization;
+		const { page, host } = await openPage(t, { language: 'de' });
+		await host.next();
+		await host.next();
+		await host.send(diagnosisMessage('notVlc', 'localhost', '8081'));
+		await page.waitForFunction(() => !document.getElementById('diagnosis').hidden);
+		assert.equal(await page.textContent('#diagnosis'), german['diagnosis.notVlc'].replace('{address}', 'localhost:8081'));
+	});
+});
+
+test.describe('the address fields', () => {
+	const refused = ['0', '65536', '99999', '80a', '-1', '8 080', '123456'];
+	for (const port of refused) {
+		test(`stores no port ${JSON.stringify(port)} and says why`, async (t) => {
+			const { page, host } = await openWithSettings(t);
+			await page.fill('#vlcPort', port);
+			await page.keyboard.press('Tab');
+			assert.deepEqual(await host.drain(1000), [], 'stored a port that is none');
+			assert.equal(await page.isVisible('#portProblem'), true);
+			assert.equal(await page.getAttribute('#vlcPort', 'aria-invalid'), 'true');
+
+			await page.fill('#vlcPort', '65535');
+			assert.deepEqual((await host.next()).payload, { ...STORED, vlcPort: '65535' });
+			assert.equal(await page.isVisible('#portProblem'), false);
+		});
+	}
+
+	test('stores a port with leading zeros as its number', async (t) => {
+		const { page, host } = await openWithSettings(t);
+		await page.fill('#vlcPort', '08080');
+		assert.deepEqual((await host.next()).payload, { ...STORED, vlcPort: '8080' });
+	});
+
+	const hosts = [
+		{ typed: 'http://192.168.1.20:9090/', host: '192.168.1.20', port: '9090' },
+		{ typed: 'https://vlc.local:8443', host: 'vlc.local', port: '8443' },
+		{ typed: 'http://vlc.local/', host: 'vlc.local', port: STORED.vlcPort },
+		{ typed: 'vlc.local:8082', host: 'vlc.local', port: '8082' },
+		{ typed: '[::1]:8083', host: '::1', port: '8083' },
+		{ typed: 'fe80::1', host: 'fe80::1', port: STORED.vlcPort },
+	];
+	for (const { typed, host: hostName, port } of hosts) {
+		test(`reads the host ${typed} as host ${hostName} and port ${port}`, async (t) => {
+			const { page, host } = await openWithSettings(t);
+			await page.fill('#vlcHost', typed);
+			await page.keyboard.press('Tab');
+			assert.deepEqual((await host.next()).payload, { ...STORED, vlcHost: hostName, vlcPort: port });
+			assert.deepEqual(await values(page), [hostName, port, STORED.vlcPassword]);
+			assert.deepEqual(await host.drain(600), []);
+		});
+	}
+
+	test('a URL with a port that is none stores nothing', async (t) => {
+		const { page, host } = await openWithSettings(t);
+		await page.fill('#vlcHost', 'http://vlc.local:70000/');
+		await page.keyboard.press('Tab');
+		assert.deepEqual(await host.drain(1000), []);
+		assert.equal(await page.isVisible('#portProblem'), true);
+	});
+});

@@ -131,7 +131,8 @@ TEST_F(VlcPlayerTest, AWrongOrMissingPasswordIsRefusedWithTheAuthenticationRepor
 		EXPECT_FALSE(client.sendNext(result)) << password;
 		EXPECT_EQ(result, json({{"error", true},
 		                        {"message", "Authentication to VLC Server failed."},
-		                        {"logMessage", "Authentication to VLC Server failed."}}))
+		                        {"logMessage", "Authentication to VLC Server failed."},
+		                        {"reason", "unauthorized"}}))
 			<< password;
 	}
 	// Nothing of it reached the player.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -50,6 +51,23 @@ public:
 	void DidReceiveGlobalSettings(const json& p) override
 	{
 		record({{"op", "DidReceiveGlobalSettings"}, {"payload", p}});
+	}
+	void ApplicationDidLaunchForApp(const std::string& application) override
+	{
+		record({{"op", "ApplicationDidLaunchForApp"}, {"application", application}});
+	}
+	void ApplicationDidTerminateForApp(const std::string& application) override
+	{
+		record({{"op", "ApplicationDidTerminateForApp"}, {"application", application}});
+	}
+	void SystemDidWakeUp() override { record({{"op", "SystemDidWakeUp"}}); }
+	void PropertyInspectorDidAppear(const std::string& a, const std::string& c, const std::string& d) override
+	{
+		record({{"op", "PropertyInspectorDidAppear"}, {"action", a}, {"context", c}, {"device", d}});
+	}
+	void PropertyInspectorDidDisappear(const std::string& a, const std::string& c, const std::string& d) override
+	{
+		record({{"op", "PropertyInspectorDidDisappear"}, {"action", a}, {"context", c}, {"device", d}});
 	}
 
 	// Waits until `count` calls are recorded; returns all recorded calls.
@@ -157,6 +175,63 @@ TEST(ESDConnectionManagerDispatch, RoutesEachEventToItsOperationWithTheEnvelopeM
 		{"non-ASCII passes unchanged", "{\"event\":\"keyDown\",\"context\":\"\xce\xba\xce\xbb \\u00e9\"}",
 		 keyCall("KeyDownForAction", "", "\xce\xba\xce\xbb \xc3\xa9", nullptr, "")},
 	});
+}
+
+TEST(ESDConnectionManagerDispatch, RoutesApplicationWakeAndPropertyInspectorEvents)
+{
+	const auto inspectorCall = [](const char* op, const char* action, const char* context, const char* device) {
+		return json{{"op", op}, {"action", action}, {"context", context}, {"device", device}};
+	};
+	expectRouting({
+		{"applicationDidLaunch", R"({"event":"applicationDidLaunch","payload":{"application":"vlc.exe"}})",
+		 {{"op", "ApplicationDidLaunchForApp"}, {"application", "vlc.exe"}}},
+		{"applicationDidTerminate", R"({"event":"applicationDidTerminate","payload":{"application":"org.videolan.vlc"}})",
+		 {{"op", "ApplicationDidTerminateForApp"}, {"application", "org.videolan.vlc"}}},
+		{"application outside the payload", R"({"event":"applicationDidLaunch","application":"vlc"})",
+		 {{"op", "ApplicationDidLaunchForApp"}, {"application", ""}}},
+		{"application not a string", R"({"event":"applicationDidTerminate","payload":{"application":7}})",
+		 {{"op", "ApplicationDidTerminateForApp"}, {"application", ""}}},
+		{"systemDidWakeUp", R"({"event":"systemDidWakeUp"})", {{"op", "SystemDidWakeUp"}}},
+		{"propertyInspectorDidAppear",
+		 R"({"event":"propertyInspectorDidAppear","action":"a","context":"c","device":"d"})",
+		 inspectorCall("PropertyInspectorDidAppear", "a", "c", "d")},
+		{"propertyInspectorDidDisappear",
+		 R"({"event":"propertyInspectorDidDisappear","action":"a","context":"c","device":"d","payload":{"x":1}})",
+		 inspectorCall("PropertyInspectorDidDisappear", "a", "c", "d")},
+		{"inspector event without members", R"({"event":"propertyInspectorDidAppear"})",
+		 inspectorCall("PropertyInspectorDidAppear", "", "", "")},
+	});
+}
+
+// A plugin written against the eight event operations alone: the other events reach
+// the interface's empty operations, and the events after them are still handled.
+TEST(ESDConnectionManagerDispatch, PluginWithOnlyTheEightOperationsIgnoresTheOtherEvents)
+{
+	struct EightOperations : ESDBasePlugin
+	{
+		void KeyDownForAction(const std::string&, const std::string&, const json&, const std::string&) override {}
+		void KeyUpForAction(const std::string&, const std::string&, const json&, const std::string&) override {}
+		void WillAppearForAction(const std::string&, const std::string&, const json&, const std::string&) override {}
+		void WillDisappearForAction(const std::string&, const std::string&, const json&, const std::string&) override
+		{
+		}
+		void DeviceDidConnect(const std::string&, const json&) override {}
+		void DeviceDidDisconnect(const std::string&) override { disconnected.set_value(); }
+		void SendToPlugin(const std::string&, const std::string&, const json&, const std::string&) override {}
+		void DidReceiveGlobalSettings(const json&) override {}
+		std::promise<void> disconnected;
+	} plugin;
+	std::future<void> sentinel = plugin.disconnected.get_future();
+	ConnectedManager connected(&plugin);
+	ASSERT_TRUE(connected.registered());
+	for (const char* frame : {R"({"event":"applicationDidLaunch","payload":{"application":"vlc"}})",
+	                          R"({"event":"applicationDidTerminate","payload":{"application":"vlc"}})",
+	                          R"({"event":"systemDidWakeUp"})",
+	                          R"({"event":"propertyInspectorDidAppear","action":"a","context":"c"})",
+	                          R"({"event":"propertyInspectorDidDisappear","action":"a","context":"c"})"})
+		connected.host.sendText(frame);
+	connected.host.sendText(kSentinelFrame);
+	EXPECT_EQ(sentinel.wait_for(10s), std::future_status::ready);
 }
 
 TEST(ESDConnectionManagerDispatch, MissingOrIllTypedMembersTakeTheirFallbacks)

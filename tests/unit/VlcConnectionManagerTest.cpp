@@ -29,13 +29,15 @@ std::string expectedRequest(const std::string& inTarget, const std::string& inHo
 	       "\r\n";
 }
 
-void expectErrorReport(const json& inResult, const std::string& inMessage, const std::string& inLogStart)
+void expectErrorReport(const json& inResult, const std::string& inMessage, const std::string& inLogStart,
+                       const std::string& inReason)
 {
 	ASSERT_TRUE(inResult.is_object()) << inResult;
-	EXPECT_EQ(inResult.size(), 3u) << inResult;
+	EXPECT_EQ(inResult.size(), 4u) << inResult;
 	EXPECT_EQ(inResult.value("error", false), true) << inResult;
 	EXPECT_EQ(inResult.value("message", ""), inMessage) << inResult;
 	EXPECT_EQ(inResult.value("logMessage", "").rfind(inLogStart, 0), 0u) << inResult;
+	EXPECT_EQ(inResult.value("reason", ""), inReason) << inResult;
 }
 
 class VlcConnectionManagerTest : public testing::Test
@@ -171,26 +173,47 @@ TEST_F(VlcConnectionManagerTest, EveryFailedAnswerGivesItsErrorReport)
 	const std::string connection = "Error connecting to VLC Server.";
 	const std::string connectionLog = "Error connecting to VLC Server: ";
 	const std::string okHeader = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
-	struct Case { const char* name; Mode mode; std::string raw; std::string message; std::string logMessage; bool exact; };
+	const std::string notice = "<html><body><!-- VLC_PASSWORD_NOT_SET -->Password for Web interface has not been set.</body></html>";
+	const std::string htmlHeader = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: ";
+	struct Case
+	{
+		const char* name;
+		Mode mode;
+		std::string raw;
+		std::string message;
+		std::string logMessage;
+		bool exact;
+		const char* reason;
+	};
 	const Case cases[] = {
-		{"401", Mode::Unauthorized, "", "Authentication to VLC Server failed.", "Authentication to VLC Server failed.", true},
-		{"403", Mode::Forbidden, "", unknown, "Received Unknown Error from Server: 403", true},
-		{"299", Mode::UnusualStatus, "", unknown, "Received Unknown Error from Server: 299", true},
+		{"401", Mode::Unauthorized, "", "Authentication to VLC Server failed.", "Authentication to VLC Server failed.", true,
+		 "unauthorized"},
+		{"403", Mode::Forbidden, "", unknown, "Received Unknown Error from Server: 403", true, "passwordNotSet"},
+		{"VLC's notice page with 200", Mode::Raw, htmlHeader + std::to_string(notice.size()) + "\r\n\r\n" + notice, unknown,
+		 "Received Unknown Error from Server: status 200 with a body that is not JSON", true, "passwordNotSet"},
+		{"VLC's 404 page, as VLC without a password answers", Mode::Raw,
+		 "HTTP/1.0 404 Not found\r\nContent-Length: 101\r\nContent-Type: text/html\r\n\r\n"
+		 "<h1>404 Not found (/requests/status.json)</h1>\n<hr />\n<a href=\"http://www.videolan.org\">VideoLAN</a>\n",
+		 unknown, "Received Unknown Error from Server: 404", true, "passwordNotSet"},
+		{"another server's 404", Mode::Raw, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found", unknown,
+		 "Received Unknown Error from Server: 404", true, "httpStatus"},
+		{"299", Mode::UnusualStatus, "", unknown, "Received Unknown Error from Server: 299", true, "httpStatus"},
 		{"500 without reason", Mode::Raw, "HTTP/1.1 500 \r\nContent-Length: 0\r\n\r\n", unknown,
-		 "Received Unknown Error from Server: 500", true},
-		{"HTML page with 200", Mode::NotJson, "", unknown, "Received Unknown Error from Server: ", false},
+		 "Received Unknown Error from Server: 500", true, "httpStatus"},
+		{"HTML page with 200", Mode::NotJson, "", unknown, "Received Unknown Error from Server: ", false, "notJson"},
 		{"empty 200", Mode::Raw, okHeader + "Content-Length: 0\r\n\r\n", unknown,
-		 "Received Unknown Error from Server: ", false},
+		 "Received Unknown Error from Server: ", false, "notJson"},
 		{"JSON with trailing text", Mode::Raw, okHeader + "Content-Length: 6\r\n\r\n{} {}\n", unknown,
-		 "Received Unknown Error from Server: ", false},
+		 "Received Unknown Error from Server: ", false, "notJson"},
 		{"JSON with a comment", Mode::Raw, okHeader + "Content-Length: 10\r\n\r\n{/*c*/ 1}\n", unknown,
-		 "Received Unknown Error from Server: ", false},
-		{"closed at once", Mode::CloseAtOnce, "", connection, connectionLog, false},
-		{"closed mid-body", Mode::Raw, okHeader + "Content-Length: 100\r\n\r\n{\"state\":", connection, connectionLog, false},
-		{"not HTTP", Mode::Raw, "SSH-2.0-OpenSSH_9.2\r\n\r\n", connection, connectionLog, false},
-		{"body over 8 MiB", Mode::Oversized, "", connection, connectionLog + "body limit exceeded", true},
+		 "Received Unknown Error from Server: ", false, "notJson"},
+		{"closed at once", Mode::CloseAtOnce, "", connection, connectionLog, false, "noHttpAnswer"},
+		{"closed mid-body", Mode::Raw, okHeader + "Content-Length: 100\r\n\r\n{\"state\":", connection, connectionLog, false,
+		 "noHttpAnswer"},
+		{"not HTTP", Mode::Raw, "SSH-2.0-OpenSSH_9.2\r\n\r\n", connection, connectionLog, false, "noHttpAnswer"},
+		{"body over 8 MiB", Mode::Oversized, "", connection, connectionLog + "body limit exceeded", true, "noHttpAnswer"},
 		{"header over 8 KiB", Mode::Raw, okHeader + "X-Padding: " + std::string(9000, 'p') + "\r\nContent-Length: 2\r\n\r\n{}",
-		 connection, connectionLog + "header limit exceeded", true},
+		 connection, connectionLog + "header limit exceeded", true, "noHttpAnswer"},
 	};
 	for (const Case& c : cases)
 	{
@@ -198,7 +221,7 @@ TEST_F(VlcConnectionManagerTest, EveryFailedAnswerGivesItsErrorReport)
 		server.setRawAnswer(c.raw);
 		json result = kStaleResult;
 		EXPECT_FALSE(client.getStatus(result)) << c.name;
-		expectErrorReport(result, c.message, c.logMessage);
+		expectErrorReport(result, c.message, c.logMessage, c.reason);
 		if (c.exact)
 			EXPECT_EQ(result.value("logMessage", ""), c.logMessage) << c.name;
 		else
@@ -234,18 +257,20 @@ TEST(VlcConnectionManagerUnreachable, ResolveAndConnectFailuresNameTheirStep)
 		client.setPassword("secret");
 		json result = kStaleResult;
 		EXPECT_FALSE(client.sendNext(result)) << c.name;
-		expectErrorReport(result, "Error connecting to VLC Server.", std::string("Error connecting to VLC Server: ") + c.step);
+		expectErrorReport(result, "Error connecting to VLC Server.", std::string("Error connecting to VLC Server: ") + c.step,
+		                  "unreachable");
 		EXPECT_EQ(result.dump().find("secret"), std::string::npos) << c.name;
 	}
 }
 
-void expectTimeLimitReport(const VlcConnectionManager& inClient, const std::string& inWhatTimedOut)
+void expectTimeLimitReport(const VlcConnectionManager& inClient, const std::string& inWhatTimedOut,
+                           const std::string& inReason)
 {
 	json result;
 	const auto start = std::chrono::steady_clock::now();
 	EXPECT_FALSE(inClient.getStatus(result));
 	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "a stalled peer must not hold the caller";
-	expectErrorReport(result, "Error connecting to VLC Server.", "");
+	expectErrorReport(result, "Error connecting to VLC Server.", "", inReason);
 	EXPECT_EQ(result.value("logMessage", ""),
 	          "Error connecting to VLC Server: " + inWhatTimedOut + " timed out after 3 seconds");
 }
@@ -253,13 +278,13 @@ void expectTimeLimitReport(const VlcConnectionManager& inClient, const std::stri
 TEST_F(VlcConnectionManagerTest, APeerThatNeverAnswersIsGivenUpAfterTheTimeLimit)
 {
 	server.setMode(Mode::NeverAnswer);
-	expectTimeLimitReport(client, "waiting for the answer");
+	expectTimeLimitReport(client, "waiting for the answer", "noHttpAnswer");
 }
 
 TEST_F(VlcConnectionManagerTest, AnAnswerTrickledByteByByteIsGivenUpAfterTheTimeLimit)
 {
 	server.setMode(Mode::Trickle);
-	expectTimeLimitReport(client, "waiting for the answer");
+	expectTimeLimitReport(client, "waiting for the answer", "noHttpAnswer");
 }
 
 TEST(VlcConnectionManagerUnreachable, AConnectionThatIsNeverAcceptedIsGivenUpAfterTheTimeLimit)
@@ -283,7 +308,7 @@ TEST(VlcConnectionManagerUnreachable, AConnectionThatIsNeverAcceptedIsGivenUpAft
 
 	VlcConnectionManager client;
 	client.setPort(std::to_string(listener.local_endpoint().port()));
-	expectTimeLimitReport(client, "connect: the connection");
+	expectTimeLimitReport(client, "connect: the connection", "unreachable");
 }
 
 TEST_F(VlcConnectionManagerTest, SettingsMayChangeWhileRequestsRunOnAnotherThread)

@@ -104,3 +104,36 @@ TEST(VlcStatus, AnUnrecognisedStateKeepsThePlayStateWhileTheRestIsReplaced)
 	status.readJsonPayload(json::array());
 	EXPECT_EQ(status.playState(), Stopped);
 }
+
+TEST(VlcStatus, DisplayTitleTakesNowPlayingThenTitleThenTheFileName)
+{
+	const json radio = {{"title", "Radio Sine FM"}, {"now_playing", "The Test Tones - First Light"},
+	                    {"filename", "listen.mp3"}, {"genre", "Ambient"}};
+	struct Case { const char* what; json document; std::string expected; };
+	const Case cases[] = {
+		{"captured tagged file", capturedStatus("vlc-status-playing.json"), "First Light"},
+		{"captured stopped player", capturedStatus("vlc-status-stopped.json"), ""},
+		{"radio stream: the song, not the station", withMeta(radio), "The Test Tones - First Light"},
+		{"radio between songs", withMeta({{"title", "Radio Sine FM"}, {"now_playing", ""}}), "Radio Sine FM"},
+		{"untagged file", withMeta({{"filename", "02-untitled take.flac"}}), "02-untitled take"},
+		{"empty title", withMeta({{"title", ""}, {"filename", "b.ogg"}}), "b"},
+		{"several dots", withMeta({{"filename", "live.at.home.mp3"}}), "live.at.home"},
+		{"no extension", withMeta({{"filename", "README"}}), "README"},
+		{"only an extension", withMeta({{"filename", ".ogg"}}), ".ogg"},
+		{"now playing not text", withMeta({{"now_playing", 3}, {"title", "T"}}), "T"},
+		{"nothing to name it by", withMeta(json::object()), ""},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(VlcStatus(c.document).displayTitle(), c.expected) << c.what;
+}
+
+TEST(VlcStatus, ANewDocumentReplacesTheStreamsNowPlayingAndFileName)
+{
+	VlcStatus status(withMeta({{"title", "Station"}, {"now_playing", "Song"}, {"filename", "x.mp3"}}));
+	EXPECT_EQ(status.nowPlaying(), "Song");
+	EXPECT_EQ(status.fileName(), "x.mp3");
+	status.readJsonPayload(withMeta({{"title", "Next file"}}));
+	EXPECT_EQ(status.nowPlaying(), "");
+	EXPECT_EQ(status.fileName(), "");
+	EXPECT_EQ(status.displayTitle(), "Next file");
+}

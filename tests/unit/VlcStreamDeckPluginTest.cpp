@@ -263,6 +263,31 @@ TEST_F(VlcStreamDeckPluginTest, AFailureLeavesTheKeysAsTheyWere)
 	EXPECT_EQ(frames[2], stateMessage("t", "Error connecting to VLC Server."));
 }
 
+TEST_F(VlcStreamDeckPluginTest, AnOpenedPropertyInspectorGetsTheLastStateMessageAtOnce)
+{
+	const auto openInspector = [&](const std::string& inContext) {
+		const std::size_t frames = deck.mark();
+		connected.host.sendText(json{{"event", "propertyInspectorDidAppear"}, {"action", kNext},
+		                             {"context", inContext}, {"device", "DEVICE-1"}}.dump());
+		return deck.framesSince(frames);
+	};
+	// Nothing to tell before the first response.
+	EXPECT_EQ(openInspector("n"), std::vector<std::string>{});
+
+	deck.appear(kNext, "n");
+	connectVlc();
+	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(openInspector("n"), std::vector<std::string>{stateMessage("n", kConnected)});
+
+	vlc.setMode(FakeVlcServer::Mode::Unauthorized);
+	deck.press(kNext, "n");
+	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(openInspector("n"), std::vector<std::string>{stateMessage("n", kAuthFailed)});
+	// Closing the inspector changes nothing.
+	connected.host.sendText(json{{"event", "propertyInspectorDidDisappear"}, {"action", kNext}, {"context", "n"}}.dump());
+	EXPECT_EQ(openInspector("n"), std::vector<std::string>{stateMessage("n", kAuthFailed)});
+}
+
 TEST_F(VlcStreamDeckPluginTest, KeysAreRecordedFromAppearToDisappear)
 {
 	connectVlc();
@@ -419,6 +444,16 @@ TEST_F(VlcStreamDeckPluginTest, FailedRefreshesNeverCountPollingBackOn)
 	const std::size_t requests = vlcMark();
 	EXPECT_EQ(tick(), std::vector<std::string>{});
 	EXPECT_EQ(vlcMark(), requests);
+}
+
+TEST_F(VlcStreamDeckPluginTest, AHostGivenAsAUrlReachesVlcAtItsHostAndPort)
+{
+	deck.appear(kNext, "k");
+	ASSERT_TRUE(deck.settle());
+	const std::size_t frames = deck.mark();
+	deck.sendSettings("http://127.0.0.1:" + vlc.portText() + "/", "1", kPassword);
+	EXPECT_EQ(deck.framesSince(frames),
+	          (std::vector<std::string>{logLine("received global settings"), stateMessage("k", kConnected)}));
 }
 
 TEST_F(VlcStreamDeckPluginTest, VolumeUpNeverGoesAboveVlcsMaximum)

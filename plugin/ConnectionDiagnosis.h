@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// What the outcome of a VLC request tells the user about the connection, as the
+// message that the settings page shows beside the state text. The message is sent
+// with sendToPropertyInspector, with the event name as its action identifier too:
+//
+//     connection->SendToPropertyInspector(kConnectionDiagnosisEvent, context,
+//         connectionDiagnosis(success, response, client.host(), client.port()));
+//
+// gives {"event":"com.brisko.vlc.rpc.diagnosis","case":"passwordRefused",
+// "host":"127.0.0.1","port":"8080"}. The cases are "ok", "unreachable" (nothing
+// answers at host and port), "passwordRefused", "noPassword" (VLC's web interface
+// has no password set) and "notVlc" (something answers, but not as VLC does).
+extern const char* const kConnectionDiagnosisEvent;
+
+// inSuccess and inResponse are a VLC request's result and its status document or
+// error report; inHost and inPort are the address the request went to.
+nlohmann::json connectionDiagnosis(bool inSuccess, const nlohmann::json& inResponse, const std::string& inHost,
+                                   const std::string& inPort);

@@ -1,0 +1,108 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "FakeVlcServer.h"
+#include "FreePort.h"
+#include "player/VlcConnectionManager.h"
+#include "plugin/ConnectionDiagnosis.h"
+#include "plugin/VlcAddress.h"
+
+using nlohmann::json;
+using Mode = FakeVlcServer::Mode;
+
+namespace
+{
+json diagnosis(const char* inCase, const std::string& inHost, const std::string& inPort)
+{
+	return {{"event", "com.brisko.vlc.rpc.diagnosis"}, {"case", inCase}, {"host", inHost}, {"port", inPort}};
+}
+
+json diagnoseStatusRequest(const VlcConnectionManager& inClient)
+{
+	json response;
+	const bool success = inClient.getStatus(response);
+	return connectionDiagnosis(success, response, inClient.host(), inClient.port());
+}
+}
+
+// The real client against a peer that answers as each case does, so that the client's
+// reports and the diagnosis are checked together.
+TEST(ConnectionDiagnosis, NamesTheCaseThatEachAnswerShows)
+{
+	FakeVlcServer server;
+	VlcConnectionManager client;
+	client.setPort(server.portText());
+	client.setPassword("secret");
+	struct Case { const char* name; Mode mode; std::string raw; const char* expected; };
+	const Case cases[] = {
+		{"VLC answers", Mode::Status, "", "ok"},
+		{"password refused", Mode::Unauthorized, "", "passwordRefused"},
+		{"no password set in VLC", Mode::Forbidden, "", "noPassword"},
+		{"VLC's notice page", Mode::Raw,
+		 "HTTP/1.1 200 OK\r\nContent-Length: 29\r\n\r\n<!-- VLC_PASSWORD_NOT_SET -->", "noPassword"},
+		{"VLC's 404 page", Mode::Raw,
+		 "HTTP/1.0 404 Not found\r\nContent-Length: 46\r\n\r\n<a href=\"http://www.videolan.org\">VideoLAN</a>", "noPassword"},
+		{"a web page", Mode::NotJson, "", "notVlc"},
+		{"another HTTP status", Mode::UnusualStatus, "", "notVlc"},
+		{"not HTTP at all", Mode::Raw, "SSH-2.0-OpenSSH_9.2\r\n", "notVlc"},
+		{"closed without a word", Mode::CloseAtOnce, "", "notVlc"},
+	};
+	for (const Case& c : cases)
+	{
+		server.setMode(c.mode);
+		server.setRawAnswer(c.raw);
+		EXPECT_EQ(diagnoseStatusRequest(client), diagnosis(c.expected, "127.0.0.1", server.portText())) << c.name;
+	}
+}
+
+TEST(ConnectionDiagnosis, NothingListeningOrAnUnknownNameIsUnreachable)
+{
+	struct Case { const char* host; std::string port; };
+	for (const Case& c : {Case{"127.0.0.1", freePort()}, Case{"no-such-host.invalid", "8080"}})
+	{
+		VlcConnectionManager client;
+		client.setHost(c.host);
+		client.setPort(c.port);
+		EXPECT_EQ(diagnoseStatusRequest(client), diagnosis("unreachable", c.host, c.port)) << c.host;
+	}
+}
+
+TEST(ConnectionDiagnosis, AReportWithoutAKnownReasonCountsAsUnreachable)
+{
+	const json reports[] = {
+		{{"error", true}, {"message", "Error connecting to VLC Server."}},
+		{{"error", true}, {"reason", "somethingNew"}},
+		{{"error", true}, {"reason", 401}},
+		json(nullptr),
+	};
+	for (const json& report : reports)
+		EXPECT_EQ(connectionDiagnosis(false, report, "h", "1"), diagnosis("unreachable", "h", "1")) << report;
+}
+
+TEST(VlcAddress, ReadsAHostGivenAsAUrlAsHostAndPort)
+{
+	struct Case { const char* host; const char* port; const char* expectedHost; const char* expectedPort; };
+	const Case cases[] = {
+		{"127.0.0.1", "8080", "127.0.0.1", "8080"},
+		{"vlc.local", "", "vlc.local", ""},
+		{"", "8080", "", "8080"},
+		{"http://192.168.1.20:8080/", "9999", "192.168.1.20", "8080"},
+		{"http://vlc.local/", "9090", "vlc.local", "9090"},
+		{"https://vlc.local:8443", "8080", "vlc.local", "8443"},
+		{"vlc.local:8081", "8080", "vlc.local", "8081"},
+		{"vlc.local/requests/status.json", "8080", "vlc.local", "8080"},
+		{"http://vlc.local:8080/requests/status.json?command=pl_pause", "", "vlc.local", "8080"},
+		{"http://:secret@vlc.local:8080/", "", "vlc.local", "8080"},
+		{"vlc.local:", "8080", "vlc.local", "8080"},
+		{"[::1]:8081", "8080", "::1", "8081"},
+		{"http://[fe80::1]/", "8080", "fe80::1", "8080"},
+		{"fe80::1", "8080", "fe80::1", "8080"},
+	};
+	for (const Case& c : cases)
+	{
+		const VlcAddress address = readVlcAddress(c.host, c.port);
+		EXPECT_EQ(address.host, c.expectedHost) << c.host;
+		EXPECT_EQ(address.port, c.expectedPort) << c.host;
+	}
+}
