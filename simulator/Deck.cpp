@@ -6,9 +6,6 @@ using nlohmann::json;
 
 namespace
 {
-const char kKeypad[] = "Keypad";
-const char kEncoder[] = "Encoder";
-
 const DeviceModel kDeviceModels[] = {
 	{"standard", "Stream Deck", 0, 5, 3, 0},
 	{"plus", "Stream Deck +", 7, 4, 2, 4},

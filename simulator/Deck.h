@@ -8,12 +8,16 @@
 
 #include "Manifest.h"
 
+// What a key or dial is to the plugin: its "controller".
+inline const char kKeypad[] = "Keypad";
+inline const char kEncoder[] = "Encoder";
+
 // One key of the virtual device and whatever the plugin has put on it.
 struct DeckKey
 {
 	int column = 0;
 	int row = 0;
-	std::string controller = "Keypad";  // what the key is to the plugin: "Keypad" (a key), "Encoder" (a dial)
+	std::string controller = kKeypad;  // kKeypad for a key, kEncoder for a dial
 	std::string action;   // empty: nothing on this key
 	std::string context;  // the key instance's context while an action is on it
 	int state = 0;

@@ -15,7 +15,7 @@ std::string DeckModel::dialLayout(const std::string& context) const
 {
 	const DeckKey* key = deck.key(deck.indexOf(context));
 	const ManifestAction* action = key ? actionOf(*key) : nullptr;
-	return action && key->controller == "Encoder" ? layoutOf(*key, *action) : std::string();
+	return action && key->controller == kEncoder ? layoutOf(*key, *action) : std::string();
 }
 
 std::string DeckModel::layoutOf(const DeckKey& dial, const ManifestAction& action)

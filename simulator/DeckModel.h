@@ -53,7 +53,7 @@ struct DeckModel
 	Manifest manifest;
 	GlobalSettingsStore settings;
 	unsigned short port = 0;  // where the plugin, its inspectors and the page connect
-	std::set<int> pressed;    // keys held down
+	std::set<int> pressed;    // keys and dials held down
 	PluginState plugin;
 	InspectorSelection inspector;
 

@@ -27,7 +27,7 @@ DeckKey* heldBy(Peers& peers, int index, const char* controller)
 void keyDown(Peers& peers, const CheckedFrame& checked)
 {
 	const int index = keyOf(checked);
-	DeckKey* key = heldBy(peers, index, "Keypad");
+	DeckKey* key = heldBy(peers, index, kKeypad);
 	if (!key || peers.model.pressed.count(index))
 		return;
 	peers.model.pressed.insert(index);
@@ -50,7 +50,7 @@ void keyUp(Peers& peers, const CheckedFrame& checked)
 void dialDown(Peers& peers, const CheckedFrame& checked)
 {
 	const int index = keyOf(checked);
-	DeckKey* dial = heldBy(peers, index, "Encoder");
+	DeckKey* dial = heldBy(peers, index, kEncoder);
 	if (!dial || !peers.model.pressed.insert(index).second)
 		return;
 	peers.plugin.send(peers.model.deck.keyEvent("dialDown", *dial));
@@ -59,7 +59,7 @@ void dialDown(Peers& peers, const CheckedFrame& checked)
 void dialUp(Peers& peers, const CheckedFrame& checked)
 {
 	const int index = keyOf(checked);
-	DeckKey* dial = heldBy(peers, index, "Encoder");
+	DeckKey* dial = heldBy(peers, index, kEncoder);
 	if (!dial || !peers.model.pressed.erase(index))
 		return;
 	peers.plugin.send(peers.model.deck.keyEvent("dialUp", *dial));
@@ -68,13 +68,13 @@ void dialUp(Peers& peers, const CheckedFrame& checked)
 void dialRotate(Peers& peers, const CheckedFrame& checked)
 {
 	const int index = keyOf(checked);
-	if (const DeckKey* dial = heldBy(peers, index, "Encoder"))
+	if (const DeckKey* dial = heldBy(peers, index, kEncoder))
 		peers.plugin.send(peers.model.deck.dialRotate(*dial, jsonInt(checked.frame, "ticks", 0), peers.model.pressed.count(index) > 0));
 }
 
 void touchTap(Peers& peers, const CheckedFrame& checked)
 {
-	const DeckKey* dial = heldBy(peers, keyOf(checked), "Encoder");
+	const DeckKey* dial = heldBy(peers, keyOf(checked), kEncoder);
 	if (!dial)
 		return;
 	const int x = std::clamp(jsonInt(checked.frame, "x", 0), 0, 199);

@@ -184,7 +184,7 @@ void Simulator::peerRegistration(const std::shared_ptr<WebSocketConnection>& con
 	{
 		mInspector.registered(connection);
 		if (const DeckKey* key = mModel.deck.key(mModel.inspector.key); key && key->hasAction())
-			mLog.add("info", "the property inspector of " + (key->controller == "Encoder"
+			mLog.add("info", "the property inspector of " + (key->controller == kEncoder
 				? "dial " + std::to_string(key->column + 1) : "key " + std::to_string(mModel.inspector.key + 1)) + " registered");
 		tellPluginAboutInspector(mPeers, "propertyInspectorDidAppear");
 		return;
