@@ -145,3 +145,12 @@ test('a tap on the strip tells where it touched, and the plugin may change the l
 	fs.mkdirSync(screenshotDir, { recursive: true });
 	await page.screenshot({ path: path.join(screenshotDir, 'deck-simulator-plus.png') });
 });
+
+test('an empty dial offers the dial actions only, and one put on it appears as a dial', async () => {
+	await page.getByRole('button', { name: 'Settings of dial 3' }).click();
+	await waitFor('the dial heading', async () => (await page.locator('#inspector-heading').textContent()) === 'Dial 3 (empty)');
+	assert.deepEqual(await page.locator('#assign option').allTextContents(), ['(no action)', 'Volume', 'Seek']);
+	await page.locator('#assign').selectOption({ label: 'Seek' });
+	await waitFor('willAppear', async () => (await logText()).includes('willAppear com.example.seek Encoder at 2,0'));
+	assert.equal(await knob(10).getAttribute('data-action'), 'com.example.seek');
+});
