@@ -6,42 +6,69 @@ using nlohmann::json;
 
 namespace
 {
-const char kDeviceName[] = "Stream Deck";
-const int kDeviceType = 0;  // the Stream Deck of 5 by 3 keys
+const DeviceModel kDeviceModels[] = {
+	{"standard", "Stream Deck", 0, 5, 3, 0},
+	{"plus", "Stream Deck +", 7, 4, 2, 4},
+};
 
-// What the payload of an event about a key holds besides its settings, coordinates and
-// "isInMultiAction".
+// What the payload of an event about a key or dial holds besides its settings and
+// coordinates. "state" goes with keys only: a dial has none.
 struct KeyEventForm
 {
 	bool state;
 	bool controller;
+	bool multiAction;  // "isInMultiAction"
 };
 
 KeyEventForm formOf(const std::string& event)
 {
 	static const std::map<std::string, KeyEventForm> forms = {
-		{"willAppear", {true, true}},
-		{"willDisappear", {true, true}},
-		{"keyDown", {true, false}},
-		{"keyUp", {true, false}},
-		{"didReceiveSettings", {false, false}},
+		{"willAppear", {true, true, true}},
+		{"willDisappear", {true, true, true}},
+		{"keyDown", {true, false, true}},
+		{"keyUp", {true, false, true}},
+		{"didReceiveSettings", {false, false, true}},
+		{"dialDown", {false, true, false}},
+		{"dialUp", {false, true, false}},
+		{"dialRotate", {false, true, false}},
+		{"touchTap", {false, true, false}},
 	};
 	const auto form = forms.find(event);
-	return form != forms.end() ? form->second : KeyEventForm{true, false};
+	return form != forms.end() ? form->second : KeyEventForm{true, false, true};
 }
 }
 
-Deck::Deck(std::string deviceId, int columns, int rows)
-	: mDeviceId(std::move(deviceId)), mColumns(columns), mRows(rows)
+const DeviceModel* findDeviceModel(const std::string& option)
 {
-	for (int row = 0; row < rows; ++row)
-		for (int column = 0; column < columns; ++column)
+	for (const DeviceModel& model : kDeviceModels)
+		if (option == model.option)
+			return &model;
+	return nullptr;
+}
+
+Deck::Deck(std::string deviceId, int columns, int rows)
+	: Deck(std::move(deviceId), DeviceModel{"", kDeviceModels[0].name, kDeviceModels[0].type, columns, rows, 0})
+{
+}
+
+Deck::Deck(std::string deviceId, const DeviceModel& model)
+	: mDeviceId(std::move(deviceId)), mName(model.name), mType(model.type), mColumns(model.columns), mRows(model.rows)
+{
+	for (int row = 0; row < mRows; ++row)
+		for (int column = 0; column < mColumns; ++column)
 		{
 			DeckKey key;
 			key.column = column;
 			key.row = row;
 			mKeys.push_back(key);
 		}
+	for (int dial = 0; dial < model.dials; ++dial)
+	{
+		DeckKey key;
+		key.column = dial;
+		key.controller = kEncoder;
+		mKeys.push_back(key);
+	}
 }
 
 DeckKey* Deck::key(int index)
@@ -89,6 +116,19 @@ void Deck::clear(int index)
 	*target = empty;
 }
 
+void Deck::placeActions(const std::vector<ManifestAction>& actions, const std::function<std::string()>& newContext)
+{
+	int nextKey = 0;
+	int nextDial = keyCount();
+	for (const ManifestAction& action : actions)
+	{
+		if (action.runsOn(kKeypad) && nextKey < keyCount())
+			place(nextKey++, action, newContext());
+		if (action.runsOn(kEncoder) && nextDial < size())
+			place(nextDial++, action, newContext());
+	}
+}
+
 bool Deck::setState(DeckKey& key, const ManifestAction& action, int state)
 {
 	if (state < 0 || state >= action.stateCount())
@@ -131,6 +171,8 @@ void Deck::forgetLooks(DeckKey& key)
 		title.clear();
 	for (std::string& image : key.images)
 		image.clear();
+	key.layout.clear();
+	key.feedback = json::object();
 }
 
 void Deck::toggleAfterRelease(DeckKey& key, const ManifestAction& action)
@@ -145,10 +187,11 @@ json Deck::keyEvent(const std::string& event, const DeckKey& key) const
 	json payload = {
 		{"settings", key.settings},
 		{"coordinates", {{"column", key.column}, {"row", key.row}}},
-		{"isInMultiAction", false},
 	};
 	const KeyEventForm form = formOf(event);
-	if (form.state)
+	if (form.multiAction)
+		payload["isInMultiAction"] = false;
+	if (form.state && key.controller == kKeypad)
 		payload["state"] = key.state;
 	if (form.controller)
 		payload["controller"] = key.controller;
@@ -159,6 +202,22 @@ json Deck::keyEvent(const std::string& event, const DeckKey& key) const
 		{"device", mDeviceId},
 		{"payload", payload},
 	};
+}
+
+json Deck::dialRotate(const DeckKey& dial, int ticks, bool pressed) const
+{
+	json event = keyEvent("dialRotate", dial);
+	event["payload"]["ticks"] = ticks;
+	event["payload"]["pressed"] = pressed;
+	return event;
+}
+
+json Deck::touchTap(const DeckKey& dial, int x, int y, bool hold) const
+{
+	json event = keyEvent("touchTap", dial);
+	event["payload"]["tapPos"] = {x, y};
+	event["payload"]["hold"] = hold;
+	return event;
 }
 
 json Deck::actionInfo(const DeckKey& key) const
@@ -178,9 +237,9 @@ json Deck::deviceInfo() const
 {
 	return {
 		{"id", mDeviceId},
-		{"name", kDeviceName},
+		{"name", mName},
 		{"size", {{"columns", mColumns}, {"rows", mRows}}},
-		{"type", kDeviceType},
+		{"type", mType},
 	};
 }
 

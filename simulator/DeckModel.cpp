@@ -11,6 +11,18 @@ int DeckModel::keyStateCount(const std::string& context) const
 	return action ? action->stateCount() : 0;
 }
 
+std::string DeckModel::dialLayout(const std::string& context) const
+{
+	const DeckKey* key = deck.key(deck.indexOf(context));
+	const ManifestAction* action = key ? actionOf(*key) : nullptr;
+	return action && key->controller == kEncoder ? layoutOf(*key, *action) : std::string();
+}
+
+std::string DeckModel::layoutOf(const DeckKey& dial, const ManifestAction& action)
+{
+	return dial.layout.empty() ? action.encoderLayout : dial.layout;
+}
+
 std::string DeckModel::applicationInfo() const
 {
 	const json info = {

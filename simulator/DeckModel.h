@@ -53,7 +53,7 @@ struct DeckModel
 	Manifest manifest;
 	GlobalSettingsStore settings;
 	unsigned short port = 0;  // where the plugin, its inspectors and the page connect
-	std::set<int> pressed;    // keys held down
+	std::set<int> pressed;    // keys and dials held down
 	PluginState plugin;
 	InspectorSelection inspector;
 
@@ -67,6 +67,9 @@ struct DeckModel
 	const ManifestAction* actionOf(const DeckKey& key) const { return manifest.find(key.action); }
 	// The state count of the action on the key with this context; 0 when no key has it.
 	int keyStateCount(const std::string& context) const;
+	// The touch strip layout of the dial with this context; empty text when no dial has it.
+	std::string dialLayout(const std::string& context) const;
+	static std::string layoutOf(const DeckKey& dial, const ManifestAction& action);
 	// "-info" as the plugin gets it, and the inspector's "info".
 	std::string applicationInfo() const;
 	// The plugin has ended: no key is held and the plugin's looks are gone.

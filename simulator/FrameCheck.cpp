@@ -1,6 +1,7 @@
 #include "FrameCheck.h"
 
 #include "JsonFields.h"
+#include "StripLayouts.h"
 
 using nlohmann::json;
 
@@ -63,6 +64,9 @@ std::string checkContext(ContextKind kind, const std::string& context, const Fra
 	case ContextKind::Key:
 		stateCount = scope.keyStateCount ? scope.keyStateCount(context) : 0;
 		return stateCount > 0 ? std::string() : "\"context\" names no visible key";
+	case ContextKind::Dial:
+		stateCount = scope.keyStateCount ? scope.keyStateCount(context) : 0;
+		return scope.dialLayout && !scope.dialLayout(context).empty() ? std::string() : "\"context\" names no dial";
 	case ContextKind::Plugin:
 		return context == scope.pluginUUID ? std::string() : "\"context\" must be the plugin UUID";
 	case ContextKind::Inspector:
@@ -113,6 +117,19 @@ std::string needsKeyIndex(const json& frame, const FrameScope&, int)
 {
 	const json* key = jsonMember(frame, "key");
 	return key && key->is_number_integer() ? "" : "\"key\" must be a key's index";
+}
+
+std::string needsFeedback(const json& frame, const FrameScope& scope, int)
+{
+	const std::string layout = scope.dialLayout ? scope.dialLayout(jsonText(frame, "context")) : std::string();
+	const json* payload = payloadOf(frame);
+	return checkFeedback(payload ? *payload : json(), findStripLayout(layout));
+}
+
+std::string needsFeedbackLayout(const json& frame, const FrameScope&, int)
+{
+	const json* payload = payloadOf(frame);
+	return checkFeedbackLayout(payload ? *payload : json());
 }
 
 FrameRule needsText(const char* name)

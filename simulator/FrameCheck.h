@@ -44,10 +44,14 @@ struct FrameScope
 	// The number of states of the action on the key with this context, or 0 when no
 	// visible key has that context.
 	std::function<int(const std::string& context)> keyStateCount;
+	// The touch strip layout of the dial with this context, or empty text when no visible
+	// dial has that context.
+	std::function<std::string(const std::string& context)> dialLayout;
 };
 
 // Where a frame's "context" must point.
-enum class ContextKind { None, Key, Plugin, Inspector };
+// Where a frame's "context" must point; a Key is a key or a dial.
+enum class ContextKind { None, Key, Dial, Plugin, Inspector };
 
 // Checks a frame whose context is right; "stateCount" is that of the key the context
 // names (0 for other contexts). Returns the problem, or empty text.
@@ -71,6 +75,10 @@ std::string needsObject(const nlohmann::json& frame, const FrameScope& scope, in
 std::string needsState(const nlohmann::json& frame, const FrameScope& scope, int stateCount);
 std::string needsDevice(const nlohmann::json& frame, const FrameScope& scope, int stateCount);
 std::string needsKeyIndex(const nlohmann::json& frame, const FrameScope& scope, int stateCount);
+// setFeedback: items of the dial's layout with values of their types.
+std::string needsFeedback(const nlohmann::json& frame, const FrameScope& scope, int stateCount);
+// setFeedbackLayout: a built-in layout or a layout file.
+std::string needsFeedbackLayout(const nlohmann::json& frame, const FrameScope& scope, int stateCount);
 // A payload with this text member.
 FrameRule needsText(const char* name);
 // setTitle and setImage: an optional text, an optional target 0 to 2, an optional state.

@@ -1,5 +1,6 @@
 #include "Manifest.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "JsonFields.h"
@@ -27,6 +28,16 @@ bool parseAction(const json& entry, const std::string& pluginInspector, Manifest
 	if (action.propertyInspectorPath.empty())
 		action.propertyInspectorPath = pluginInspector;
 	action.disableAutomaticStates = jsonBool(entry, "DisableAutomaticStates", false);
+	if (const json* controllers = jsonMember(entry, "Controllers"); controllers && controllers->is_array())
+	{
+		action.controllers.clear();
+		for (const json& controller : *controllers)
+			if (controller.is_string())
+				action.controllers.push_back(controller.get<std::string>());
+	}
+	const json& encoder = jsonObject(entry, "Encoder");
+	action.encoderLayout = jsonText(encoder, "layout", action.encoderLayout);
+	action.encoderIcon = jsonText(encoder, "Icon", jsonText(entry, "Icon"));
 
 	const json* states = jsonMember(entry, "States");
 	if (!states || !states->is_array() || states->empty())
@@ -100,6 +111,11 @@ bool Manifest::load(const std::string& pluginFolder, Manifest& manifest, std::st
 		return false;
 	}
 	return parse(document, manifest, error);
+}
+
+bool ManifestAction::runsOn(const std::string& controller) const
+{
+	return std::find(controllers.begin(), controllers.end(), controller) != controllers.end();
 }
 
 const ManifestAction* Manifest::find(const std::string& uuid) const

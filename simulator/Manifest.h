@@ -17,8 +17,12 @@ struct ManifestAction
 	std::vector<std::string> titleAlignments;  // one per state: "top", "middle" or "bottom"
 	std::vector<bool> showTitles;  // one per state
 	bool disableAutomaticStates = false;
+	std::vector<std::string> controllers = {"Keypad"};  // "Controllers": "Keypad" (a key), "Encoder" (a dial)
+	std::string encoderLayout = "$X1";  // "Encoder"."layout": the touch strip's layout at the start
+	std::string encoderIcon;            // "Encoder"."Icon", else the action's "Icon"; without the extension
 
 	int stateCount() const { return static_cast<int>(stateImages.size()); }
+	bool runsOn(const std::string& controller) const;
 };
 
 // What the deck needs to know of the plugin folder's manifest.json.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "JsonFields.h"
+#include "StripLayouts.h"
 
 using nlohmann::json;
 
@@ -76,6 +77,64 @@ json keyEntry(const DeckModel& model, int index)
 	return entry;
 }
 
+// The first state's look that the plugin set, else the manifest's.
+std::string firstLook(const std::vector<std::string>& looks, const std::string& fallback)
+{
+	return !looks.empty() && !looks[0].empty() ? looks[0] : fallback;
+}
+
+// What a dial's part of the touch strip shows: every item of its layout where it stands,
+// with what the plugin gave it over the layout's own. The items of a layout of the
+// plugin's own are not known: what the plugin gave them is listed, without places.
+json stripItems(const DeckKey& dial, const ManifestAction& action, const std::string& layoutId)
+{
+	const std::string icon = action.encoderIcon.empty() ? "" : "/plugin/" + action.encoderIcon;
+	const std::string title = firstLook(dial.titles, action.stateTitles.empty() || action.stateTitles[0].empty()
+	                                                     ? action.name : action.stateTitles[0]);
+	json items = json::array();
+	const StripLayout* layout = findStripLayout(layoutId);
+	if (!layout)
+	{
+		for (const auto& [key, properties] : dial.feedback.items())
+		{
+			json shown = {{"key", key}, {"type", "text"}};
+			shown.update(properties);
+			items.push_back(shown);
+		}
+		return items;
+	}
+	for (const StripItem& item : layout->items)
+	{
+		json shown = {{"key", item.key}, {"type", item.type},
+		              {"rect", {item.rect[0], item.rect[1], item.rect[2], item.rect[3]}}};
+		const std::string key = item.key;
+		if (key == "title")
+			shown["value"] = title;
+		else if (key == "icon")
+			shown["value"] = firstLook(dial.images, icon);
+		else if (shown["type"] == "bar" || shown["type"] == "gbar")
+			shown.update(json{{"value", 0}, {"range", {{"min", 0}, {"max", 100}}}});
+		shown.update(jsonObject(dial.feedback, item.key));
+		items.push_back(shown);
+	}
+	return items;
+}
+
+json dialEntry(const DeckModel& model, int index)
+{
+	const DeckKey& dial = *model.deck.key(index);
+	json entry = {{"index", index}, {"column", dial.column}, {"action", dial.action}};
+	const ManifestAction* action = model.actionOf(dial);
+	if (!action)
+		return entry;
+	const std::string layout = DeckModel::layoutOf(dial, *action);
+	entry["name"] = action->name;
+	entry["tooltip"] = action->tooltip;
+	entry["layout"] = layout;
+	entry["items"] = stripItems(dial, *action, layout);
+	return entry;
+}
+
 // What the page needs to load the selected key's property inspector as the application does.
 json inspectorEntry(const DeckModel& model)
 {
@@ -98,11 +157,14 @@ json inspectorEntry(const DeckModel& model)
 json PageHub::snapshot() const
 {
 	json keys = json::array();
-	for (int i = 0; i < mModel.deck.size(); ++i)
+	for (int i = 0; i < mModel.deck.keyCount(); ++i)
 		keys.push_back(keyEntry(mModel, i));
+	json dials = json::array();
+	for (int i = mModel.deck.keyCount(); i < mModel.deck.size(); ++i)
+		dials.push_back(dialEntry(mModel, i));
 	json actions = json::array();
 	for (const ManifestAction& action : mModel.manifest.actions)
-		actions.push_back({{"uuid", action.uuid}, {"name", action.name}});
+		actions.push_back({{"uuid", action.uuid}, {"name", action.name}, {"controllers", action.controllers}});
 	const PluginState& plugin = mModel.plugin;
 	return {
 		{"type", "deck"},
@@ -110,6 +172,7 @@ json PageHub::snapshot() const
 		{"rows", mModel.deck.rows()},
 		{"plugin", {{"status", plugin.status}, {"running", plugin.running}, {"registered", plugin.registered}}},
 		{"keys", keys},
+		{"dials", dials},
 		{"actions", actions},
 		{"inspector", inspectorEntry(mModel)},
 		{"settings", mModel.settings.masked()},

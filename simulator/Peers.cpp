@@ -10,6 +10,7 @@ FrameScope scopeOf(const Peers& peers)
 	scope.deviceId = peers.model.deck.deviceId();
 	const DeckModel& model = peers.model;
 	scope.keyStateCount = [&model](const std::string& context) { return model.keyStateCount(context); };
+	scope.dialLayout = [&model](const std::string& context) { return model.dialLayout(context); };
 	return scope;
 }
 

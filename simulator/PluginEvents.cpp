@@ -47,6 +47,31 @@ void setState(Peers& peers, const CheckedFrame& checked)
 	peers.model.changed();
 }
 
+// What the plugin gives a layout item is kept over what it gave before, property by
+// property; null gives the item back to its layout.
+void setFeedback(Peers& peers, const CheckedFrame& checked)
+{
+	json& feedback = targetOf(peers, checked).key->feedback;
+	for (const auto& [item, value] : checked.payload().items())
+	{
+		if (value.is_null())
+			feedback.erase(item);
+		else if (value.is_object())
+			feedback[item].update(value);
+		else
+			feedback[item]["value"] = value;
+	}
+	peers.model.changed();
+}
+
+void setFeedbackLayout(Peers& peers, const CheckedFrame& checked)
+{
+	DeckKey& dial = *targetOf(peers, checked).key;
+	dial.layout = jsonText(checked.payload(), "layout");
+	dial.feedback = json::object();
+	peers.model.changed();
+}
+
 void flash(Peers& peers, const CheckedFrame& checked)
 {
 	peers.pages.flash(targetOf(peers, checked).index, checked.event == "showOk" ? "ok" : "alert");
@@ -110,6 +135,8 @@ const EventTable& pluginEvents()
 	static const EventTable table = {
 		{"setTitle", {ContextKind::Key, looksRule("title"), fromPlugin::setTitle}},
 		{"setImage", {ContextKind::Key, looksRule("image"), fromPlugin::setImage}},
+		{"setFeedback", {ContextKind::Dial, needsFeedback, fromPlugin::setFeedback}},
+		{"setFeedbackLayout", {ContextKind::Dial, needsFeedbackLayout, fromPlugin::setFeedbackLayout}},
 		{"showAlert", {ContextKind::Key, needsNothing, fromPlugin::flash}},
 		{"showOk", {ContextKind::Key, needsNothing, fromPlugin::flash}},
 		{"setState", {ContextKind::Key, needsState, fromPlugin::setState}},

@@ -36,13 +36,19 @@ ApplicationFacts applicationFacts(const SimulatorOptions& options)
 {
 	return {options.language, options.platform, options.applicationVersion};
 }
+
+const DeviceModel& deviceModel(const SimulatorOptions& options)
+{
+	const DeviceModel* model = findDeviceModel(options.device);
+	return model ? *model : *findDeviceModel("standard");
+}
 }
 
 Simulator::Simulator(boost::asio::io_context& io, SimulatorOptions options)
 	: mIo(io),
 	  mOptions(std::move(options)),
 	  mLog(mOptions.echoLog),
-	  mModel(applicationFacts(mOptions), Deck(randomId(), mOptions.columns, mOptions.rows), mOptions.settingsFile),
+	  mModel(applicationFacts(mOptions), Deck(randomId(), deviceModel(mOptions)), mOptions.settingsFile),
 	  mPlugin(io, mModel, mLog),
 	  mInspector(mModel),
 	  mPages(mModel, mLog),
@@ -87,9 +93,7 @@ bool Simulator::start(std::string& error)
 	mServer->onWebSocket = [this](const HttpRequest& request, const std::shared_ptr<WebSocketConnection>& connection) {
 		connected(request, connection);
 	};
-	const std::vector<ManifestAction>& actions = mModel.manifest.actions;
-	for (std::size_t i = 0; i < actions.size() && static_cast<int>(i) < mModel.deck.size(); ++i)
-		mModel.deck.place(static_cast<int>(i), actions[i], randomId());
+	mModel.deck.placeActions(mModel.manifest.actions, randomId);
 	if (!mModel.settings.filePath().empty())
 		mLog.add("info", "global settings are kept in " + mModel.settings.filePath());
 	mPlugin.start(mOptions.pluginExecutable, mOptions.pluginFolder);
@@ -180,7 +184,8 @@ void Simulator::peerRegistration(const std::shared_ptr<WebSocketConnection>& con
 	{
 		mInspector.registered(connection);
 		if (const DeckKey* key = mModel.deck.key(mModel.inspector.key); key && key->hasAction())
-			mLog.add("info", "the property inspector of key " + std::to_string(mModel.inspector.key + 1) + " registered");
+			mLog.add("info", "the property inspector of " + (key->controller == kEncoder
+				? "dial " + std::to_string(key->column + 1) : "key " + std::to_string(mModel.inspector.key + 1)) + " registered");
 		tellPluginAboutInspector(mPeers, "propertyInspectorDidAppear");
 		return;
 	}

@@ -23,8 +23,7 @@ struct SimulatorOptions
 	std::string language = "en";
 	std::string platform = "mac";
 	std::string applicationVersion = "6.6.1.20596";
-	int columns = 5;
-	int rows = 3;
+	std::string device = "standard";  // a name that findDeviceModel knows
 	std::string settingsFile;  // empty: the global settings live in memory only
 	nlohmann::json presetSettings = nlohmann::json::object();  // merged into the global settings at start
 	bool echoLog = true;       // copy the log panel to standard output

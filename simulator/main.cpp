@@ -9,6 +9,7 @@
 
 #include <boost/asio.hpp>
 
+#include "Deck.h"
 #include "GlobalSettingsStore.h"
 #include "Simulator.h"
 
@@ -25,6 +26,8 @@ void printUsage()
 		"  --port N                 the port of the deck page and of the plugin connection (default: a free one)\n"
 		"  --language CODE          the application language handed to the plugin (default: en)\n"
 		"  --platform NAME          the platform handed to the plugin (default: mac)\n"
+		"  --device NAME            the device: standard (5x3 keys) or plus (Stream Deck +: 4x2 keys, four dials\n"
+		"                           and the touch strip) (default: standard)\n"
 		"  --vlc-host HOST          put vlcHost into the global settings\n"
 		"  --vlc-port PORT          put vlcPort into the global settings\n"
 		"                           (vlcPassword is taken from the environment variable " << kPasswordVariable << ")\n"
@@ -59,6 +62,8 @@ bool parseOptions(int argc, char** argv, SimulatorOptions& options)
 			ok = value(options.language);
 		else if (option == "--platform")
 			ok = value(options.platform);
+		else if (option == "--device")
+			ok = value(options.device) && findDeviceModel(options.device);
 		else if (option == "--settings-file")
 			ok = value(options.settingsFile);
 		else if (option == "--save-settings")

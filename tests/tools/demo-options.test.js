@@ -50,6 +50,8 @@ test.describe('refuses', () => {
 		{ args: ['--vlc-password-file', ''], pattern: /--vlc-password-file needs a value/ },
 		{ args: ['--vlc-password-file', '/nonexistent/vlc-password'], pattern: /cannot read the password file \/nonexistent\/vlc-password/ },
 		{ args: ['--vlc-password-file', os.tmpdir()], pattern: /cannot read the password file/ },
+		{ args: ['--device'], pattern: /--device needs a value/ },
+		{ args: ['--device', 'xl'], pattern: /--device takes standard or plus, not xl/ },
 	];
 	for (const { args, pattern } of cases) {
 		test(JSON.stringify(args.join(' ')), () => expectRefused(args, pattern));

@@ -24,6 +24,18 @@ function temporaryFolder(name) {
 	return fs.mkdtempSync(path.join(os.tmpdir(), name + '-'));
 }
 
+// A plugin folder NAME.sdPlugin in FOLDER with this manifest, whose executable runs the
+// node script PEER (a file of this folder) with the options the application gives.
+function pluginFolderAround(folder, name, manifest, peer) {
+	const pluginFolder = path.join(folder, name + '.sdPlugin');
+	fs.mkdirSync(pluginFolder);
+	fs.writeFileSync(path.join(pluginFolder, 'manifest.json'), JSON.stringify(manifest));
+	const executable = path.join(pluginFolder, manifest.CodePath);
+	fs.writeFileSync(executable, '#!/bin/sh\nexec "' + process.execPath + '" "' + path.join(__dirname, peer) + '" "$@"\n');
+	fs.chmodSync(executable, 0o755);
+	return pluginFolder;
+}
+
 function delay(ms) {
 	return new Promise((resolve) => setTimeout(resolve, ms));
 }
@@ -153,6 +165,6 @@ function keySelector(action) {
 }
 
 module.exports = {
-	delay, waitFor, freePort, temporaryFolder, stopChild, startVlc, titleOf, startSimulator, launchChromium,
+	delay, waitFor, freePort, temporaryFolder, pluginFolderAround, stopChild, startVlc, titleOf, startSimulator, launchChromium,
 	keySelector, pluginFolder, screenshotDir,
 };

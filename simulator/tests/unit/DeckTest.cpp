@@ -138,3 +138,110 @@ TEST(Deck, DeviceEventsDescribeTheGrid)
 		"deviceInfo":{"name":"Stream Deck","size":{"columns":5,"rows":3},"type":0}})"));
 	EXPECT_EQ(deck.deviceInfo(), json::parse(R"({"id":"DEVICE","name":"Stream Deck","size":{"columns":5,"rows":3},"type":0})"));
 }
+
+namespace
+{
+// Actions for keys, for dials and for both, more dials than a Stream Deck + has.
+const json kDialManifest = json::parse(R"({"Actions": [
+	{"UUID": "key", "States": [{"Image": "key"}]},
+	{"UUID": "volume", "Controllers": ["Encoder"], "Icon": "volume", "Encoder": {"layout": "$B1"}, "States": [{}]},
+	{"UUID": "both", "Controllers": ["Keypad", "Encoder"], "Encoder": {"Icon": "both-dial"}, "States": [{}]},
+	{"UUID": "seek", "Controllers": ["Encoder"], "States": [{}]},
+	{"UUID": "dial4", "Controllers": ["Encoder"], "States": [{}]},
+	{"UUID": "dial5", "Controllers": ["Encoder"], "States": [{}]}
+]})");
+
+Manifest dialManifest()
+{
+	Manifest parsed;
+	std::string error;
+	EXPECT_TRUE(Manifest::parse(kDialManifest, parsed, error)) << error;
+	return parsed;
+}
+
+// The actions on the deck's keys and dials, in index order ("" for an empty one).
+std::vector<std::string> placed(const Manifest& manifest, const char* device)
+{
+	Deck deck("DEVICE", *findDeviceModel(device));
+	int contexts = 0;
+	deck.placeActions(manifest.actions, [&contexts]() { return "CTX" + std::to_string(++contexts); });
+	std::vector<std::string> actions;
+	for (int i = 0; i < deck.size(); ++i)
+		actions.push_back(deck.key(i)->action);
+	return actions;
+}
+}
+
+TEST(Deck, DevicesDescribeThemselvesAsTheApplicationDoes)
+{
+	struct Case { const char* option; int keys; int dials; const char* info; };
+	const Case cases[] = {
+		{"standard", 15, 0, R"({"id":"D","name":"Stream Deck","size":{"columns":5,"rows":3},"type":0})"},
+		{"plus", 8, 4, R"({"id":"D","name":"Stream Deck +","size":{"columns":4,"rows":2},"type":7})"},
+	};
+	for (const Case& c : cases)
+	{
+		const Deck deck("D", *findDeviceModel(c.option));
+		EXPECT_EQ(deck.deviceInfo(), json::parse(c.info)) << c.option;
+		EXPECT_EQ(deck.keyCount(), c.keys) << c.option;
+		EXPECT_EQ(deck.dialCount(), c.dials) << c.option;
+		for (int i = 0; i < deck.size(); ++i)
+			EXPECT_EQ(deck.key(i)->controller, i < c.keys ? "Keypad" : "Encoder") << c.option << " " << i;
+	}
+	EXPECT_EQ(findDeviceModel("xl"), nullptr);
+	EXPECT_EQ(findDeviceModel("Plus"), nullptr);
+}
+
+TEST(Deck, DialEventsCarryWhatTheApplicationSends)
+{
+	const Manifest parsed = dialManifest();
+	Deck deck("DEVICE", *findDeviceModel("plus"));
+	deck.place(10, *parsed.find("volume"), "DIAL");
+	DeckKey& dial = *deck.key(10);
+	dial.settings = {{"step", 5}};
+	const std::string around = R"({"action":"volume","context":"DIAL","device":"DEVICE","event":)";
+	const std::string where = R"("controller":"Encoder","coordinates":{"column":2,"row":0},"settings":{"step":5})";
+	struct Case { json frame; std::string expected; };
+	const Case cases[] = {
+		{deck.keyEvent("willAppear", dial), around + R"("willAppear","payload":{)" + where + R"(,"isInMultiAction":false}})"},
+		{deck.keyEvent("willDisappear", dial), around + R"("willDisappear","payload":{)" + where + R"(,"isInMultiAction":false}})"},
+		{deck.keyEvent("dialDown", dial), around + R"("dialDown","payload":{)" + where + "}}"},
+		{deck.keyEvent("dialUp", dial), around + R"("dialUp","payload":{)" + where + "}}"},
+		{deck.dialRotate(dial, -2, true), around + R"("dialRotate","payload":{)" + where + R"(,"ticks":-2,"pressed":true}})"},
+		{deck.touchTap(dial, 30, 99, false), around + R"("touchTap","payload":{)" + where + R"(,"tapPos":[30,99],"hold":false}})"},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(c.frame, json::parse(c.expected)) << c.expected;
+}
+
+TEST(Deck, PlacesKeyActionsOnKeysAndDialActionsOnDialsInManifestOrder)
+{
+	const Manifest parsed = dialManifest();
+	EXPECT_EQ(placed(parsed, "plus"), (std::vector<std::string>{
+		"key", "both", "", "", "", "", "", "",  // the keys
+		"volume", "both", "seek", "dial4",      // the dials: dial5 finds none free
+	}));
+	std::vector<std::string> standard(15, "");
+	standard[0] = "key";
+	standard[1] = "both";
+	EXPECT_EQ(placed(parsed, "standard"), standard) << "a device without dials shows no dial actions";
+}
+
+TEST(Manifest, ReadsTheControllersAndTheDialsLayoutAndIcon)
+{
+	const Manifest parsed = dialManifest();
+	struct Case { const char* action; bool keypad; bool encoder; const char* layout; const char* icon; };
+	const Case cases[] = {
+		{"key", true, false, "$X1", ""},
+		{"volume", false, true, "$B1", "volume"},
+		{"both", true, true, "$X1", "both-dial"},
+	};
+	for (const Case& c : cases)
+	{
+		const ManifestAction& action = *parsed.find(c.action);
+		EXPECT_EQ(action.runsOn("Keypad"), c.keypad) << c.action;
+		EXPECT_EQ(action.runsOn("Encoder"), c.encoder) << c.action;
+		EXPECT_EQ(action.encoderLayout, c.layout) << c.action;
+		EXPECT_EQ(action.encoderIcon, c.icon) << c.action;
+	}
+}

@@ -1,3 +1,5 @@
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "FrameCheck.h"
@@ -113,4 +115,65 @@ TEST(RegistrationFrameCheck, NeedsAnEventAndAUuid)
 	EXPECT_EQ(checkRegistrationFrame(R"({"event":"registerPlugin"})").problem,
 	          "registerPlugin: the registration has no \"uuid\" text");
 	EXPECT_EQ(checkRegistrationFrame("registerPlugin").problem, "malformed JSON");
+}
+
+namespace
+{
+// Dials of three built-in layouts and one of the plugin's own, beside the key NEXT.
+FrameScope deckWithDials()
+{
+	FrameScope scope = deckWithTwoKeys();
+	const std::map<std::string, std::string> layouts = {
+		{"VOLUME", "$B1"}, {"SEEK", "$B2"}, {"POWER", "$C1"}, {"OWN", "layouts/own.json"}};
+	scope.keyStateCount = [layouts](const std::string& context) { return context == "NEXT" || layouts.count(context) ? 1 : 0; };
+	scope.dialLayout = [layouts](const std::string& context) {
+		const auto layout = layouts.find(context);
+		return layout == layouts.end() ? std::string() : layout->second;
+	};
+	return scope;
+}
+
+std::string feedback(const char* context, const char* payload, const char* event = "setFeedback")
+{
+	return std::string(R"({"event":")") + event + R"(","context":")" + context + R"(","payload":)" + payload + "}";
+}
+}
+
+TEST(PluginFrameCheck, TakesStripFeedbackOfTheDialsLayoutOnly)
+{
+	struct Case { std::string frame; const char* problem; };
+	const Case cases[] = {
+		{feedback("VOLUME", R"({"title":"Volume","value":"64 %","indicator":{"value":64}})"), ""},
+		{feedback("VOLUME", R"({"indicator":12.5,"icon":"data:image/svg+xml,<svg/>","title":null})"), ""},
+		{feedback("VOLUME", R"({"value":{"value":"x","color":"#fff","font":{"size":20},"alignment":"right","enabled":true,"opacity":0.5}})"), ""},
+		{feedback("VOLUME", R"({"indicator":{"range":{"min":0,"max":200},"bar_fill_c":"#f00","subtype":1,"zOrder":2}})"), ""},
+		{feedback("SEEK", R"({"indicator":{"value":10,"bar_h":12,"bar_fill_c":"0:#ff0000,1:#00ff00"}})"), ""},
+		{feedback("POWER", R"({"indicator1":10,"indicator2":{"value":20},"icon2":"x.png"})"), ""},
+		{feedback("OWN", R"({"anything":{"x":1}})"), ""},
+		{feedback("VOLUME", R"({"layout":"$C1"})", "setFeedbackLayout"), ""},
+		{feedback("VOLUME", R"({"layout":"layouts/own.json"})", "setFeedbackLayout"), ""},
+
+		{feedback("NEXT", R"({"value":"x"})"), "setFeedback: \"context\" names no dial"},
+		{feedback("GONE", R"({"value":"x"})"), "setFeedback: \"context\" names no dial"},
+		{feedback("VOLUME", R"({"valu":"x"})"), "setFeedback: the layout $B1 has no item \"valu\""},
+		{feedback("POWER", R"({"indicator":5})"), "setFeedback: the layout $C1 has no item \"indicator\""},
+		{feedback("VOLUME", R"({"indicator":"full"})"), "setFeedback: \"indicator\" must be a number or an object of its properties"},
+		{feedback("VOLUME", R"({"value":64})"), "setFeedback: \"value\" must be text or an object of its properties"},
+		{feedback("VOLUME", R"({"icon":{"value":1}})"), "setFeedback: \"icon.value\" must be text"},
+		{feedback("VOLUME", R"({"indicator":{"value":"64"}})"), "setFeedback: \"indicator.value\" must be a number"},
+		{feedback("VOLUME", R"({"title":{"colour":"#fff"}})"), "setFeedback: the text item \"title\" has no property \"colour\""},
+		{feedback("VOLUME", R"({"indicator":{"bar_h":12}})"), "setFeedback: the bar item \"indicator\" has no property \"bar_h\""},
+		{feedback("VOLUME", R"({"indicator":{"range":{"min":0}}})"), "setFeedback: \"indicator.range\" needs the numbers \"min\" and \"max\""},
+		{feedback("VOLUME", R"({"value":{"enabled":"yes"}})"), "setFeedback: \"value.enabled\" must be true or false"},
+		{feedback("VOLUME", R"({"indicator":{"subtype":1.5}})"), "setFeedback: \"indicator.subtype\" must be an integer"},
+		{feedback("VOLUME", R"("64 %")"), "setFeedback: \"payload\" must be an object"},
+		{R"({"event":"setFeedback","context":"VOLUME"})", "setFeedback: \"payload\" must be an object"},
+		{feedback("VOLUME", R"({"layout":"$Z9"})", "setFeedbackLayout"), "setFeedbackLayout: \"layout\" \"$Z9\" is no built-in layout"},
+		{feedback("VOLUME", R"({"layout":""})", "setFeedbackLayout"), "setFeedbackLayout: \"payload\" needs the text \"layout\""},
+		{feedback("VOLUME", R"({"layout":"own.txt"})", "setFeedbackLayout"),
+		 "setFeedbackLayout: \"layout\" must be a built-in layout or the path of a layout file (.json)"},
+		{feedback("NEXT", R"({"layout":"$B1"})", "setFeedbackLayout"), "setFeedbackLayout: \"context\" names no dial"},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(checkFrame(pluginEvents(), c.frame, deckWithDials()).problem, c.problem) << c.frame;
 }
