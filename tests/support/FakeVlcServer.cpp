@@ -172,6 +172,12 @@ void FakeVlcServer::setRawAnswer(const std::string& inBytes)
 	mRawAnswer = inBytes;
 }
 
+void FakeVlcServer::setArt(const std::string& inBytes)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mArt = inBytes;
+}
+
 std::vector<std::string> FakeVlcServer::requests() const
 {
 	std::lock_guard<std::mutex> lock(mMutex);
@@ -236,6 +242,12 @@ FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
 		return {mMode, httpAnswer(200, "OK", kJson, std::string(kOverLimitBodySize, ' '))};
 	case Mode::Raw:
 		return {mMode, mRawAnswer};
+	case Mode::Status:
+		if (inRequest.rfind("GET /art", 0) != 0)
+			return {mMode, httpAnswer(200, "OK", kJson, mStatusBody)};
+		if (mArt.empty())
+			return {mMode, httpAnswer(404, "Not Found", "text/html", htmlPage("404 Not Found"))};
+		return {mMode, httpAnswer(200, "OK", "image/png", mArt)};
 	default:
 		return {mMode, httpAnswer(200, "OK", kJson, mStatusBody)};
 	}
