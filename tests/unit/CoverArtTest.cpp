@@ -1,0 +1,161 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <websocketpp/base64/base64.hpp>
+
+#include "plugin/CoverArt.h"
+
+// The image library's functions come from the plugin's CoverArt.cpp; only their declarations here.
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+namespace
+{
+const std::string kPrefix = "data:image/png;base64,";
+
+void appendBytes(void* inContext, void* inData, int inSize)
+{
+	static_cast<std::string*>(inContext)->append(static_cast<const char*>(inData), static_cast<std::size_t>(inSize));
+}
+
+// A picture of the given size: red on its left half, blue on its right half, all opaque.
+std::vector<unsigned char> halves(int inWidth, int inHeight)
+{
+	std::vector<unsigned char> pixels;
+	for (int y = 0; y < inHeight; ++y)
+		for (int x = 0; x < inWidth; ++x)
+			pixels.insert(pixels.end(), {static_cast<unsigned char>(x < inWidth / 2 ? 255 : 0), 0,
+			                             static_cast<unsigned char>(x < inWidth / 2 ? 0 : 255), 255});
+	return pixels;
+}
+
+std::string png(int inWidth, int inHeight)
+{
+	const std::vector<unsigned char> pixels = halves(inWidth, inHeight);
+	std::string file;
+	stbi_write_png_to_func(&appendBytes, &file, inWidth, inHeight, 4, pixels.data(), inWidth * 4);
+	return file;
+}
+
+std::string jpeg(int inWidth, int inHeight)
+{
+	const std::vector<unsigned char> pixels = halves(inWidth, inHeight);
+	std::string file;
+	stbi_write_jpg_to_func(&appendBytes, &file, inWidth, inHeight, 4, pixels.data(), 90);
+	return file;
+}
+
+// The PNG file's header with its declared width and height replaced (the header's checksum
+// then no longer matches, which a decoder that reads only the header does not check).
+std::string withDeclaredSize(std::string inPng, std::uint32_t inWidth, std::uint32_t inHeight)
+{
+	for (int i = 0; i < 4; ++i)
+	{
+		inPng[16 + i] = static_cast<char>(inWidth >> (24 - 8 * i));
+		inPng[20 + i] = static_cast<char>(inHeight >> (24 - 8 * i));
+	}
+	return inPng;
+}
+
+struct Decoded
+{
+	int width = 0;
+	int height = 0;
+	std::vector<unsigned char> pixels;  // RGBA
+	const unsigned char* at(int inX, int inY) const { return &pixels[(static_cast<std::size_t>(inY) * width + inX) * 4]; }
+};
+
+// Decodes a key image's data URL back into pixels.
+Decoded decodeKeyImage(const std::string& inUrl)
+{
+	Decoded decoded;
+	if (inUrl.rfind(kPrefix, 0) != 0)
+		return decoded;
+	const std::string file = websocketpp::base64_decode(inUrl.substr(kPrefix.size()));
+	int channels = 0;
+	unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), static_cast<int>(file.size()),
+	                                              &decoded.width, &decoded.height, &channels, 4);
+	if (pixels != nullptr)
+		decoded.pixels.assign(pixels, pixels + static_cast<std::size_t>(decoded.width) * decoded.height * 4);
+	stbi_image_free(pixels);
+	return decoded;
+}
+}
+
+TEST(CoverArt, APictureBecomesAKeySizedPngScaledToFitAndCentred)
+{
+	struct Case { const char* what; std::string file; int size; };
+	const Case cases[] = {
+		{"square PNG", png(300, 300), CoverArt::kKeySizeHighDensity},
+		{"square JPEG", jpeg(500, 500), CoverArt::kKeySize},
+		{"tiny PNG, scaled up", png(8, 8), CoverArt::kKeySize},
+		{"wide PNG", png(400, 200), CoverArt::kKeySizeHighDensity},
+		{"tall JPEG", jpeg(100, 300), CoverArt::kKeySize},
+	};
+	for (const Case& c : cases)
+	{
+		const Decoded key = decodeKeyImage(CoverArt::keyImage(c.file, c.size));
+		ASSERT_EQ(key.width, c.size) << c.what;
+		ASSERT_EQ(key.height, c.size) << c.what;
+		const int mid = c.size / 2;
+		const int left = mid - c.size / 12;
+		const int right = mid + c.size / 12;
+		// The left half stays red and the right half blue (JPEG colours are near, not exact).
+		EXPECT_GT(key.at(left, mid)[0], 200) << c.what;
+		EXPECT_LT(key.at(left, mid)[2], 60) << c.what;
+		EXPECT_GT(key.at(right, mid)[2], 200) << c.what;
+		EXPECT_LT(key.at(right, mid)[0], 60) << c.what;
+		EXPECT_EQ(key.at(mid, mid)[3], 255) << c.what;
+	}
+}
+
+TEST(CoverArt, TheSpareRoomOfAnOblongPictureIsTransparent)
+{
+	const Decoded wide = decodeKeyImage(CoverArt::keyImage(png(400, 200), 144));
+	ASSERT_EQ(wide.width, 144);
+	EXPECT_EQ(wide.at(72, 0)[3], 0);     // above the picture
+	EXPECT_EQ(wide.at(72, 143)[3], 0);   // below it
+	EXPECT_EQ(wide.at(72, 72)[3], 255);
+	const Decoded tall = decodeKeyImage(CoverArt::keyImage(png(100, 300), 72));
+	ASSERT_EQ(tall.width, 72);
+	EXPECT_EQ(tall.at(0, 36)[3], 0);
+	EXPECT_EQ(tall.at(71, 36)[3], 0);
+	EXPECT_EQ(tall.at(36, 36)[3], 255);
+}
+
+TEST(CoverArt, WhatCannotBeMadeIntoAKeyImageGivesNothing)
+{
+	const std::string good = png(64, 64);
+	std::string truncated = good.substr(0, good.size() / 2);
+	std::string corrupt = good;
+	for (std::size_t i = 40; i < corrupt.size() - 12; ++i)
+		corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
+	std::string overLimit = good;
+	overLimit.resize(CoverArt::kMaxInputBytes + 1, '\0');  // trailing bytes after a good file
+
+	struct Case { const char* what; std::string file; int size; };
+	const Case cases[] = {
+		{"empty", "", 72},
+		{"text", "<html>404 Not Found</html>", 72},
+		{"half a PNG", truncated, 72},
+		{"corrupt PNG data", corrupt, 72},
+		{"half a JPEG", jpeg(64, 64).substr(0, 300), 72},
+		{"20000 x 20000 declared", withDeclaredSize(good, 20000, 20000), 72},
+		{"wider than the cap", withDeclaredSize(good, CoverArt::kMaxSide + 1, 1), 72},
+		{"a zero width", withDeclaredSize(good, 0, 64), 72},
+		{"a width beyond 2^31", withDeclaredSize(good, 0x80000000u, 64), 72},
+		{"more than 4 MiB", overLimit, 72},
+		{"a key size of 0", good, 0},
+		{"a key size beyond 512", good, 513},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(CoverArt::keyImage(c.file, c.size), "") << c.what;
+}
+
+TEST(CoverArt, APictureAtTheSizeCapIsStillTaken)
+{
+	const std::string url = CoverArt::keyImage(png(CoverArt::kMaxSide, 2), 72);
+	EXPECT_EQ(decodeKeyImage(url).width, 72);
+}
