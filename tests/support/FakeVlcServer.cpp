@@ -24,6 +24,16 @@ std::string httpAnswer(int inStatus, const std::string& inReason, const std::str
 	       "Connection: close\r\n\r\n" + inBody;
 }
 
+// VLC writes its answers to "/art" itself: HTTP/1.0, and LF alone after every header line
+// but the status line.
+std::string vlcArtAnswer(const std::string& inArt)
+{
+	const std::string body = inArt.empty() ? "Error" : inArt;
+	return std::string(inArt.empty() ? "HTTP/1.0 404 Not found\r\nContent-Type: text/plain\n"
+	                                 : "HTTP/1.0 200 OK\r\nContent-Type: image/png\n") +
+	       "Content-Length: " + std::to_string(body.size()) + "\n\n" + body;
+}
+
 std::string htmlPage(const std::string& inHeading)
 {
 	return "<html><head><title>" + inHeading + "</title></head><body><h1>" + inHeading + "</h1></body></html>\n";
@@ -245,9 +255,7 @@ FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
 	case Mode::Status:
 		if (inRequest.rfind("GET /art", 0) != 0)
 			return {mMode, httpAnswer(200, "OK", kJson, mStatusBody)};
-		if (mArt.empty())
-			return {mMode, httpAnswer(404, "Not Found", "text/html", htmlPage("404 Not Found"))};
-		return {mMode, httpAnswer(200, "OK", "image/png", mArt)};
+		return {mMode, vlcArtAnswer(mArt)};
 	default:
 		return {mMode, httpAnswer(200, "OK", kJson, mStatusBody)};
 	}

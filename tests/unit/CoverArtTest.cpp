@@ -5,47 +5,15 @@
 #include <gtest/gtest.h>
 #include <websocketpp/base64/base64.hpp>
 
+#include "TestImages.h"
 #include "plugin/CoverArt.h"
 
 // The image library's functions come from the plugin's CoverArt.cpp; only their declarations here.
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 namespace
 {
 const std::string kPrefix = "data:image/png;base64,";
-
-void appendBytes(void* inContext, void* inData, int inSize)
-{
-	static_cast<std::string*>(inContext)->append(static_cast<const char*>(inData), static_cast<std::size_t>(inSize));
-}
-
-// A picture of the given size: red on its left half, blue on its right half, all opaque.
-std::vector<unsigned char> halves(int inWidth, int inHeight)
-{
-	std::vector<unsigned char> pixels;
-	for (int y = 0; y < inHeight; ++y)
-		for (int x = 0; x < inWidth; ++x)
-			pixels.insert(pixels.end(), {static_cast<unsigned char>(x < inWidth / 2 ? 255 : 0), 0,
-			                             static_cast<unsigned char>(x < inWidth / 2 ? 0 : 255), 255});
-	return pixels;
-}
-
-std::string png(int inWidth, int inHeight)
-{
-	const std::vector<unsigned char> pixels = halves(inWidth, inHeight);
-	std::string file;
-	stbi_write_png_to_func(&appendBytes, &file, inWidth, inHeight, 4, pixels.data(), inWidth * 4);
-	return file;
-}
-
-std::string jpeg(int inWidth, int inHeight)
-{
-	const std::vector<unsigned char> pixels = halves(inWidth, inHeight);
-	std::string file;
-	stbi_write_jpg_to_func(&appendBytes, &file, inWidth, inHeight, 4, pixels.data(), 90);
-	return file;
-}
 
 // The PNG file's header with its declared width and height replaced (the header's checksum
 // then no longer matches, which a decoder that reads only the header does not check).
@@ -88,11 +56,11 @@ TEST(CoverArt, APictureBecomesAKeySizedPngScaledToFitAndCentred)
 {
 	struct Case { const char* what; std::string file; int size; };
 	const Case cases[] = {
-		{"square PNG", png(300, 300), CoverArt::kKeySizeHighDensity},
-		{"square JPEG", jpeg(500, 500), CoverArt::kKeySize},
-		{"tiny PNG, scaled up", png(8, 8), CoverArt::kKeySize},
-		{"wide PNG", png(400, 200), CoverArt::kKeySizeHighDensity},
-		{"tall JPEG", jpeg(100, 300), CoverArt::kKeySize},
+		{"square PNG", TestImages::png(300, 300), CoverArt::kKeySizeHighDensity},
+		{"square JPEG", TestImages::jpeg(500, 500), CoverArt::kKeySize},
+		{"tiny PNG, scaled up", TestImages::png(8, 8), CoverArt::kKeySize},
+		{"wide PNG", TestImages::png(400, 200), CoverArt::kKeySizeHighDensity},
+		{"tall JPEG", TestImages::jpeg(100, 300), CoverArt::kKeySize},
 	};
 	for (const Case& c : cases)
 	{
@@ -113,12 +81,12 @@ TEST(CoverArt, APictureBecomesAKeySizedPngScaledToFitAndCentred)
 
 TEST(CoverArt, TheSpareRoomOfAnOblongPictureIsTransparent)
 {
-	const Decoded wide = decodeKeyImage(CoverArt::keyImage(png(400, 200), 144));
+	const Decoded wide = decodeKeyImage(CoverArt::keyImage(TestImages::png(400, 200), 144));
 	ASSERT_EQ(wide.width, 144);
 	EXPECT_EQ(wide.at(72, 0)[3], 0);     // above the picture
 	EXPECT_EQ(wide.at(72, 143)[3], 0);   // below it
 	EXPECT_EQ(wide.at(72, 72)[3], 255);
-	const Decoded tall = decodeKeyImage(CoverArt::keyImage(png(100, 300), 72));
+	const Decoded tall = decodeKeyImage(CoverArt::keyImage(TestImages::png(100, 300), 72));
 	ASSERT_EQ(tall.width, 72);
 	EXPECT_EQ(tall.at(0, 36)[3], 0);
 	EXPECT_EQ(tall.at(71, 36)[3], 0);
@@ -127,7 +95,7 @@ TEST(CoverArt, TheSpareRoomOfAnOblongPictureIsTransparent)
 
 TEST(CoverArt, WhatCannotBeMadeIntoAKeyImageGivesNothing)
 {
-	const std::string good = png(64, 64);
+	const std::string good = TestImages::png(64, 64);
 	std::string truncated = good.substr(0, good.size() / 2);
 	std::string corrupt = good;
 	for (std::size_t i = 40; i < corrupt.size() - 12; ++i)
@@ -141,7 +109,7 @@ TEST(CoverArt, WhatCannotBeMadeIntoAKeyImageGivesNothing)
 		{"text", "<html>404 Not Found</html>", 72},
 		{"half a PNG", truncated, 72},
 		{"corrupt PNG data", corrupt, 72},
-		{"half a JPEG", jpeg(64, 64).substr(0, 300), 72},
+		{"half a JPEG", TestImages::jpeg(64, 64).substr(0, 300), 72},
 		{"20000 x 20000 declared", withDeclaredSize(good, 20000, 20000), 72},
 		{"wider than the cap", withDeclaredSize(good, CoverArt::kMaxSide + 1, 1), 72},
 		{"a zero width", withDeclaredSize(good, 0, 64), 72},
@@ -156,6 +124,6 @@ TEST(CoverArt, WhatCannotBeMadeIntoAKeyImageGivesNothing)
 
 TEST(CoverArt, APictureAtTheSizeCapIsStillTaken)
 {
-	const std::string url = CoverArt::keyImage(png(CoverArt::kMaxSide, 2), 72);
+	const std::string url = CoverArt::keyImage(TestImages::png(CoverArt::kMaxSide, 2), 72);
 	EXPECT_EQ(decodeKeyImage(url).width, 72);
 }

@@ -1,0 +1,42 @@
+#include "TestImages.h"
+
+#include <vector>
+
+// The image library's functions come from the plugin's CoverArt.cpp; only their declarations here.
+#include <stb/stb_image_write.h>
+
+namespace
+{
+void appendBytes(void* inContext, void* inData, int inSize)
+{
+	static_cast<std::string*>(inContext)->append(static_cast<const char*>(inData), static_cast<std::size_t>(inSize));
+}
+
+std::vector<unsigned char> halves(int inWidth, int inHeight)
+{
+	std::vector<unsigned char> pixels;
+	for (int y = 0; y < inHeight; ++y)
+		for (int x = 0; x < inWidth; ++x)
+		{
+			const bool left = x < inWidth / 2;
+			pixels.insert(pixels.end(), {static_cast<unsigned char>(left ? 255 : 0), 0, static_cast<unsigned char>(left ? 0 : 255), 255});
+		}
+	return pixels;
+}
+}
+
+std::string TestImages::png(int inWidth, int inHeight)
+{
+	const std::vector<unsigned char> pixels = halves(inWidth, inHeight);
+	std::string file;
+	stbi_write_png_to_func(&appendBytes, &file, inWidth, inHeight, 4, pixels.data(), inWidth * 4);
+	return file;
+}
+
+std::string TestImages::jpeg(int inWidth, int inHeight)
+{
+	const std::vector<unsigned char> pixels = halves(inWidth, inHeight);
+	std::string file;
+	stbi_write_jpg_to_func(&appendBytes, &file, inWidth, inHeight, 4, pixels.data(), 90);
+	return file;
+}
