@@ -36,6 +36,100 @@ struct ImageFree
 };
 using DecodedPixels = std::unique_ptr<unsigned char, ImageFree>;
 
+std::size_t bigEndian16(const std::string& inBytes, std::size_t inAt)
+{
+	return static_cast<std::size_t>(static_cast<unsigned char>(inBytes[inAt])) << 8 |
+	       static_cast<unsigned char>(inBytes[inAt + 1]);
+}
+
+// Huffman tables in a DHT segment: each must fit in the segment and hold at most 256 codes
+// (the image library's version in Debian writes past its tables when there are more).
+bool huffmanTablesFit(const std::string& inBytes, std::size_t inFrom, std::size_t inEnd)
+{
+	for (std::size_t at = inFrom; at < inEnd;)
+	{
+		if (at + 17 > inEnd)
+			return false;
+		std::size_t codes = 0;
+		for (std::size_t i = 1; i <= 16; ++i)
+			codes += static_cast<unsigned char>(inBytes[at + i]);
+		if (codes > 256)
+			return false;
+		at += 17 + codes;
+		if (at > inEnd)
+			return false;
+	}
+	return true;
+}
+
+// Where the coded data that starts at inAt ends: at the first marker other than a stuffed zero
+// byte or a restart marker.
+std::size_t codedDataEnd(const std::string& inBytes, std::size_t inAt)
+{
+	for (std::size_t at = inAt; at + 1 < inBytes.size(); ++at)
+	{
+		if (static_cast<unsigned char>(inBytes[at]) != 0xFF)
+			continue;
+		const unsigned char next = static_cast<unsigned char>(inBytes[at + 1]);
+		if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7) && next != 0xFF)
+			return at;
+	}
+	return inBytes.size();
+}
+
+// Screens a JPEG file's segments, between its scans too, before the image library sees them:
+// every segment within the file, Huffman tables of a size that the library handles safely, and
+// only baseline or extended sequential coding, since the library's progressive decoder in
+// Debian's version has known memory faults with crafted files. The coded data itself is left
+// to the library.
+bool jpegLooksSafe(const std::string& inBytes)
+{
+	std::size_t at = 2;  // after the start-of-image marker
+	bool frameSeen = false;
+	while (at + 2 <= inBytes.size())
+	{
+		if (static_cast<unsigned char>(inBytes[at]) != 0xFF)
+			return false;
+		const unsigned char marker = static_cast<unsigned char>(inBytes[at + 1]);
+		if (marker == 0xFF)
+		{
+			++at;  // fill byte
+			continue;
+		}
+		if (marker == 0xD9)
+			return frameSeen;
+		if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8) || at + 4 > inBytes.size())
+			return false;  // no such marker belongs between segments
+		const std::size_t length = bigEndian16(inBytes, at + 2);
+		const std::size_t end = at + 2 + length;
+		if (length < 2 || end > inBytes.size())
+			return false;
+		if (marker == 0xDA)
+		{
+			if (!frameSeen)
+				return false;
+			at = codedDataEnd(inBytes, end);
+			continue;
+		}
+		if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+		{
+			if (marker != 0xC0 && marker != 0xC1)
+				return false;  // progressive, lossless, hierarchical or arithmetic coding
+			frameSeen = true;
+		}
+		if (marker == 0xC4 && !huffmanTablesFit(inBytes, at + 4, end))
+			return false;
+		at = end;
+	}
+	return false;
+}
+
+bool isJpeg(const std::string& inBytes)
+{
+	return inBytes.size() >= 2 && static_cast<unsigned char>(inBytes[0]) == 0xFF &&
+	       static_cast<unsigned char>(inBytes[1]) == 0xD8;
+}
+
 void appendBytes(void* inContext, void* inData, int inSize)
 {
 	auto* out = static_cast<std::string*>(inContext);
@@ -67,6 +161,8 @@ bool fitIntoSquare(const unsigned char* inPixels, int inWidth, int inHeight, int
 std::string CoverArt::keyImage(const std::string& inBytes, int inSize)
 {
 	if (inBytes.empty() || inBytes.size() > kMaxInputBytes || inSize < 1 || inSize > kLargestKey)
+		return {};
+	if (isJpeg(inBytes) && !jpegLooksSafe(inBytes))
 		return {};
 	const auto* data = reinterpret_cast<const stbi_uc*>(inBytes.data());
 	const int length = static_cast<int>(inBytes.size());

@@ -1,6 +1,10 @@
 #include "TestImages.h"
 
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include "TestPaths.h"
 
 // The image library's functions come from the plugin's CoverArt.cpp; only their declarations here.
 #include <stb/stb_image_write.h>
@@ -33,10 +37,8 @@ std::string TestImages::png(int inWidth, int inHeight)
 	return file;
 }
 
-std::string TestImages::jpeg(int inWidth, int inHeight)
+std::string TestImages::jpeg(const std::string& inName)
 {
-	const std::vector<unsigned char> pixels = halves(inWidth, inHeight);
-	std::string file;
-	stbi_write_jpg_to_func(&appendBytes, &file, inWidth, inHeight, 4, pixels.data(), 90);
-	return file;
+	std::ifstream file(TestPaths::sourceDir() + "/tests/data/" + inName, std::ios::binary);
+	return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }

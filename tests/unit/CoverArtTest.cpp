@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ std::string withDeclaredSize(std::string inPng, std::uint32_t inWidth, std::uint
 		inPng[20 + i] = static_cast<char>(inHeight >> (24 - 8 * i));
 	}
 	return inPng;
+}
+
+// The JPEG file with the first marker of the given kind changed by inChange.
+template <typename Change>
+std::string withSegmentChanged(std::string inJpeg, unsigned char inMarker, Change inChange)
+{
+	for (std::size_t at = 2; at + 4 < inJpeg.size(); ++at)
+		if (static_cast<unsigned char>(inJpeg[at]) == 0xFF && static_cast<unsigned char>(inJpeg[at + 1]) == inMarker)
+		{
+			inChange(inJpeg, at);
+			return inJpeg;
+		}
+	ADD_FAILURE() << "no such marker";
+	return inJpeg;
 }
 
 struct Decoded
@@ -57,10 +72,10 @@ TEST(CoverArt, APictureBecomesAKeySizedPngScaledToFitAndCentred)
 	struct Case { const char* what; std::string file; int size; };
 	const Case cases[] = {
 		{"square PNG", TestImages::png(300, 300), CoverArt::kKeySizeHighDensity},
-		{"square JPEG", TestImages::jpeg(500, 500), CoverArt::kKeySize},
+		{"square JPEG", TestImages::jpeg("cover-halves-500x500.jpg"), CoverArt::kKeySize},
 		{"tiny PNG, scaled up", TestImages::png(8, 8), CoverArt::kKeySize},
 		{"wide PNG", TestImages::png(400, 200), CoverArt::kKeySizeHighDensity},
-		{"tall JPEG", TestImages::jpeg(100, 300), CoverArt::kKeySize},
+		{"tall JPEG", TestImages::jpeg("cover-halves-100x300.jpg"), CoverArt::kKeySize},
 	};
 	for (const Case& c : cases)
 	{
@@ -100,6 +115,19 @@ TEST(CoverArt, WhatCannotBeMadeIntoAKeyImageGivesNothing)
 	std::string corrupt = good;
 	for (std::size_t i = 40; i < corrupt.size() - 12; ++i)
 		corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
+	// A photo whose coded data is garbled: it may decode to noise, but must not break anything.
+	std::string garbledJpeg = TestImages::jpeg("cover-halves-500x500.jpg");
+	for (std::size_t i = 700; i < garbledJpeg.size() - 2; i += 7)
+		garbledJpeg[i] = static_cast<char>(garbledJpeg[i] ^ 0xA5);
+	const std::string photo = TestImages::jpeg("cover-halves-500x500.jpg");
+	// More than 256 codes in a Huffman table: the image library would write past its table.
+	const std::string tooManyCodes = withSegmentChanged(photo, 0xC4, [](std::string& ioJpeg, std::size_t inAt) {
+		ioJpeg[inAt + 5 + 14] = static_cast<char>(0xFF);
+		ioJpeg[inAt + 5 + 15] = static_cast<char>(0xFF);
+	});
+	const std::string progressive = withSegmentChanged(photo, 0xC0, [](std::string& ioJpeg, std::size_t inAt) {
+		ioJpeg[inAt + 1] = static_cast<char>(0xC2);
+	});
 	std::string overLimit = good;
 	overLimit.resize(CoverArt::kMaxInputBytes + 1, '\0');  // trailing bytes after a good file
 
@@ -109,7 +137,9 @@ TEST(CoverArt, WhatCannotBeMadeIntoAKeyImageGivesNothing)
 		{"text", "<html>404 Not Found</html>", 72},
 		{"half a PNG", truncated, 72},
 		{"corrupt PNG data", corrupt, 72},
-		{"half a JPEG", TestImages::jpeg(64, 64).substr(0, 300), 72},
+		{"half a JPEG", photo.substr(0, 600), 72},
+		{"a Huffman table of too many codes", tooManyCodes, 72},
+		{"progressive coding", progressive, 72},
 		{"20000 x 20000 declared", withDeclaredSize(good, 20000, 20000), 72},
 		{"wider than the cap", withDeclaredSize(good, CoverArt::kMaxSide + 1, 1), 72},
 		{"a zero width", withDeclaredSize(good, 0, 64), 72},
@@ -120,6 +150,31 @@ TEST(CoverArt, WhatCannotBeMadeIntoAKeyImageGivesNothing)
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(CoverArt::keyImage(c.file, c.size), "") << c.what;
+
+	const std::string noise = CoverArt::keyImage(garbledJpeg, 72);
+	EXPECT_TRUE(noise.empty() || decodeKeyImage(noise).width == 72);
+}
+
+// Random damage of every kind to both formats, as a crafted or broken cover would bring; under
+// the sanitizers this finds the image library's faults that the screening must keep out.
+TEST(CoverArt, DamagedFilesGiveAnImageOrNothingAndNeverAFault)
+{
+	const std::string files[] = {TestImages::jpeg("cover-halves-500x500.jpg"), TestImages::jpeg("cover-halves-100x300.jpg"),
+	                             TestImages::png(50, 40)};
+	std::mt19937 random(20261222);
+	for (int round = 0; round < 600; ++round)
+	{
+		std::string file = files[round % 3];
+		for (int damage = 1 + static_cast<int>(random() % 20); damage > 0; --damage)
+			file[random() % file.size()] = static_cast<char>(random());
+		if (random() % 4 == 0)
+			file.resize(random() % file.size());
+		const std::string url = CoverArt::keyImage(file, 72);
+		if (!url.empty())
+		{
+			EXPECT_EQ(decodeKeyImage(url).width, 72) << "round " << round;
+		}
+	}
 }
 
 TEST(CoverArt, APictureAtTheSizeCapIsStillTaken)
