@@ -1,5 +1,4 @@
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +9,7 @@
 
 #include "RealVlc.h"
 #include "StatusWait.h"
+#include "TemporaryFolder.h"
 #include "TestImages.h"
 #include "TestPaths.h"
 #include "player/VlcConnectionManager.h"
@@ -162,51 +162,27 @@ TEST_F(VlcPlayerCommandsTest, ATrackWithoutCoverArtHasNoArt)
 	EXPECT_EQ(result.value("logMessage", ""), "Received Unknown Error from Server: 404") << result;
 }
 
-namespace
-{
-// A folder that VLC (which may run as another user) can read, removed at the end.
-class ReadableFolder
-{
-public:
-	ReadableFolder()
-	{
-		std::string pattern = (std::filesystem::temp_directory_path() / "vsd-art-XXXXXX").string();
-		if (mkdtemp(pattern.data()) == nullptr)
-			return;
-		mPath = pattern;
-		std::filesystem::permissions(mPath, std::filesystem::perms::others_read | std::filesystem::perms::others_exec |
-		                                        std::filesystem::perms::group_read | std::filesystem::perms::group_exec,
-		                             std::filesystem::perm_options::add);
-	}
-	~ReadableFolder()
-	{
-		std::error_code ignored;
-		if (!mPath.empty())
-			std::filesystem::remove_all(mPath, ignored);
-	}
-	const std::string& path() const { return mPath; }
-
-private:
-	std::string mPath;
-};
-}
-
 // VLC takes a cover.png beside a track as its art and serves the file's bytes under "/art".
 TEST_F(VlcPlayerCommandsTest, TheArtBesideATrackComesBackAsItsBytesAndMakesAKeyImage)
 {
-	ReadableFolder folder;
-	ASSERT_FALSE(folder.path().empty());
+	// VLC may run as another user: it must be able to read the folder and its files.
+	TemporaryFolder temporary("vsd-art");
+	ASSERT_TRUE(temporary.made());
+	const std::string folder = temporary.path().string();
+	std::filesystem::permissions(folder, std::filesystem::perms::others_read | std::filesystem::perms::others_exec |
+	                                         std::filesystem::perms::group_read | std::filesystem::perms::group_exec,
+	                             std::filesystem::perm_options::add);
 	const std::string cover = TestImages::png(32, 32);
-	std::ofstream(folder.path() + "/cover.png", std::ios::binary) << cover;
-	std::filesystem::copy_file(TestPaths::binaryDir() + "/vlc-media/01-first-light.ogg", folder.path() + "/covered.ogg");
+	std::ofstream(folder + "/cover.png", std::ios::binary) << cover;
+	std::filesystem::copy_file(TestPaths::binaryDir() + "/vlc-media/01-first-light.ogg", folder + "/covered.ogg");
 	for (const char* file : {"/cover.png", "/covered.ogg"})
-		std::filesystem::permissions(folder.path() + file, std::filesystem::perms::others_read | std::filesystem::perms::group_read,
+		std::filesystem::permissions(folder + file, std::filesystem::perms::others_read | std::filesystem::perms::group_read,
 		                             std::filesystem::perm_options::add);
 
 	json result;
-	expectTaken(client.sendGetRequest("/requests/status.json?command=in_play&input=file://" + folder.path() + "/covered.ogg", result),
+	expectTaken(client.sendGetRequest("/requests/status.json?command=in_play&input=file://" + folder + "/covered.ogg", result),
 	            result);
-	const std::string artworkUrl = "file://" + folder.path() + "/cover.png";
+	const std::string artworkUrl = "file://" + folder + "/cover.png";
 	const VlcStatus status = waitForStatus(client, [&](const VlcStatus& s) { return s.artworkUrl() == artworkUrl; });
 	ASSERT_EQ(status.artworkUrl(), artworkUrl);
 

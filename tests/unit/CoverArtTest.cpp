@@ -14,7 +14,7 @@
 
 namespace
 {
-const std::string kPrefix = "data:image/png;base64,";
+const std::string kKeyImagePrefix = "data:image/png;base64,";
 
 // The PNG file's header with its declared width and height replaced (the header's checksum
 // then no longer matches, which a decoder that reads only the header does not check).
@@ -54,9 +54,9 @@ struct Decoded
 Decoded decodeKeyImage(const std::string& inUrl)
 {
 	Decoded decoded;
-	if (inUrl.rfind(kPrefix, 0) != 0)
+	if (inUrl.rfind(kKeyImagePrefix, 0) != 0)
 		return decoded;
-	const std::string file = websocketpp::base64_decode(inUrl.substr(kPrefix.size()));
+	const std::string file = websocketpp::base64_decode(inUrl.substr(kKeyImagePrefix.size()));
 	int channels = 0;
 	unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), static_cast<int>(file.size()),
 	                                              &decoded.width, &decoded.height, &channels, 4);

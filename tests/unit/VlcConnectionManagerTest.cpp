@@ -396,7 +396,7 @@ TEST_F(VlcConnectionManagerTest, AHotkeyOutsideTheTableIsRefusedWithoutARequest)
 {
 	json result = kStaleResult;
 	EXPECT_FALSE(client.sendHotkey(static_cast<VlcHotkey>(-1), result));
-	expectErrorReport(result, "Received Unknown Error from Server.", "Received Unknown Error from Server: ");
+	expectErrorReport(result, "Received Unknown Error from Server.", "Received Unknown Error from Server: ", "notSent");
 	EXPECT_EQ(server.connectionCount(), 0u);
 }
 
@@ -426,14 +426,17 @@ TEST_F(VlcConnectionManagerTest, ArtHasItsOwnSizeLimitAndTheUsualErrorReports)
 {
 	const std::string connectionLog = "Error connecting to VLC Server: ";
 	const std::size_t limit = VlcConnectionManager::kArtSizeLimit;
-	struct Case { const char* name; Mode mode; std::string art; bool ok; std::string message; std::string logMessage; };
+	struct Case { const char* name; Mode mode; std::string art; bool ok; std::string message; std::string logMessage; const char* reason; };
 	const Case cases[] = {
-		{"exactly at the limit", Mode::Status, std::string(limit, 'a'), true, "", ""},
+		{"exactly at the limit", Mode::Status, std::string(limit, 'a'), true, "", "", ""},
 		{"one byte over", Mode::Status, std::string(limit + 1, 'a'), false, "Error connecting to VLC Server.",
-		 connectionLog + "body limit exceeded"},
-		{"no art", Mode::Status, "", false, "Received Unknown Error from Server.", "Received Unknown Error from Server: 404"},
+		 connectionLog + "body limit exceeded", "noHttpAnswer"},
+		{"no art", Mode::Status, "", false, "Received Unknown Error from Server.", "Received Unknown Error from Server: 404",
+		 "httpStatus"},
 		{"wrong password", Mode::Unauthorized, "x", false, "Authentication to VLC Server failed.",
-		 "Authentication to VLC Server failed."},
+		 "Authentication to VLC Server failed.", "unauthorized"},
+		{"no password set in VLC", Mode::Forbidden, "x", false, "Received Unknown Error from Server.",
+		 "Received Unknown Error from Server: 403", "passwordNotSet"},
 	};
 	for (const Case& c : cases)
 	{
@@ -448,7 +451,7 @@ TEST_F(VlcConnectionManagerTest, ArtHasItsOwnSizeLimitAndTheUsualErrorReports)
 			continue;
 		}
 		EXPECT_EQ(bytes, "") << c.name;
-		expectErrorReport(result, c.message, c.logMessage);
+		expectErrorReport(result, c.message, c.logMessage, c.reason);
 		EXPECT_EQ(result.value("logMessage", ""), c.logMessage) << c.name;
 	}
 }

@@ -136,6 +136,8 @@ TEST(VlcStatus, ANewDocumentReplacesTheStreamsNowPlayingAndFileName)
 	EXPECT_EQ(status.nowPlaying(), "");
 	EXPECT_EQ(status.fileName(), "");
 	EXPECT_EQ(status.displayTitle(), "Next file");
+}
+
 namespace
 {
 struct Playback
