@@ -1,6 +1,8 @@
 #include "player/VlcConnectionManager.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <websocketpp/base64/base64.hpp>
+
+#include "player/DecimalText.h"
+#include "player/LooseHttpAnswer.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -25,6 +30,12 @@ namespace
 constexpr std::chrono::seconds kExchangeTimeLimit{3};
 
 constexpr std::size_t kReadBufferSize = 16 * 1024;
+// The networking library's own default for a response, kept for the status documents.
+constexpr std::uint64_t kDocumentSizeLimit = 8 * 1024 * 1024;
+
+// VLC's input holds the rate within these bounds.
+constexpr double kSlowestRate = 1.0 / 32;
+constexpr double kFastestRate = 32.0;
 
 const std::string kAuthenticationFailed = "Authentication to VLC Server failed.";
 const std::string kUnknownError = "Received Unknown Error from Server.";
@@ -53,36 +64,48 @@ json unknownErrorReport(const std::string& inDescription, const char* inReason)
 	return errorReport(kUnknownError, "Received Unknown Error from Server: " + inDescription, inReason);
 }
 
-// Judges a complete answer: the parsed document for a 200 with a JSON body, else an error report.
-bool judgeResponse(const http::response<http::string_body>& inResponse, json& outResult)
+// While its web interface has no password VLC answers 403, its notice page, or its own 404
+// page for the status resource.
+bool passwordNotSetIn(unsigned inStatus, const std::string& inBody)
 {
-	const unsigned status = inResponse.result_int();
-	if (status == 401)
+	return inStatus == 403 || inBody.find(kPasswordNotSetMark) != std::string::npos ||
+	       (inStatus == 404 && inBody.find(kVlcErrorPageMark) != std::string::npos);
+}
+
+// Judges the status code of a complete answer: true for a 200, else an error report.
+bool judgeStatus(unsigned inStatus, const std::string& inBody, json& outResult)
+{
+	if (inStatus == 401)
 	{
 		outResult = errorReport(kAuthenticationFailed, kAuthenticationFailed, VlcErrorReason::kUnauthorized);
 		return false;
 	}
-	// While its web interface has no password VLC answers 403, its notice page, or its
-	// own 404 page for the status resource.
-	const std::string& body = inResponse.body();
-	const bool passwordNotSet = status == 403 || body.find(kPasswordNotSetMark) != std::string::npos ||
-	                            (status == 404 && body.find(kVlcErrorPageMark) != std::string::npos);
-	if (status != 200)
+	if (inStatus != 200)
 	{
-		outResult = unknownErrorReport(std::to_string(status),
-		                               passwordNotSet ? VlcErrorReason::kPasswordNotSet : VlcErrorReason::kHttpStatus);
+		outResult = unknownErrorReport(std::to_string(inStatus), passwordNotSetIn(inStatus, inBody)
+		                                                             ? VlcErrorReason::kPasswordNotSet
+		                                                             : VlcErrorReason::kHttpStatus);
 		return false;
 	}
-	if (inResponse.body().empty())
+	return true;
+}
+
+// Judges a complete answer: the parsed document for a 200 with a JSON body, else an error report.
+bool judgeResponse(unsigned inStatus, const std::string& inBody, json& outResult)
+{
+	if (!judgeStatus(inStatus, inBody, outResult))
+		return false;
+	if (inBody.empty())
 	{
 		outResult = unknownErrorReport("status 200 with an empty body", VlcErrorReason::kNotJson);
 		return false;
 	}
-	json document = json::parse(inResponse.body(), nullptr, false);
+	json document = json::parse(inBody, nullptr, false);
 	if (document.is_discarded())
 	{
-		outResult = unknownErrorReport("status 200 with a body that is not JSON",
-		                               passwordNotSet ? VlcErrorReason::kPasswordNotSet : VlcErrorReason::kNotJson);
+		outResult = unknownErrorReport("status 200 with a body that is not JSON", passwordNotSetIn(inStatus, inBody)
+		                                                                             ? VlcErrorReason::kPasswordNotSet
+		                                                                             : VlcErrorReason::kNotJson);
 		return false;
 	}
 	outResult = std::move(document);
@@ -98,7 +121,11 @@ class Exchange
 public:
 	// Room for a whole status document, so that it arrives in a read or two rather than in
 	// the networking library's smallest steps.
-	Exchange() { mBuffer.reserve(kReadBufferSize); }
+	explicit Exchange(std::uint64_t inBodyLimit)
+	{
+		mBuffer.reserve(kReadBufferSize);
+		mParser.body_limit(inBodyLimit);
+	}
 
 	bool connect(const std::string& inHost, const std::string& inPort)
 	{
@@ -136,7 +163,45 @@ public:
 		return finish("", "waiting for the answer");
 	}
 
-	const http::response<http::string_body>& response() const { return mParser.get(); }
+	// Reads an answer whose header lines may end in LF alone (see LooseHttpAnswer), in chunks
+	// until it is whole or the peer closes the connection.
+	bool receiveLoose(std::uint64_t inBodyLimit)
+	{
+		std::string received;
+		std::vector<char> chunk(kReadBufferSize);
+		for (;;)
+		{
+			std::size_t size = 0;
+			mStream.expires_at(mDeadline);
+			mStream.async_read_some(net::buffer(chunk), [&](beast::error_code inError, std::size_t inSize) {
+				mError = inError;
+				size = inSize;
+			});
+			mIoContext.run();
+			mIoContext.restart();
+			received.append(chunk.data(), size);
+			const bool ended = mError == net::error::eof;
+			unsigned status = 0;
+			std::string body;
+			switch (LooseHttpAnswer::parse(received, ended, inBodyLimit, status, body, mFailure))
+			{
+			case LooseHttpAnswer::Progress::Complete:
+				mParser.get().result(status);
+				mParser.get().body() = std::move(body);
+				return true;
+			case LooseHttpAnswer::Progress::Failed:
+				return false;
+			case LooseHttpAnswer::Progress::Incomplete:
+				break;
+			}
+			if (ended)
+				mError = http::error::partial_message;
+			if (mError)
+				return judge("", "waiting for the answer");
+		}
+	}
+
+	http::response<http::string_body>& response() { return mParser.get(); }
 	const std::string& failure() const { return mFailure; }
 
 	// Errors of the shutdown, a peer that has already gone included, change nothing.
@@ -299,7 +364,94 @@ bool VlcConnectionManager::sendVolume(int inVolume, json& outResult) const
 	return sendGetRequest("/requests/status.json?command=volume&val=" + std::to_string(volume), outResult);
 }
 
+bool VlcConnectionManager::sendStop(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_stop", outResult);
+}
+
+bool VlcConnectionManager::sendSeek(int inSeconds, json& outResult) const
+{
+	// Written like the volume steps: a literal sign makes VLC move from where it is.
+	const std::string step = inSeconds < 0 ? "-" + std::to_string(-static_cast<long long>(inSeconds))
+	                                       : "+" + std::to_string(inSeconds);
+	return sendGetRequest("/requests/status.json?command=seek&val=" + step, outResult);
+}
+
+bool VlcConnectionManager::sendLoop(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_loop", outResult);
+}
+
+bool VlcConnectionManager::sendRepeat(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_repeat", outResult);
+}
+
+bool VlcConnectionManager::sendRandom(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_random", outResult);
+}
+
+bool VlcConnectionManager::sendFullscreen(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=fullscreen", outResult);
+}
+
+bool VlcConnectionManager::sendRate(double inRate, json& outResult) const
+{
+	const double rate = std::isnan(inRate) ? 1.0 : std::clamp(inRate, kSlowestRate, kFastestRate);
+	return sendGetRequest("/requests/status.json?command=rate&val=" + DecimalText::format(rate, 6), outResult);
+}
+
+bool VlcConnectionManager::sendHotkey(VlcHotkey inHotkey, json& outResult) const
+{
+	const std::string name = VlcHotkeys::name(inHotkey);
+	if (name.empty())
+	{
+		outResult = unknownErrorReport("no such hotkey, nothing was sent", VlcErrorReason::kNotSent);
+		return false;
+	}
+	return sendGetRequest("/requests/status.json?command=key&val=" + name, outResult);
+}
+
+bool VlcConnectionManager::getArt(std::string& outBytes, json& outResult) const
+{
+	return fetchArt("/art", outBytes, outResult);
+}
+
+bool VlcConnectionManager::getArtForItem(int inItemId, std::string& outBytes, json& outResult) const
+{
+	return fetchArt("/art?item=" + std::to_string(inItemId), outBytes, outResult);
+}
+
+bool VlcConnectionManager::fetchArt(const std::string& inTarget, std::string& outBytes, json& outResult) const
+{
+	outBytes.clear();
+	unsigned status = 0;
+	std::string body;
+	if (!exchange(inTarget, kArtSizeLimit, true, status, body, outResult) || !judgeStatus(status, body, outResult))
+		return false;
+	if (body.empty())
+	{
+		outResult = unknownErrorReport("status 200 with an empty body", VlcErrorReason::kHttpStatus);
+		return false;
+	}
+	outBytes = std::move(body);
+	outResult = json::object();
+	return true;
+}
+
 bool VlcConnectionManager::sendGetRequest(const std::string& inTarget, json& outResult) const
+{
+	unsigned status = 0;
+	std::string body;
+	if (!exchange(inTarget, kDocumentSizeLimit, false, status, body, outResult))
+		return false;
+	return judgeResponse(status, body, outResult);
+}
+
+bool VlcConnectionManager::exchange(const std::string& inTarget, std::uint64_t inBodyLimit, bool inLooseHeader,
+                                    unsigned& outStatus, std::string& outBody, json& outResult) const
 {
 	std::string host;
 	std::string port;
@@ -317,18 +469,19 @@ bool VlcConnectionManager::sendGetRequest(const std::string& inTarget, json& out
 	request.set(http::field::user_agent, "Boost.Beast/300");
 	request.set(http::field::authorization, authorization);
 
-	Exchange exchange;
+	Exchange exchange(inBodyLimit);
 	if (!exchange.connect(host, port))
 	{
 		outResult = connectionErrorReport(exchange.failure(), VlcErrorReason::kUnreachable);
 		return false;
 	}
-	if (!exchange.send(request) || !exchange.receive())
+	if (!exchange.send(request) || !(inLooseHeader ? exchange.receiveLoose(inBodyLimit) : exchange.receive()))
 	{
 		outResult = connectionErrorReport(exchange.failure(), VlcErrorReason::kNoHttpAnswer);
 		return false;
 	}
-	const bool outcome = judgeResponse(exchange.response(), outResult);
+	outStatus = exchange.response().result_int();
+	outBody = std::move(exchange.response().body());
 	exchange.shutdown();
-	return outcome;
+	return true;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "player/VlcHotkeys.h"
 
 // The "reason" member of an error report: what went wrong, for programs to act on.
 namespace VlcErrorReason
@@ -20,6 +23,8 @@ constexpr const char* kPasswordNotSet = "passwordNotSet";
 constexpr const char* kHttpStatus = "httpStatus";
 // HTTP 200 with a body that is not a JSON document.
 constexpr const char* kNotJson = "notJson";
+// A request that the client refused to send: nothing reached VLC.
+constexpr const char* kNotSent = "notSent";
 }
 
 // Synchronous client for VLC's HTTP web interface. Every request opens its own
@@ -51,9 +56,38 @@ public:
 	// Sets the volume to an absolute value in VLC's units (256 is 100 %).
 	bool sendVolume(int inVolume, nlohmann::json& outResult) const;
 
+	bool sendStop(nlohmann::json& outResult) const;
+	// Moves the playing position by a number of seconds: forwards when positive, else backwards.
+	bool sendSeek(int inSeconds, nlohmann::json& outResult) const;
+	// Toggles one of the playlist's modes; "loop" and "repeat" exclude each other in VLC.
+	bool sendLoop(nlohmann::json& outResult) const;
+	bool sendRepeat(nlohmann::json& outResult) const;
+	bool sendRandom(nlohmann::json& outResult) const;
+	bool sendFullscreen(nlohmann::json& outResult) const;
+	// Sets the playback rate (1 is normal speed), held to VLC's range from 1/32 to 32; a rate
+	// that is not a number is sent as 1.
+	bool sendRate(double inRate, nlohmann::json& outResult) const;
+	// Triggers one of VLC's hotkeys; a value outside the enumeration is refused unsent.
+	bool sendHotkey(VlcHotkey inHotkey, nlohmann::json& outResult) const;
+
+	// The cover art of the current item (or of the playlist item with that id) as the raw bytes
+	// of its image file, at most kArtSizeLimit of them. On success outResult is an empty object;
+	// on failure outBytes is empty and outResult holds the error report (VLC answers 404, that
+	// is "Received Unknown Error from Server: 404", when the item has no art in a local file).
+	bool getArt(std::string& outBytes, nlohmann::json& outResult) const;
+	bool getArtForItem(int inItemId, std::string& outBytes, nlohmann::json& outResult) const;
+	static constexpr std::uint64_t kArtSizeLimit = 4 * 1024 * 1024;
+
 	bool sendGetRequest(const std::string& inTarget, nlohmann::json& outResult) const;
 
 private:
+	// One GET exchange with a body of at most inBodyLimit bytes: true with the status code and
+	// body of a whole answer, false with the connection error report in outResult. A loose
+	// header may end its lines in LF alone, as VLC's answers to "/art" do.
+	bool exchange(const std::string& inTarget, std::uint64_t inBodyLimit, bool inLooseHeader, unsigned& outStatus,
+	              std::string& outBody, nlohmann::json& outResult) const;
+	bool fetchArt(const std::string& inTarget, std::string& outBytes, nlohmann::json& outResult) const;
+
 	std::string mHost;
 	std::string mPort;
 	std::string mPassword;

@@ -1,5 +1,7 @@
 #include "player/VlcStatus.h"
 
+#include <cmath>
+
 #include "host/EPLJSONUtils.h"
 
 namespace
@@ -12,6 +14,26 @@ std::string withoutExtension(const std::string& inFileName)
 	if (dot == std::string::npos || dot == 0)
 		return inFileName;
 	return inFileName.substr(0, dot);
+}
+
+// A number of either kind (VLC 4 writes fractions where VLC 3 writes integers); anything else
+// gives the fallback.
+double numberMember(const nlohmann::json& inJSON, const char* inName, double inFallback)
+{
+	const nlohmann::json& member = EPLJSONUtils::GetMemberByName(inJSON, inName);
+	if (!member.is_number())
+		return inFallback;
+	const double value = member.get<double>();
+	return std::isfinite(value) ? value : inFallback;
+}
+
+// A boolean, or a number read as true when not zero (VLC gives 0 for "fullscreen" without video).
+bool flagMember(const nlohmann::json& inJSON, const char* inName)
+{
+	const nlohmann::json& member = EPLJSONUtils::GetMemberByName(inJSON, inName);
+	if (member.is_boolean())
+		return member.get<bool>();
+	return member.is_number() && member.get<double>() != 0;
 }
 }
 
@@ -44,6 +66,17 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 	mSongTitle = EPLJSONUtils::GetStringByName(meta, "title", "");
 	mNowPlaying = EPLJSONUtils::GetStringByName(meta, "now_playing", "");
 	mFileName = EPLJSONUtils::GetStringByName(meta, "filename", "");
+
+	mTime = numberMember(inPayload, "time", 0);
+	mLength = numberMember(inPayload, "length", 0);
+	mPosition = numberMember(inPayload, "position", 0);
+	mRate = numberMember(inPayload, "rate", 1);
+	mRandom = flagMember(inPayload, "random");
+	mLoop = flagMember(inPayload, "loop");
+	mRepeat = flagMember(inPayload, "repeat");
+	mFullscreen = flagMember(inPayload, "fullscreen");
+	const double playlistId = numberMember(inPayload, "currentplid", -1);
+	mCurrentPlaylistId = playlistId >= -1 && playlistId <= 2147483647.0 ? static_cast<int>(playlistId) : -1;
 }
 
 std::string VlcStatus::displayTitle() const

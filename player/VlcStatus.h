@@ -37,6 +37,23 @@ public:
 	// else the file name without its extension; empty with none of them.
 	std::string displayTitle() const;
 
+	// Where playback stands, in seconds; VLC 3 gives whole seconds, VLC 4 fractions. A live
+	// stream has a length of 0 or below. Right after a seek before the start VLC may report a
+	// negative time for a moment.
+	double time() const { return mTime; }
+	double length() const { return mLength; }
+	// Position within the item, 0 to 1.
+	double position() const { return mPosition; }
+	// Playback rate, 1 for normal speed. VLC 3 reports it rounded (1.5015 for 1.5).
+	double rate() const { return mRate; }
+	bool random() const { return mRandom; }
+	bool loop() const { return mLoop; }
+	bool repeat() const { return mRepeat; }
+	// False also when there is no video at all (VLC then reports 0).
+	bool fullscreen() const { return mFullscreen; }
+	// The playlist id of the current item; -1 when nothing is loaded.
+	int currentPlaylistId() const { return mCurrentPlaylistId; }
+
 private:
 	VlcPlayState mPlayState = Unknown;
 	int mVolume = 0;
@@ -46,4 +63,13 @@ private:
 	std::string mSongTitle;
 	std::string mNowPlaying;
 	std::string mFileName;
+	double mTime = 0;
+	double mLength = 0;
+	double mPosition = 0;
+	double mRate = 1;
+	bool mRandom = false;
+	bool mLoop = false;
+	bool mRepeat = false;
+	bool mFullscreen = false;
+	int mCurrentPlaylistId = -1;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "RealVlc.h"
+#include "StatusWait.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcStatus.h"
 
@@ -15,26 +16,6 @@ using nlohmann::json;
 
 namespace
 {
-constexpr std::chrono::seconds kSettleTime{5};
-
-// VLC's answer to a command may still show the state from before it; ask again until the
-// status shows what the test waits for, or the time is up. Returns the last status seen.
-VlcStatus waitForStatus(const VlcConnectionManager& inClient, const std::function<bool(const VlcStatus&)>& inWanted)
-{
-	const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
-	VlcStatus status;
-	do
-	{
-		json document;
-		if (inClient.getStatus(document))
-			status = VlcStatus(document);
-		if (inWanted(status))
-			break;
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	} while (std::chrono::steady_clock::now() < deadline);
-	return status;
-}
-
 class VlcPlayerTest : public testing::Test
 {
 protected:

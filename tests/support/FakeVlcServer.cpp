@@ -24,6 +24,16 @@ std::string httpAnswer(int inStatus, const std::string& inReason, const std::str
 	       "Connection: close\r\n\r\n" + inBody;
 }
 
+// VLC writes its answers to "/art" itself: HTTP/1.0, and LF alone after every header line
+// but the status line.
+std::string vlcArtAnswer(const std::string& inArt)
+{
+	const std::string body = inArt.empty() ? "Error" : inArt;
+	return std::string(inArt.empty() ? "HTTP/1.0 404 Not found\r\nContent-Type: text/plain\n"
+	                                 : "HTTP/1.0 200 OK\r\nContent-Type: image/png\n") +
+	       "Content-Length: " + std::to_string(body.size()) + "\n\n" + body;
+}
+
 std::string htmlPage(const std::string& inHeading)
 {
 	return "<html><head><title>" + inHeading + "</title></head><body><h1>" + inHeading + "</h1></body></html>\n";
@@ -172,6 +182,12 @@ void FakeVlcServer::setRawAnswer(const std::string& inBytes)
 	mRawAnswer = inBytes;
 }
 
+void FakeVlcServer::setArt(const std::string& inBytes)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mArt = inBytes;
+}
+
 std::vector<std::string> FakeVlcServer::requests() const
 {
 	std::lock_guard<std::mutex> lock(mMutex);
@@ -236,6 +252,10 @@ FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
 		return {mMode, httpAnswer(200, "OK", kJson, std::string(kOverLimitBodySize, ' '))};
 	case Mode::Raw:
 		return {mMode, mRawAnswer};
+	case Mode::Status:
+		if (inRequest.rfind("GET /art", 0) != 0)
+			return {mMode, httpAnswer(200, "OK", kJson, mStatusBody)};
+		return {mMode, vlcArtAnswer(mArt)};
 	default:
 		return {mMode, httpAnswer(200, "OK", kJson, mStatusBody)};
 	}

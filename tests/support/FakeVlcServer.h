@@ -22,6 +22,7 @@
 //     FakeVlcServer vlc;                     // answers 200 with sampleStatus()
 //     client.setPort(vlc.portText());
 //     vlc.setStatusDocument(myDocument);     // later answers carry this document
+//     vlc.setArt(pngBytes);                  // "/art" answers these bytes, as image/png
 //     vlc.setMode(FakeVlcServer::Mode::Unauthorized);
 //     ASSERT_TRUE(vlc.waitForRequests(1));
 //     EXPECT_EQ(vlc.requests()[0], "GET /requests/status.json HTTP/1.1\r\n...");
@@ -32,7 +33,9 @@ class FakeVlcServer
 public:
 	enum class Mode
 	{
-		Status,         // 200 with the status document, as VLC answers every good request
+		Status,         // 200 with the status document, as VLC answers every good request; for
+		                // "/art", 200 with the art bytes, or 404 while there are none, both
+		                // written as VLC writes them (header lines ended by LF alone)
 		Unauthorized,   // 401, as VLC answers a wrong or missing password
 		Forbidden,      // 403
 		UnusualStatus,  // 299, a code without a standard reason phrase
@@ -57,6 +60,8 @@ public:
 	void setMode(Mode inMode);
 	void setStatusDocument(const nlohmann::json& inDocument);
 	void setRawAnswer(const std::string& inBytes);
+	// Bytes of any kind (NUL bytes included) that "/art" answers with; empty for a 404.
+	void setArt(const std::string& inBytes);
 
 	// The request bytes (header and whatever followed it) of every request so far, in order
 	// of arrival. Connections closed at once (Mode::CloseAtOnce) record no request.
@@ -92,6 +97,7 @@ private:
 	Mode mMode = Mode::Status;
 	std::string mStatusBody;
 	std::string mRawAnswer;
+	std::string mArt;
 	std::vector<std::string> mRequests;
 	std::size_t mConnections = 0;
 

@@ -1,5 +1,7 @@
 #include <atomic>
 #include <chrono>
+#include <clocale>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -92,6 +94,39 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		{"/requests/status.json?command=volume&val=0",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendVolume(-20, r); }},
 		{"/any/target?x=a%20b", [](const VlcConnectionManager& c, json& r) { return c.sendGetRequest("/any/target?x=a%20b", r); }},
+		{"/requests/status.json?command=pl_stop", &VlcConnectionManager::sendStop},
+		{"/requests/status.json?command=pl_loop", &VlcConnectionManager::sendLoop},
+		{"/requests/status.json?command=pl_repeat", &VlcConnectionManager::sendRepeat},
+		{"/requests/status.json?command=pl_random", &VlcConnectionManager::sendRandom},
+		{"/requests/status.json?command=fullscreen", &VlcConnectionManager::sendFullscreen},
+		// Relative seeks carry their sign as a literal character, as the volume steps do.
+		{"/requests/status.json?command=seek&val=+30",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendSeek(30, r); }},
+		{"/requests/status.json?command=seek&val=-10",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendSeek(-10, r); }},
+		{"/requests/status.json?command=seek&val=+0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendSeek(0, r); }},
+		{"/requests/status.json?command=seek&val=-2147483648",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendSeek(-2147483647 - 1, r); }},
+		{"/requests/status.json?command=rate&val=1.5",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendRate(1.5, r); }},
+		{"/requests/status.json?command=rate&val=1",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendRate(1.0, r); }},
+		{"/requests/status.json?command=rate&val=0.333333",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendRate(1.0 / 3, r); }},
+		// VLC's own bounds, and normal speed for what is no number.
+		{"/requests/status.json?command=rate&val=0.03125",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendRate(0, r); }},
+		{"/requests/status.json?command=rate&val=0.03125",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendRate(-2, r); }},
+		{"/requests/status.json?command=rate&val=32",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendRate(1e300, r); }},
+		{"/requests/status.json?command=rate&val=1",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendRate(std::nan(""), r); }},
+		{"/requests/status.json?command=key&val=snapshot",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::Snapshot, r); }},
+		{"/requests/status.json?command=key&val=jump+short",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::JumpForwardShort, r); }},
 	};
 	std::size_t sent = 0;
 	for (const Case& c : cases)
@@ -342,4 +377,92 @@ TEST_F(VlcConnectionManagerTest, SettingsMayChangeWhileRequestsRunOnAnotherThrea
 		            request.find("Authorization: Basic OnNlY3JldA==\r\n") != std::string::npos)
 			<< request;
 	}
+}
+
+TEST_F(VlcConnectionManagerTest, TheRateIsWrittenWithAPointWhateverTheLocale)
+{
+	const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+	if (std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+		GTEST_SKIP() << "no locale with a decimal comma is installed";
+	json result;
+	const bool sent = client.sendRate(0.75, result);
+	std::setlocale(LC_NUMERIC, previous.c_str());
+	EXPECT_TRUE(sent) << result;
+	ASSERT_TRUE(server.waitForRequests(1));
+	EXPECT_EQ(server.requests().back(), expectedRequest("/requests/status.json?command=rate&val=0.75", "127.0.0.1", "OnNlY3JldA=="));
+}
+
+TEST_F(VlcConnectionManagerTest, AHotkeyOutsideTheTableIsRefusedWithoutARequest)
+{
+	json result = kStaleResult;
+	EXPECT_FALSE(client.sendHotkey(static_cast<VlcHotkey>(-1), result));
+	expectErrorReport(result, "Received Unknown Error from Server.", "Received Unknown Error from Server: ", "notSent");
+	EXPECT_EQ(server.connectionCount(), 0u);
+}
+
+TEST_F(VlcConnectionManagerTest, ArtComesBackAsTheExactBytesOfTheAnswer)
+{
+	// Every byte value, NUL and invalid UTF-8 included.
+	std::string art;
+	for (int i = 0; i < 4096; ++i)
+		art += static_cast<char>(i % 256);
+	server.setArt(art);
+
+	std::string bytes = "stale";
+	json result = kStaleResult;
+	EXPECT_TRUE(client.getArt(bytes, result)) << result;
+	EXPECT_EQ(bytes, art);
+	EXPECT_EQ(result, json::object());
+	ASSERT_TRUE(server.waitForRequests(1));
+	EXPECT_EQ(server.requests().back(), expectedRequest("/art", "127.0.0.1", "OnNlY3JldA=="));
+
+	EXPECT_TRUE(client.getArtForItem(42, bytes, result)) << result;
+	EXPECT_EQ(bytes, art);
+	ASSERT_TRUE(server.waitForRequests(2));
+	EXPECT_EQ(server.requests().back(), expectedRequest("/art?item=42", "127.0.0.1", "OnNlY3JldA=="));
+}
+
+TEST_F(VlcConnectionManagerTest, ArtHasItsOwnSizeLimitAndTheUsualErrorReports)
+{
+	const std::string connectionLog = "Error connecting to VLC Server: ";
+	const std::size_t limit = VlcConnectionManager::kArtSizeLimit;
+	struct Case { const char* name; Mode mode; std::string art; bool ok; std::string message; std::string logMessage; const char* reason; };
+	const Case cases[] = {
+		{"exactly at the limit", Mode::Status, std::string(limit, 'a'), true, "", "", ""},
+		{"one byte over", Mode::Status, std::string(limit + 1, 'a'), false, "Error connecting to VLC Server.",
+		 connectionLog + "body limit exceeded", "noHttpAnswer"},
+		{"no art", Mode::Status, "", false, "Received Unknown Error from Server.", "Received Unknown Error from Server: 404",
+		 "httpStatus"},
+		{"wrong password", Mode::Unauthorized, "x", false, "Authentication to VLC Server failed.",
+		 "Authentication to VLC Server failed.", "unauthorized"},
+		{"no password set in VLC", Mode::Forbidden, "x", false, "Received Unknown Error from Server.",
+		 "Received Unknown Error from Server: 403", "passwordNotSet"},
+	};
+	for (const Case& c : cases)
+	{
+		server.setMode(c.mode);
+		server.setArt(c.art);
+		std::string bytes = "stale";
+		json result = kStaleResult;
+		EXPECT_EQ(client.getArt(bytes, result), c.ok) << c.name << ": " << result;
+		if (c.ok)
+		{
+			EXPECT_EQ(bytes.size(), c.art.size()) << c.name;
+			continue;
+		}
+		EXPECT_EQ(bytes, "") << c.name;
+		expectErrorReport(result, c.message, c.logMessage, c.reason);
+		EXPECT_EQ(result.value("logMessage", ""), c.logMessage) << c.name;
+	}
+}
+
+TEST_F(VlcConnectionManagerTest, ArtFromAPeerThatNeverAnswersIsGivenUpAfterTheTimeLimit)
+{
+	server.setMode(Mode::NeverAnswer);
+	std::string bytes;
+	json result;
+	const auto start = std::chrono::steady_clock::now();
+	EXPECT_FALSE(client.getArt(bytes, result));
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+	EXPECT_EQ(result.value("logMessage", ""), "Error connecting to VLC Server: waiting for the answer timed out after 3 seconds");
 }

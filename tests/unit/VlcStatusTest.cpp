@@ -137,3 +137,84 @@ TEST(VlcStatus, ANewDocumentReplacesTheStreamsNowPlayingAndFileName)
 	EXPECT_EQ(status.fileName(), "");
 	EXPECT_EQ(status.displayTitle(), "Next file");
 }
+
+namespace
+{
+struct Playback
+{
+	double time;
+	double length;
+	double position;
+	double rate;
+	bool random;
+	bool loop;
+	bool repeat;
+	bool fullscreen;
+	int currentPlaylistId;
+	std::string nowPlaying;
+	std::string fileName;
+};
+
+void expectPlayback(const VlcStatus& inStatus, const Playback& inExpected, const std::string& inWhat)
+{
+	EXPECT_DOUBLE_EQ(inStatus.time(), inExpected.time) << inWhat;
+	EXPECT_DOUBLE_EQ(inStatus.length(), inExpected.length) << inWhat;
+	EXPECT_DOUBLE_EQ(inStatus.position(), inExpected.position) << inWhat;
+	EXPECT_DOUBLE_EQ(inStatus.rate(), inExpected.rate) << inWhat;
+	EXPECT_EQ(inStatus.random(), inExpected.random) << inWhat;
+	EXPECT_EQ(inStatus.loop(), inExpected.loop) << inWhat;
+	EXPECT_EQ(inStatus.repeat(), inExpected.repeat) << inWhat;
+	EXPECT_EQ(inStatus.fullscreen(), inExpected.fullscreen) << inWhat;
+	EXPECT_EQ(inStatus.currentPlaylistId(), inExpected.currentPlaylistId) << inWhat;
+	EXPECT_EQ(inStatus.nowPlaying(), inExpected.nowPlaying) << inWhat;
+	EXPECT_EQ(inStatus.fileName(), inExpected.fileName) << inWhat;
+}
+
+const Playback kNothing = {0, 0, 0, 1, false, false, false, false, -1, "", ""};
+}
+
+TEST(VlcStatusPlayback, DocumentsCapturedFromVlc)
+{
+	struct Case { const char* file; Playback expected; };
+	const Case cases[] = {
+		{"vlc-status-playing.json", {1, 20, 0.097777798771858, 1, false, true, false, false, 5, "", "01-first-light.ogg"}},
+		{"vlc-status-paused.json", {1, 20, 0.097777798771858, 1, false, true, false, false, 5, "", "01-first-light.ogg"}},
+		{"vlc-status-stopped.json", {0, 0, 0, 1, false, true, false, false, -1, "", ""}},
+	};
+	for (const Case& c : cases)
+		expectPlayback(VlcStatus(capturedStatus(c.file)), c.expected, c.file);
+}
+
+TEST(VlcStatusPlayback, NumbersOfEitherKindAndFlagsAsBooleansOrNumbers)
+{
+	const json stream = {{"information", {{"category", {{"meta", {{"title", "Radio One"}, {"now_playing", "Artist - Song"}, {"filename", "listen"}}}}}}}};
+	struct Case { const char* what; json document; Playback expected; };
+	const Case cases[] = {
+		{"empty object", json::object(), kNothing},
+		{"not an object", json::array({{{"time", 3}}}), kNothing},
+		// VLC 4 writes fractions, booleans for every flag and a float rate.
+		{"fractions", {{"time", 61.75}, {"length", 245.5}, {"position", 0.25}, {"rate", 1.5}, {"random", true},
+		               {"loop", false}, {"repeat", true}, {"fullscreen", true}, {"currentplid", 12}},
+		 {61.75, 245.5, 0.25, 1.5, true, false, true, true, 12, "", ""}},
+		// A live stream: no length, sometimes -1.
+		{"live stream", {{"time", 3600}, {"length", -1}, {"currentplid", 3}},
+		 {3600, -1, 0, 1, false, false, false, false, 3, "", ""}},
+		{"fullscreen 0 without video", {{"fullscreen", 0}}, kNothing},
+		{"fullscreen 1", {{"fullscreen", 1}}, {0, 0, 0, 1, false, false, false, true, -1, "", ""}},
+		{"flags as text are not flags", {{"random", "true"}, {"loop", "1"}, {"repeat", nullptr}}, kNothing},
+		{"numbers as text fall back", {{"time", "12"}, {"length", "20"}, {"rate", "2"}, {"currentplid", "4"}}, kNothing},
+		{"a huge play list id", {{"currentplid", 1e12}}, kNothing},
+		{"a fractional play list id", {{"currentplid", 7.0}}, {0, 0, 0, 1, false, false, false, false, 7, "", ""}},
+		{"stream metadata", stream, {0, 0, 0, 1, false, false, false, false, -1, "Artist - Song", "listen"}},
+	};
+	for (const Case& c : cases)
+		expectPlayback(VlcStatus(c.document), c.expected, c.what);
+}
+
+TEST(VlcStatusPlayback, EveryFieldIsReplacedByTheNextDocument)
+{
+	VlcStatus status({{"time", 5}, {"length", 9}, {"rate", 2}, {"random", true}, {"currentplid", 4},
+	                  {"information", {{"category", {{"meta", {{"now_playing", "x"}, {"filename", "f"}}}}}}}});
+	status.readJsonPayload(json::object());
+	expectPlayback(status, kNothing, "after an empty document");
+}

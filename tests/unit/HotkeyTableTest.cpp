@@ -1,0 +1,67 @@
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "player/VlcHotkeys.h"
+#include "plugin/HotkeyTable.h"
+
+TEST(HotkeyTable, OffersEveryHotkeyOnceUnderItsOwnName)
+{
+	std::set<VlcHotkey> offered;
+	std::set<std::string> labels;
+	std::set<std::string> names;
+	for (const HotkeyTable::Choice& choice : HotkeyTable::choices())
+	{
+		EXPECT_TRUE(offered.insert(choice.hotkey).second) << choice.label;
+		EXPECT_TRUE(labels.insert(choice.label).second) << choice.label;
+		const std::string name = VlcHotkeys::name(choice.hotkey);
+		EXPECT_FALSE(name.empty()) << choice.label;
+		EXPECT_TRUE(names.insert(name).second) << choice.label << ": " << name;
+	}
+	const std::vector<VlcHotkey> all = VlcHotkeys::all();
+	EXPECT_EQ(offered, std::set<VlcHotkey>(all.begin(), all.end()));
+}
+
+TEST(HotkeyTable, ReadableNamesLeadToVlcsNamesAndBack)
+{
+	struct Case { const char* label; const char* vlcName; };
+	const Case cases[] = {
+		{"Take snapshot", "snapshot"},
+		{"Record", "record"},
+		{"Next subtitle track", "subtitle-track"},
+		{"Previous subtitle track", "subtitle-revtrack"},
+		{"Subtitles on/off", "subtitle-toggle"},
+		{"Next audio track", "audio-track"},
+		{"Next chapter", "chapter-next"},
+		{"Previous chapter", "chapter-prev"},
+		{"Next frame", "frame-next"},
+		{"Cycle aspect ratio", "aspect-ratio"},
+		{"Short jump forward", "jump+short"},
+		{"Mute", "vol-mute"},
+	};
+	for (const Case& c : cases)
+	{
+		VlcHotkey hotkey;
+		ASSERT_TRUE(HotkeyTable::fromLabel(c.label, hotkey)) << c.label;
+		EXPECT_EQ(VlcHotkeys::name(hotkey), c.vlcName) << c.label;
+		VlcHotkey back;
+		ASSERT_TRUE(VlcHotkeys::fromName(c.vlcName, back)) << c.vlcName;
+		EXPECT_EQ(back, hotkey);
+		EXPECT_EQ(HotkeyTable::label(back), c.label);
+	}
+}
+
+TEST(HotkeyTable, AnythingElseIsNoHotkey)
+{
+	VlcHotkey hotkey = VlcHotkey::Record;
+	for (const char* text : {"", "snapshot ", "Snapshot", "key-snapshot", "quit", "snapshot&command=pl_empty", "take snapshot"})
+	{
+		EXPECT_FALSE(VlcHotkeys::fromName(text, hotkey)) << text;
+		EXPECT_FALSE(HotkeyTable::fromLabel(text, hotkey)) << text;
+	}
+	EXPECT_EQ(hotkey, VlcHotkey::Record);
+	EXPECT_EQ(VlcHotkeys::name(static_cast<VlcHotkey>(-1)), "");
+	EXPECT_EQ(HotkeyTable::label(static_cast<VlcHotkey>(-1)), "");
+}
