@@ -158,8 +158,10 @@ TEST(VlcStreamDeckPluginRequests, PressesPilingUpBehindASilentVlcAreDroppedNotRe
 	ASSERT_TRUE(plugin.vlc().waitForRequests(1));
 
 	// Four wait behind the one that VLC holds; the fifth finds no room.
+	std::vector<std::string> burst;
 	for (const char* key : {"k2", "k3", "k4", "k5", "k6"})
-		plugin.deck.press(kNext, key);
+		burst.push_back(keyEvent("keyDown", kNext, key, "DEVICE-1"));
+	plugin.host().sendTextsTogether(burst);
 	const std::vector<std::string> frames = plugin.deck.framesSince(0);
 	const std::string full = logLine("key press com.brisko.vlc.next on k6 dropped: "
 	                                 "4 requests before it still wait for VLC");
