@@ -162,7 +162,7 @@ struct BurstResult
 	std::size_t dropped = 0;
 };
 
-// Bursts of presses sent back to back, each just after a poll.
+// Bursts of presses that reach the plugin in one read, each just after a poll.
 bool runBursts(StreamDeckHost& inHost, BurstResult& outResult)
 {
 	for (int burst = 0; burst < kBursts; ++burst)
@@ -170,10 +170,12 @@ bool runBursts(StreamDeckHost& inHost, BurstResult& outResult)
 		const std::optional<std::size_t> mark = afterNextPoll(inHost);
 		if (!mark)
 			return false;
-		const Clock::time_point start = Clock::now();
+		std::vector<std::string> presses;
 		for (int press = 0; press < kBurstSize; ++press)
-			inHost.sendText(keyEvent("keyDown", kPressedAction,
-			                         "burst-" + std::to_string(burst) + "-" + std::to_string(press), kDevice));
+			presses.push_back(keyEvent("keyDown", kPressedAction,
+			                           "burst-" + std::to_string(burst) + "-" + std::to_string(press), kDevice));
+		const Clock::time_point start = Clock::now();
+		inHost.sendTextsTogether(presses);
 		const std::vector<Clock::time_point> answers = collectAnswers(inHost, *mark, kBurstSize);
 		if (answers.empty())
 			return false;
