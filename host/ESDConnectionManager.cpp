@@ -1,5 +1,7 @@
 #include "host/ESDConnectionManager.h"
 
+#include <csignal>
+
 #include "host/EPLJSONUtils.h"
 #include "host/ESDBasePlugin.h"
 
@@ -55,6 +57,19 @@ void ESDConnectionManager::Run()
 		mConnectionHandle = connection->get_handle();
 		mWebsocket.connect(connection);
 
+		if (mEndOnTerminationSignals)
+		{
+			mTerminationSignals = std::make_unique<boost::asio::signal_set>(mWebsocket.get_io_service());
+			boost::system::error_code ignored;
+			mTerminationSignals->add(SIGTERM, ignored);
+			mTerminationSignals->add(SIGINT, ignored);
+			mTerminationSignals->async_wait([this](const boost::system::error_code& inError, int /* inSignal */) {
+				// A cancelled wait means that the connection has ended by itself.
+				if (!inError)
+					mWebsocket.stop();
+			});
+		}
+
 		// Runs until the connection has failed or closed; there is no reconnection.
 		mWebsocket.run();
 	}
@@ -80,14 +95,29 @@ void ESDConnectionManager::OnOpen(WebsocketClient* /* inClient */, websocketpp::
 	}
 }
 
+void ESDConnectionManager::EndOnTerminationSignals()
+{
+	mEndOnTerminationSignals = true;
+}
+
 void ESDConnectionManager::OnFail(WebsocketClient* /* inClient */, websocketpp::connection_hdl /* inConnectionHandler */)
 {
-	// Nothing to do: without a connection the event loop runs out and Run returns.
+	// Without a connection the event loop runs out, once it waits for no signal, and Run returns.
+	StopWaitingForSignals();
 }
 
 void ESDConnectionManager::OnClose(WebsocketClient* /* inClient */, websocketpp::connection_hdl /* inConnectionHandler */)
 {
-	// Nothing to do: there is no reconnection, and the event loop ends with the connection.
+	// There is no reconnection: the event loop ends with the connection, once it waits for no signal.
+	StopWaitingForSignals();
+}
+
+void ESDConnectionManager::StopWaitingForSignals()
+{
+	if (!mTerminationSignals)
+		return;
+	boost::system::error_code ignored;
+	mTerminationSignals->cancel(ignored);
 }
 
 void ESDConnectionManager::OnMessage(websocketpp::connection_hdl /* inConnectionHandler */,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <boost/asio/signal_set.hpp>
 #include <nlohmann/json.hpp>
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls_client.hpp>
@@ -27,6 +29,10 @@ public:
 	// Connects, registers and runs the event loop on the calling thread until the
 	// connection ends or fails.
 	void Run();
+
+	// Makes SIGTERM and SIGINT end Run as the end of the connection does, whatever the
+	// plugin has in flight. For the process entry; call before Run.
+	void EndOnTerminationSignals();
 
 	// Commands to the Stream Deck application. Safe to call from any thread; dropped
 	// while the connection is not open.
@@ -52,6 +58,8 @@ private:
 	void SendJSON(const nlohmann::json& inMessage);
 	// On the event-loop thread: sends the frames handed over so far, in order.
 	void SendOutgoing();
+	// Lets the event loop run out of work once the connection has ended.
+	void StopWaitingForSignals();
 
 	int mPort = 0;
 	std::string mPluginUUID;
@@ -59,6 +67,9 @@ private:
 	websocketpp::connection_hdl mConnectionHandle;
 	WebsocketClient mWebsocket;
 	ESDBasePlugin* mPlugin = nullptr;
+	bool mEndOnTerminationSignals = false;
+	// Waits on the event loop for a termination signal while the connection lasts.
+	std::unique_ptr<boost::asio::signal_set> mTerminationSignals;
 	// Set once the event loop exists; commands before that are dropped.
 	std::atomic<bool> mLoopReady{false};
 	// Serialised frames waiting for the event loop; guarded by mOutgoingMutex.

@@ -67,11 +67,13 @@ int main(int argc, const char* const argv[])
 	ESDLocalizer::Initialize(LanguageOf(info));
 
 	sConnectionManager = new ESDConnectionManager(port, pluginUUID, registerEvent, info, sPlugin);
+	// OpenDeck ends its plugins with SIGTERM when it quits.
+	sConnectionManager->EndOnTerminationSignals();
 	sConnectionManager->Run();
 
-	// The connection has ended, but the timer thread may still be in a tick, possibly
-	// waiting on a VLC that does not answer. Returning from main would run the static
-	// destructors (the libraries' included) under that thread's feet, so the process
-	// ends here at once; the plugin object and the connection manager go with it.
+	// The connection has ended, or a termination signal came, but the timer thread or the
+	// request worker may still wait on a VLC that does not answer. Returning from main would
+	// run the static destructors (the libraries' included) under those threads' feet, so the
+	// process ends here at once; the plugin object and the connection manager go with it.
 	std::_Exit(0);
 }

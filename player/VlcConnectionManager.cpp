@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -15,6 +14,7 @@
 
 #include "player/DecimalText.h"
 #include "player/LooseHttpAnswer.h"
+#include "player/VlcNameResolver.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -24,9 +24,8 @@ using nlohmann::json;
 
 namespace
 {
-// The connection and the whole exchange after it must fit in this time, so that a VLC that
-// accepts and then stalls cannot hold a key press or a poll for long. Name resolution keeps
-// the operating system's own limits: a running lookup cannot be abandoned.
+// Name resolution, the connection and the whole exchange after it must fit in this time, so
+// that a name server or a VLC that stalls cannot hold a key press or a poll for long.
 constexpr std::chrono::seconds kExchangeTimeLimit{3};
 
 constexpr std::size_t kReadBufferSize = 16 * 1024;
@@ -112,7 +111,7 @@ bool judgeResponse(unsigned inStatus, const std::string& inBody, json& outResult
 	return true;
 }
 
-// One HTTP exchange on its own I/O context, resolver and TCP stream. Each step runs an
+// One HTTP exchange on its own I/O context and TCP stream. Each step runs an
 // asynchronous operation to completion on the calling thread, so the exchange stays
 // synchronous for the caller while the stream's time limit still applies. A failed step
 // returns false and leaves a description of what went wrong in failure().
@@ -129,11 +128,11 @@ public:
 
 	bool connect(const std::string& inHost, const std::string& inPort)
 	{
-		std::vector<tcp::endpoint> endpoints;
+		mDeadline = std::chrono::steady_clock::now() + kExchangeTimeLimit;
+		VlcNameResolver::Endpoints endpoints;
 		if (!resolve(inHost, inPort, endpoints))
 			return false;
 
-		mDeadline = std::chrono::steady_clock::now() + kExchangeTimeLimit;
 		mStream.expires_at(mDeadline);
 		mStream.async_connect(endpoints, [&](beast::error_code inError, const tcp::endpoint&) { mError = inError; });
 		if (!finish("connect", "connect: the connection"))
@@ -212,10 +211,9 @@ public:
 	}
 
 private:
-	// A numeric address with a numeric port needs no lookup; anything else goes to the
-	// resolver, which runs on the calling thread (its asynchronous form would start a
-	// thread of its own for every request).
-	bool resolve(const std::string& inHost, const std::string& inPort, std::vector<tcp::endpoint>& outEndpoints)
+	// A numeric address with a numeric port needs no lookup; anything else is looked up
+	// with the exchange's deadline.
+	bool resolve(const std::string& inHost, const std::string& inPort, VlcNameResolver::Endpoints& outEndpoints)
 	{
 		beast::error_code error;
 		const net::ip::address address = net::ip::make_address(inHost, error);
@@ -225,8 +223,9 @@ private:
 			outEndpoints.emplace_back(address, port);
 			return true;
 		}
-		for (const auto& entry : mResolver.resolve(inHost, inPort, mError))
-			outEndpoints.push_back(entry.endpoint());
+		mError = VlcNameResolver::resolve(inHost, inPort, mDeadline, outEndpoints);
+		if (mError == net::error::timed_out)
+			mError = beast::error::timeout;
 		return judge("resolve", "resolve: name resolution");
 	}
 
@@ -267,7 +266,6 @@ private:
 	}
 
 	net::io_context mIoContext;
-	tcp::resolver mResolver{mIoContext};
 	beast::tcp_stream mStream{mIoContext};
 	beast::flat_buffer mBuffer;
 	http::response_parser<http::string_body> mParser;

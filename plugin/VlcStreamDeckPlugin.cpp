@@ -1,9 +1,11 @@
 #include "plugin/VlcStreamDeckPlugin.h"
 
+#include <chrono>
 #include <limits>
 
 #include "plugin/CallBackTimer.h"
 #include "plugin/VlcAddress.h"
+#include "plugin/VlcRequestWorker.h"
 #include "host/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
 #include "player/VlcConnectionManager.h"
@@ -15,11 +17,29 @@ const std::uint8_t kMaxFailedStatusRequests = 5; // polling pauses at this many 
 const int kVolumeStep = 10;                      // what one volume-up press adds, in VLC's units
 const int kMaxVolume = 512;                      // 200 %, the top of VLC's own volume slider
 
+// Requests that may wait for VLC behind the one in progress; more are dropped.
+const std::size_t kMaxPendingRequests = 4;
+// A press that has waited this long for its turn is dropped: replayed later it would act
+// on a player that the user has given up on, or that has moved on by itself.
+const std::chrono::seconds kMaxRequestWait{2};
+
 const char* const kPlayAction = "com.brisko.vlc.play";
 const char* const kTitleAction = "com.brisko.vlc.title";
 const char* const kStateEvent = "com.brisko.vlc.rpc.state";
 
 using KeyHandler = void (VlcStreamDeckPlugin::*)(const nlohmann::json&);
+
+std::string dropReason(VlcRequestWorker::Drop inReason)
+{
+	switch (inReason)
+	{
+	case VlcRequestWorker::Drop::QueueFull:
+		return std::to_string(kMaxPendingRequests) + " requests before it still wait for VLC";
+	case VlcRequestWorker::Drop::TooOld:
+		return "it waited more than " + std::to_string(kMaxRequestWait.count()) + " seconds for VLC";
+	}
+	return "";
+}
 
 struct KeyAction
 {
@@ -45,6 +65,10 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin() : VlcStreamDeckPlugin(std::optional<i
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval)
 {
+	mRequestWorker = std::make_unique<VlcRequestWorker>(
+	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
+		    logMessage(inLabel + " dropped: " + dropReason(inReason));
+	    });
 	if (inPollInterval)
 	{
 		mTimer = new CallBackTimer();
@@ -61,13 +85,15 @@ VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 		delete mTimer;
 		mTimer = nullptr;
 	}
+	// Lets the request in progress end; it still uses the VLC client.
+	mRequestWorker->stop();
 	delete mVlcConnectionManager.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 // ---------------------------------------------------------------------------------------
 // Events from the Stream Deck application, all on the event-loop thread.
 
-void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const std::string& /*inContext*/,
+void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const std::string& inContext,
                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
 	logMessage("key pressed: " + inAction);
@@ -75,7 +101,9 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
 	{
 		if (inAction == key.action)
 		{
-			(this->*key.handler)(inPayload);
+			const KeyHandler handler = key.handler;
+			mRequestWorker->post("key press " + inAction + " on " + inContext,
+			                     [this, handler, payload = inPayload]() { (this->*handler)(payload); });
 			return;
 		}
 	}
@@ -147,11 +175,14 @@ void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPaylo
 	vlc->setPort(address.port);
 	vlc->setPassword(EPLJSONUtils::GetStringByName(settings, "vlcPassword", ""));
 
-	updateVlcStatus();
+	// Without a password the refresh would ask for nothing; it looks again when it runs.
+	if (vlc->hasPasswordSet())
+		mRequestWorker->post("update status", [this]() { updateVlcStatus(); });
 }
 
 // ---------------------------------------------------------------------------------------
-// Key handlers: one VLC command each, answered through processVlcResponse.
+// Key handlers: one VLC command each, answered through processVlcResponse. A press runs
+// its handler on the request worker; called directly, a handler waits for VLC.
 
 void VlcStreamDeckPlugin::keyPressedPlay(const nlohmann::json& /*inPayload*/)
 {
@@ -310,6 +341,11 @@ void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inActi
 	ESDConnectionManager* connection = GetConnectionManager();
 	if (connection != nullptr && !payload.is_null())
 		connection->SendToPropertyInspector(kStateEvent, inContext, payload);
+}
+
+void VlcStreamDeckPlugin::waitForVlcRequests()
+{
+	mRequestWorker->waitUntilIdle();
 }
 
 // ---------------------------------------------------------------------------------------

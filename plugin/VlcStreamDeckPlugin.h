@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -15,9 +16,11 @@
 
 class CallBackTimer;
 class VlcConnectionManager;
+class VlcRequestWorker;
 
 // The plugin object: key actions, status polling and key display, global settings
-// and connection feedback.
+// and connection feedback. Key presses and settings refreshes reach VLC on a request
+// worker thread, in the order they came; the timer thread makes the polls.
 class VlcStreamDeckPlugin : public ESDBasePlugin
 {
 public:
@@ -60,6 +63,11 @@ public:
 	void updateVlcStatus(const nlohmann::json& inPayload);
 	void processVlcResponse(const std::string& inLabel, bool inSuccess, const nlohmann::json& inResponse);
 
+	// Key presses and settings refreshes reach VLC on a request worker of the plugin's own,
+	// one after the other; this returns once every request handed to it so far has ended,
+	// answered or dropped.
+	void waitForVlcRequests();
+
 private:
 	using VlcRequest = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
 
@@ -74,6 +82,7 @@ private:
 	std::set<std::string> mTitleContexts;
 	std::set<std::string> mVisibleContexts;
 	CallBackTimer* mTimer = nullptr;
+	std::unique_ptr<VlcRequestWorker> mRequestWorker;
 	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
 	std::atomic<std::uint8_t> mFailureCount{0};
 	VlcStatus mLastStatus;

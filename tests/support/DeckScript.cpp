@@ -1,5 +1,8 @@
 #include "DeckScript.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "PluginFrames.h"
 
 using nlohmann::json;
@@ -48,23 +51,44 @@ std::string DeckScript::sendBarrier()
 	return PluginFrames::logLine("device did connect: " + device);
 }
 
+void DeckScript::followRequests(std::function<void()> waitForRequests)
+{
+	mWaitForRequests = std::move(waitForRequests);
+}
+
+std::vector<std::string> DeckScript::passBarriers(std::size_t from, std::chrono::milliseconds timeout)
+{
+	std::vector<std::string> barriers{sendBarrier()};
+	if (!waitFor(barriers.back(), from, timeout))
+		return {};
+	if (!mWaitForRequests)
+		return barriers;
+	mWaitForRequests();
+	barriers.insert(barriers.begin(), sendBarrier());
+	if (!waitFor(barriers.front(), from, timeout))
+		return {};
+	return barriers;
+}
+
 bool DeckScript::settle(std::chrono::milliseconds timeout)
 {
-	const std::size_t from = mark();
-	return waitFor(sendBarrier(), from, timeout).has_value();
+	return !passBarriers(mark(), timeout).empty();
 }
 
 std::vector<std::string> DeckScript::framesSince(std::size_t from, std::chrono::milliseconds timeout)
 {
-	const std::string barrier = sendBarrier();
-	const bool handled = waitFor(barrier, from, timeout).has_value();
+	const std::vector<std::string> barriers = passBarriers(from, timeout);
+	const auto isBarrier = [&](const std::string& frame) {
+		return std::find(barriers.begin(), barriers.end(), frame) != barriers.end();
+	};
 
 	std::vector<std::string> result;
 	const std::vector<std::string> frames = mHost.frames();
-	for (std::size_t i = from; i < frames.size() && frames[i] != barrier; ++i)
-		result.push_back(frames[i]);
-	if (!handled)
-		result.push_back("(the plugin did not answer " + barrier + " in time)");
+	for (std::size_t i = from; i < frames.size() && (barriers.empty() || frames[i] != barriers.front()); ++i)
+		if (!isBarrier(frames[i]))
+			result.push_back(frames[i]);
+	if (barriers.empty())
+		result.push_back("(the plugin did not answer a barrier in time)");
 	return result;
 }
 

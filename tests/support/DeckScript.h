@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 // settle() and framesSince() wait until the plugin has handled every event sent before:
 // they send a device connection with a fresh name, which queues behind those events, and
 // wait for the plugin's log line about it. That line is left out of what they return.
+// The plugin hands key presses and settings refreshes to VLC on a thread of its own, so
+// their answers may come after that line; for a plugin object in this process,
+// followRequests() makes both also wait for those requests and their answers.
 //
 //     StreamDeckHost host;
 //     auto plugin = launchPlugin(host.port(), "PLUGIN-UUID");
@@ -48,6 +52,13 @@ public:
 	// A didReceiveGlobalSettings event with this payload, for settings of odd shapes.
 	void sendSettingsPayload(const nlohmann::json& payload);
 
+	// A function that returns once the plugin's VLC requests handed over so far have ended,
+	// for a plugin object in this process:
+	//     deck.followRequests([&]() { plugin.waitForVlcRequests(); });
+	// settle() and framesSince() then wait for those requests too, and with a second device
+	// connection for the frames that answer them; that line is left out as well.
+	void followRequests(std::function<void()> waitForRequests);
+
 	// How many frames have arrived so far: a starting point for framesSince and waitFor.
 	std::size_t mark() const;
 
@@ -68,8 +79,13 @@ public:
 private:
 	// Sends a fresh barrier event; returns the log line that answers it.
 	std::string sendBarrier();
+	// Sends a barrier and waits for its line, and, when requests are followed, for them and
+	// for a second barrier behind their answers. The lines, the last one first; empty when a
+	// barrier was not answered in time.
+	std::vector<std::string> passBarriers(std::size_t from, std::chrono::milliseconds timeout);
 
 	StreamDeckHost& mHost;
 	std::string mDevice;
 	int mBarriers = 0;
+	std::function<void()> mWaitForRequests;
 };

@@ -170,6 +170,12 @@ void FakeVlcServer::setMode(Mode inMode)
 	mMode = inMode;
 }
 
+void FakeVlcServer::setNextModes(const std::vector<Mode>& inModes)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mNextModes.assign(inModes.begin(), inModes.end());
+}
+
 void FakeVlcServer::setStatusDocument(const json& inDocument)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
@@ -237,27 +243,33 @@ FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
 	mRequests.push_back(inRequest);
 	mRequestArrived.notify_all();
 
+	Mode mode = mMode;
+	if (!mNextModes.empty())
+	{
+		mode = mNextModes.front();
+		mNextModes.pop_front();
+	}
 	const std::string kJson = "application/json";
-	switch (mMode)
+	switch (mode)
 	{
 	case Mode::Unauthorized:
-		return {mMode, httpAnswer(401, "Unauthorized", "text/html", htmlPage("401 Unauthorized"))};
+		return {mode, httpAnswer(401, "Unauthorized", "text/html", htmlPage("401 Unauthorized"))};
 	case Mode::Forbidden:
-		return {mMode, httpAnswer(403, "Forbidden", "text/html", htmlPage("403 Forbidden"))};
+		return {mode, httpAnswer(403, "Forbidden", "text/html", htmlPage("403 Forbidden"))};
 	case Mode::UnusualStatus:
-		return {mMode, httpAnswer(299, "Whatever", kJson, mStatusBody)};
+		return {mode, httpAnswer(299, "Whatever", kJson, mStatusBody)};
 	case Mode::NotJson:
-		return {mMode, httpAnswer(200, "OK", "text/html", htmlPage("Error loading /requests/status.json"))};
+		return {mode, httpAnswer(200, "OK", "text/html", htmlPage("Error loading /requests/status.json"))};
 	case Mode::Oversized:
-		return {mMode, httpAnswer(200, "OK", kJson, std::string(kOverLimitBodySize, ' '))};
+		return {mode, httpAnswer(200, "OK", kJson, std::string(kOverLimitBodySize, ' '))};
 	case Mode::Raw:
-		return {mMode, mRawAnswer};
+		return {mode, mRawAnswer};
 	case Mode::Status:
 		if (inRequest.rfind("GET /art", 0) != 0)
-			return {mMode, httpAnswer(200, "OK", kJson, mStatusBody)};
-		return {mMode, vlcArtAnswer(mArt)};
+			return {mode, httpAnswer(200, "OK", kJson, mStatusBody)};
+		return {mode, vlcArtAnswer(mArt)};
 	default:
-		return {mMode, httpAnswer(200, "OK", kJson, mStatusBody)};
+		return {mode, httpAnswer(200, "OK", kJson, mStatusBody)};
 	}
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,9 @@ public:
 	std::string portText() const;
 
 	void setMode(Mode inMode);
+	// The next requests, one each, are answered in these modes; then setMode's mode applies
+	// again. CloseAtOnce acts before a request arrives, so it cannot be one of them.
+	void setNextModes(const std::vector<Mode>& inModes);
 	void setStatusDocument(const nlohmann::json& inDocument);
 	void setRawAnswer(const std::string& inBytes);
 	// Bytes of any kind (NUL bytes included) that "/art" answers with; empty for a 404.
@@ -95,6 +99,7 @@ private:
 	mutable std::mutex mMutex;
 	mutable std::condition_variable mRequestArrived;
 	Mode mMode = Mode::Status;
+	std::deque<Mode> mNextModes;
 	std::string mStatusBody;
 	std::string mRawAnswer;
 	std::string mArt;

@@ -1,6 +1,7 @@
 #include "StreamDeckHost.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -19,7 +20,7 @@ namespace
 {
 struct Outgoing
 {
-	enum class Kind { Text, Binary, Close, Drop };
+	enum class Kind { Text, Binary, Frames, Close, Drop };
 	Kind kind;
 	std::string data;
 };
@@ -184,6 +185,9 @@ struct StreamDeckHost::Impl
 			ws->binary(next.kind == Outgoing::Kind::Binary);
 			ws->async_write(net::buffer(next.data), done);
 			break;
+		case Outgoing::Kind::Frames:
+			net::async_write(beast::get_lowest_layer(*ws), net::buffer(next.data), done);
+			break;
 		case Outgoing::Kind::Close:
 			ws->async_close(websocket::close_code::normal, [done](boost::system::error_code ec) { done(ec); });
 			break;
@@ -288,6 +292,33 @@ StreamDeckHost::Predicate StreamDeckHost::hasEvent(const std::string& event)
 void StreamDeckHost::sendText(const std::string& text)
 {
 	mImpl->enqueue(Outgoing::Kind::Text, text);
+}
+
+void StreamDeckHost::sendTextsTogether(const std::vector<std::string>& texts)
+{
+	// Unfragmented, unmasked text frames, as a server sends them (RFC 6455, section 5.2).
+	std::string bytes;
+	for (const std::string& text : texts)
+	{
+		bytes += '\x81';
+		const std::size_t size = text.size();
+		if (size < 126)
+			bytes += static_cast<char>(size);
+		else if (size <= 0xFFFF)
+		{
+			bytes += static_cast<char>(126);
+			for (int shift = 8; shift >= 0; shift -= 8)
+				bytes += static_cast<char>((size >> shift) & 0xFF);
+		}
+		else
+		{
+			bytes += static_cast<char>(127);
+			for (int shift = 56; shift >= 0; shift -= 8)
+				bytes += static_cast<char>((static_cast<std::uint64_t>(size) >> shift) & 0xFF);
+		}
+		bytes += text;
+	}
+	mImpl->enqueue(Outgoing::Kind::Frames, std::move(bytes));
 }
 
 void StreamDeckHost::sendBinary(const std::string& bytes)

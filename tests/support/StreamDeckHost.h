@@ -61,6 +61,10 @@ public:
 	static Predicate hasEvent(const std::string& event);
 
 	void sendText(const std::string& text);
+	// Text frames written to the connection in one go, so that they reach the plugin in
+	// one read, as a burst of events from the application does:
+	//     host.sendTextsTogether({keyDown1, keyDown2, keyDown3});
+	void sendTextsTogether(const std::vector<std::string>& texts);
 	void sendBinary(const std::string& bytes);
 	// A normal WebSocket close handshake.
 	void close();

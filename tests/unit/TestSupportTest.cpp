@@ -115,6 +115,29 @@ TEST(StreamDeckHost, RecordsTextFramesAndSendsFramesAndClose)
 	EXPECT_TRUE(host.waitForDisconnect());
 }
 
+TEST(StreamDeckHost, SendsTextsTogetherAsWholeFramesOfEveryLength)
+{
+	StreamDeckHost host;
+	HandMadePlugin client(host);
+	ASSERT_TRUE(host.waitForConnection());
+
+	// The three ways a frame header gives the payload's length: in 7 bits, 16 bits, 64 bits.
+	const std::vector<std::string> texts{"", "short", std::string(125, 'a'), std::string(126, 'b'),
+	                                     std::string(65535, 'c'), std::string(65536, 'd')};
+	host.sendTextsTogether(texts);
+	host.sendText("after");
+	for (const std::string& expected : texts)
+	{
+		beast::flat_buffer buffer;
+		client.ws.read(buffer);
+		EXPECT_TRUE(client.ws.got_text());
+		EXPECT_EQ(beast::buffers_to_string(buffer.data()), expected) << expected.size() << " bytes";
+	}
+	beast::flat_buffer buffer;
+	client.ws.read(buffer);
+	EXPECT_EQ(beast::buffers_to_string(buffer.data()), "after");
+}
+
 // A deck script whose plugin never handles the barrier must not pass for one that sent
 // nothing: a test comparing framesSince with an empty list has to fail.
 TEST(DeckScript, ReportsAPluginThatDoesNotAnswerTheBarrier)

@@ -44,6 +44,7 @@ public:
 	    : plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval)), connected(plugin.get(), kPluginUUID),
 	      deck(connected.host)
 	{
+		deck.followRequests([this]() { plugin->waitForVlcRequests(); });
 	}
 
 	~InProcessPlugin()
@@ -342,12 +343,13 @@ TEST_F(VlcStreamDeckPluginTest, KeysAskForTheSettingsUntilAPasswordIsKnown)
 
 	frames = deck.mark();
 	connectVlc();
-	deck.appear(kTitle, "e", "DEVICE-E");
 	EXPECT_EQ(deck.framesSince(frames),
 	          (std::vector<std::string>{logLine("received global settings"), setState("a", 1),
 	                                    stateMessage("a", kConnected), stateMessage("b", kConnected),
-	                                    stateMessage("c", kConnected),
-	                                    logLine("will appear for action: com.brisko.vlc.title")}));
+	                                    stateMessage("c", kConnected)}));
+	frames = deck.mark();
+	deck.appear(kTitle, "e", "DEVICE-E");
+	EXPECT_EQ(deck.framesSince(frames), std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.title")});
 }
 
 TEST_F(VlcStreamDeckPluginTest, ThePasswordGoesToVlcAndNowhereElse)

@@ -1,0 +1,101 @@
+#include "plugin/VlcRequestWorker.h"
+
+#include <utility>
+
+VlcRequestWorker::VlcRequestWorker(std::size_t inMaxPending, Clock::duration inMaxAge, DropHandler inDropHandler)
+	: mMaxPending(inMaxPending), mMaxAge(inMaxAge), mDropHandler(std::move(inDropHandler))
+{
+	mThread = std::thread([this]() { run(); });
+}
+
+VlcRequestWorker::~VlcRequestWorker()
+{
+	stop();
+}
+
+bool VlcRequestWorker::post(const std::string& inLabel, Job inJob)
+{
+	{
+		std::lock_guard<std::mutex> lock(mMutex);
+		if (mStopping)
+			return false;
+		if (mPending.size() < mMaxPending)
+		{
+			mPending.push_back({inLabel, std::move(inJob), Clock::now()});
+			mWake.notify_one();
+			return true;
+		}
+	}
+	report(inLabel, Drop::QueueFull);
+	return false;
+}
+
+void VlcRequestWorker::waitUntilIdle()
+{
+	std::unique_lock<std::mutex> lock(mMutex);
+	mIdle.wait(lock, [this]() { return (mPending.empty() && !mBusy) || mStopping; });
+}
+
+void VlcRequestWorker::stop()
+{
+	{
+		std::lock_guard<std::mutex> lock(mMutex);
+		mStopping = true;
+		mPending.clear();
+	}
+	mWake.notify_one();
+	mIdle.notify_all();
+	if (mThread.joinable())
+		mThread.join();
+}
+
+void VlcRequestWorker::run()
+{
+	std::unique_lock<std::mutex> lock(mMutex);
+	for (;;)
+	{
+		mWake.wait(lock, [this]() { return !mPending.empty() || mStopping; });
+		if (mStopping)
+			return;
+
+		Pending next = std::move(mPending.front());
+		mPending.pop_front();
+		mBusy = true;
+		lock.unlock();
+
+		if (Clock::now() - next.handedOver > mMaxAge)
+			report(next.label, Drop::TooOld);
+		else
+		{
+			try
+			{
+				next.job();
+			}
+			catch (...)
+			{
+				// The job's own error; the jobs behind it still run.
+			}
+		}
+		// The job's captures go before the worker counts as idle.
+		next = Pending{};
+
+		lock.lock();
+		mBusy = false;
+		if (mPending.empty())
+			mIdle.notify_all();
+	}
+}
+
+void VlcRequestWorker::report(const std::string& inLabel, Drop inReason)
+{
+	if (!mDropHandler)
+		return;
+	try
+	{
+		mDropHandler(inLabel, inReason);
+	}
+	catch (...)
+	{
+		// A report that cannot be made changes nothing about the drop.
+	}
+}

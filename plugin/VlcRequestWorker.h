@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// Runs VLC requests one at a time on a thread of its own, in the order they were handed
+// over, so that the thread handing them over never waits for VLC.
+//
+// Requests that pile up while VLC is slow or silent are bounded: a job handed over while
+// `inMaxPending` jobs already wait is dropped at once, and a job that has waited longer
+// than `inMaxAge` when its turn comes is dropped instead of being run late. Every drop
+// is reported to the drop handler with the job's label, on the thread that dropped it.
+//
+//   VlcRequestWorker worker(4, std::chrono::seconds(2), [](const std::string& label, VlcRequestWorker::Drop) {
+//       ... log that label was dropped ...
+//   });
+//   worker.post("next", [&]() { ... one VLC request and its answer ... });
+//
+// An error that leaves a job is dropped with the job; the worker goes on with the next.
+class VlcRequestWorker
+{
+public:
+	using Clock = std::chrono::steady_clock;
+	using Job = std::function<void()>;
+
+	enum class Drop
+	{
+		QueueFull,  // handed over while the queue was full
+		TooOld,     // waited longer than the age limit for its turn
+	};
+	using DropHandler = std::function<void(const std::string& inLabel, Drop inReason)>;
+
+	VlcRequestWorker(std::size_t inMaxPending, Clock::duration inMaxAge, DropHandler inDropHandler);
+	// Stops the worker (see stop()).
+	~VlcRequestWorker();
+
+	VlcRequestWorker(const VlcRequestWorker&) = delete;
+	VlcRequestWorker& operator=(const VlcRequestWorker&) = delete;
+
+	// Queues a job behind those handed over before it. Returns false when the job is not
+	// queued: dropped because the queue is full (reported), or handed over after stop()
+	// (not reported).
+	bool post(const std::string& inLabel, Job inJob);
+
+	// Returns once every job handed over before the call has run or been dropped.
+	void waitUntilIdle();
+
+	// Drops the jobs still waiting, without reporting them, lets the job in progress run to
+	// its end and ends the thread. Later jobs are refused. Not to be called from a job.
+	void stop();
+
+private:
+	struct Pending
+	{
+		std::string label;
+		Job job;
+		Clock::time_point handedOver;
+	};
+
+	void run();
+	void report(const std::string& inLabel, Drop inReason);
+
+	const std::size_t mMaxPending;
+	const Clock::duration mMaxAge;
+	const DropHandler mDropHandler;
+
+	std::mutex mMutex;
+	std::condition_variable mWake;  // a job is waiting, or the worker is to stop
+	std::condition_variable mIdle;  // the queue is empty and no job runs
+	std::deque<Pending> mPending;
+	bool mBusy = false;
+	bool mStopping = false;
+	std::thread mThread;
+};

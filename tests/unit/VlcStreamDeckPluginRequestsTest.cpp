@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConnectedManager.h"
+#include "DeckScript.h"
+#include "FakeVlcServer.h"
+#include "PluginFrames.h"
+#include "plugin/VlcStreamDeckPlugin.h"
+
+using namespace PluginFrames;
+
+namespace
+{
+const char* const kTimedOut = "Error connecting to VLC Server: waiting for the answer timed out after 3 seconds";
+
+// A plugin object without a timer on a connection manager that talks to a StreamDeckHost,
+// with a FakeVlcServer in VLC's place. Host and port of the fake VLC are set, the password
+// is not: presses reach VLC, and nothing else asks it for anything. The deck script does
+// not follow the plugin's requests: its barriers mark the events handled, no more.
+class PluginWithFakeVlc
+{
+public:
+	PluginWithFakeVlc()
+	    : mPlugin(std::make_unique<VlcStreamDeckPlugin>(std::nullopt)), mConnected(mPlugin.get()),
+	      deck(mConnected.host)
+	{
+		deck.sendSettings("127.0.0.1", mVlc.portText(), "");
+	}
+
+	// The plugin goes first, so that nothing it still has in flight meets a gone manager;
+	// it waits for a request that VLC holds, up to the client's time limit.
+	~PluginWithFakeVlc()
+	{
+		mConnected.disconnect();
+		mPlugin.reset();
+	}
+
+	bool registered() const { return mConnected.registered(); }
+	StreamDeckHost& host() { return mConnected.host; }
+	FakeVlcServer& vlc() { return mVlc; }
+
+	// Waits for every frame of inExpected to arrive in that order from frame inFrom on, other
+	// frames between them allowed; false on a missing or misplaced frame.
+	bool waitForInOrder(std::size_t inFrom, const std::vector<std::string>& inExpected)
+	{
+		std::size_t from = inFrom;
+		for (const std::string& expected : inExpected)
+		{
+			if (!host().waitForFrame([&](const std::string& frame) { return frame == expected; }, from))
+			{
+				ADD_FAILURE() << "missing or out of order: " << expected;
+				return false;
+			}
+			const std::vector<std::string> frames = host().frames();
+			from = static_cast<std::size_t>(std::find(frames.begin() + static_cast<std::ptrdiff_t>(from), frames.end(),
+			                                          expected) -
+			                                frames.begin()) + 1;
+		}
+		return true;
+	}
+
+	std::vector<std::string> vlcTargets() const
+	{
+		std::vector<std::string> targets;
+		for (const std::string& request : mVlc.requests())
+		{
+			const std::size_t begin = request.find(' ') + 1;
+			targets.push_back(request.substr(begin, request.find(' ', begin) - begin));
+		}
+		return targets;
+	}
+
+private:
+	FakeVlcServer mVlc;
+	std::unique_ptr<VlcStreamDeckPlugin> mPlugin;
+	ConnectedManager mConnected;
+
+public:
+	DeckScript deck;
+};
+
+bool contains(const std::vector<std::string>& inFrames, const std::string& inFrame)
+{
+	return std::find(inFrames.begin(), inFrames.end(), inFrame) != inFrames.end();
+}
+
+bool anyFailureLogged(const std::vector<std::string>& inFrames)
+{
+	return std::any_of(inFrames.begin(), inFrames.end(), [](const std::string& frame) {
+		return loggedText(frame).find(" failed: ") != std::string::npos;
+	});
+}
+}
+
+TEST(VlcStreamDeckPluginRequests, EventsAreHandledWhileARequestWaitsForVlc)
+{
+	struct Case
+	{
+		const char* name;
+		std::function<void(PluginWithFakeVlc&)> startRequest;
+	};
+	const Case cases[] = {
+		{"a key press", [](PluginWithFakeVlc& p) { p.deck.press(kNext, "k"); }},
+		{"a settings refresh",
+		 [](PluginWithFakeVlc& p) { p.deck.sendSettings("127.0.0.1", p.vlc().portText(), "pw"); }},
+	};
+	for (const Case& c : cases)
+	{
+		PluginWithFakeVlc plugin;
+		ASSERT_TRUE(plugin.registered()) << c.name;
+		plugin.deck.appear(kNext, "k");
+		plugin.vlc().setMode(FakeVlcServer::Mode::NeverAnswer);
+		c.startRequest(plugin);
+		ASSERT_TRUE(plugin.vlc().waitForRequests(1)) << c.name;
+
+		// VLC holds the request for the client's whole time limit; a plugin that waited for
+		// it would handle these events only after the request had failed.
+		plugin.deck.appear(kPrevious, "later");
+		plugin.deck.press(kTitle, "t");
+		const std::vector<std::string> frames = plugin.deck.framesSince(0);
+		EXPECT_TRUE(contains(frames, logLine("will appear for action: com.brisko.vlc.prev"))) << c.name;
+		EXPECT_TRUE(contains(frames, logLine("key pressed: com.brisko.vlc.title"))) << c.name;
+		EXPECT_FALSE(anyFailureLogged(frames)) << c.name << ": the events waited for the request";
+	}
+}
+
+TEST(VlcStreamDeckPluginRequests, PressesReachVlcInOrderAndEachAnswerLeavesBeforeTheNextPressEnds)
+{
+	PluginWithFakeVlc plugin;
+	ASSERT_TRUE(plugin.registered());
+	plugin.deck.appear(kNext, "k");
+	plugin.vlc().setNextModes({FakeVlcServer::Mode::Status, FakeVlcServer::Mode::NeverAnswer});
+	plugin.deck.press(kNext, "k");
+	plugin.deck.press(kPrevious, "k");
+	ASSERT_TRUE(plugin.vlc().waitForRequests(2));
+	EXPECT_EQ(plugin.vlcTargets(), (std::vector<std::string>{"/requests/status.json?command=pl_next",
+	                                                         "/requests/status.json?command=pl_previous"}));
+
+	// The second press is held by VLC: the first one's answer is out all the same.
+	const std::vector<std::string> frames = plugin.deck.framesSince(0);
+	EXPECT_TRUE(contains(frames, stateMessage("k", kConnected)));
+	EXPECT_FALSE(anyFailureLogged(frames));
+}
+
+TEST(VlcStreamDeckPluginRequests, PressesPilingUpBehindASilentVlcAreDroppedNotReplayedLate)
+{
+	PluginWithFakeVlc plugin;
+	ASSERT_TRUE(plugin.registered());
+	plugin.deck.appear(kNext, "k");
+	plugin.vlc().setMode(FakeVlcServer::Mode::NeverAnswer);
+	plugin.deck.press(kNext, "k1");
+	ASSERT_TRUE(plugin.vlc().waitForRequests(1));
+
+	// Four wait behind the one that VLC holds; the fifth finds no room.
+	std::vector<std::string> burst;
+	for (const char* key : {"k2", "k3", "k4", "k5", "k6"})
+		burst.push_back(keyEvent("keyDown", kNext, key, "DEVICE-1"));
+	plugin.host().sendTextsTogether(burst);
+	const std::vector<std::string> frames = plugin.deck.framesSince(0);
+	const std::string full = logLine("key press com.brisko.vlc.next on k6 dropped: "
+	                                 "4 requests before it still wait for VLC");
+	ASSERT_TRUE(contains(frames, full));
+	EXPECT_EQ(*(std::find(frames.begin(), frames.end(), full) - 1), logLine("key pressed: com.brisko.vlc.next"));
+
+	// When the held press has failed, the four behind it are older than two seconds.
+	std::vector<std::string> expected{logLine(std::string("next failed: ") + kTimedOut)};
+	for (const char* key : {"k2", "k3", "k4", "k5"})
+		expected.push_back(logLine(std::string("key press com.brisko.vlc.next on ") + key +
+		                           " dropped: it waited more than 2 seconds for VLC"));
+	ASSERT_TRUE(plugin.waitForInOrder(0, expected));
+
+	// VLC, back again, gets the next press and only that.
+	plugin.vlc().setMode(FakeVlcServer::Mode::Status);
+	const std::size_t mark = plugin.host().frames().size();
+	plugin.deck.press(kNext, "k7");
+	ASSERT_TRUE(plugin.waitForInOrder(mark, {stateMessage("k", kConnected)}));
+	EXPECT_EQ(plugin.vlc().requestCount(), 2u);
+}
