@@ -32,6 +32,12 @@ constexpr const char* kNotSent = "notSent";
 class VlcConnectionManager
 {
 public:
+	// The largest status document taken from VLC; a longer one is a connection error. A status
+	// document is a few kilobytes, and one with every meta a tagged file can carry (long
+	// title, lyrics, descriptions, dozens of custom tags) measured 38 KB; parsing a body
+	// of this size takes at most some 20 MB whatever it holds.
+	static constexpr std::uint64_t kMaxBodySize = 256 * 1024;
+
 	VlcConnectionManager();
 	virtual ~VlcConnectionManager();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,10 @@ enum VlcPlayState : std::int32_t
 class VlcStatus
 {
 public:
+	// The most characters that displayTitle gives: more than any key can show in its
+	// smallest font, so a long title costs nothing on every poll and every title key.
+	static constexpr std::size_t kMaxSongTitleCharacters = 256;
+
 	VlcStatus() = default;
 	VlcStatus(const nlohmann::json& inPayload);
 
@@ -34,7 +39,8 @@ public:
 	std::string fileName() const { return mFileName; }
 
 	// The text that names what is playing: the stream's now playing, else the title,
-	// else the file name without its extension; empty with none of them.
+	// else the file name without its extension; empty with none of them. Cut to its first
+	// kMaxSongTitleCharacters characters, never inside a character.
 	std::string displayTitle() const;
 
 	// Where playback stands, in seconds; VLC 3 gives whole seconds, VLC 4 fractions. A live
