@@ -1,39 +1,71 @@
 #include "host/EPLJSONParser.h"
 
+#include <iterator>
+
 using nlohmann::json;
 
 namespace
 {
-// Runs the library's strict parser with a callback that refuses any array or object
-// opened at kMaxDepth enclosing levels. The refused part is skipped, not built, and the
-// whole document is then dropped.
-template <class Input>
-bool parseLimited(Input&& inInput, json& outDocument)
+// True when no array or object in the text lies deeper than kMaxDepth, counting brackets
+// outside strings. The count is exact for JSON, and over any valid beginning of a text;
+// where the text goes wrong, the parser stops, so nothing deeper than the count is built.
+// (The library's parser callback could count too, but it removes each discarded value with
+// a search of its parent, which makes a long array of objects take quadratic time.)
+bool shallowEnough(const std::string& inText)
 {
-	bool tooDeep = false;
-	const json::parser_callback_t limitDepth = [&tooDeep](int inDepth, json::parse_event_t inEvent, json&) {
-		const bool opens = inEvent == json::parse_event_t::object_start || inEvent == json::parse_event_t::array_start;
-		if (opens && inDepth >= EPLJSONParser::kMaxDepth)
-			tooDeep = true;
-		return !tooDeep;
-	};
-	json document = json::parse(std::forward<Input>(inInput), limitDepth, false);
-	if (tooDeep || document.is_discarded())
+	int depth = 0;
+	bool inString = false;
+	bool escaped = false;
+	for (const char character : inText)
 	{
-		outDocument = nullptr;
-		return false;
+		if (inString)
+		{
+			if (escaped)
+				escaped = false;
+			else if (character == '\\')
+				escaped = true;
+			else if (character == '"')
+				inString = false;
+			continue;
+		}
+		switch (character)
+		{
+		case '"':
+			inString = true;
+			break;
+		case '[':
+		case '{':
+			if (++depth > EPLJSONParser::kMaxDepth)
+				return false;
+			break;
+		case ']':
+		case '}':
+			// More closing than opening brackets is malformed anyway.
+			if (--depth < 0)
+				return false;
+			break;
+		default:
+			break;
+		}
 	}
-	outDocument = std::move(document);
 	return true;
 }
 }
 
 bool EPLJSONParser::Parse(const std::string& inText, json& outDocument)
 {
-	return parseLimited(inText, outDocument);
+	outDocument = nullptr;
+	if (!shallowEnough(inText))
+		return false;
+	json document = json::parse(inText, nullptr, false);
+	if (document.is_discarded())
+		return false;
+	outDocument = std::move(document);
+	return true;
 }
 
 bool EPLJSONParser::Parse(std::istream& inStream, json& outDocument)
 {
-	return parseLimited(inStream, outDocument);
+	const std::string text{std::istreambuf_iterator<char>(inStream), std::istreambuf_iterator<char>()};
+	return Parse(text, outDocument);
 }

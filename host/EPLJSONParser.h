@@ -13,8 +13,8 @@
 //   if (!EPLJSONParser::Parse(frame, envelope))
 //       return;  // malformed or too deep: dropped
 //
-// The library parses iteratively, but copying or comparing a document recurses once per
-// level, so a document of a few hundred thousand levels would overflow the stack in the
+// The library parses iteratively, but copying, comparing or serialising a document
+// recurses once per level, so a document of a few hundred thousand levels would overflow the stack in the
 // first copy. The documents this plugin reads are at most five levels deep (a status
 // document's information › category › meta › value; an event's payload › settings ›
 // value); 64 leaves ample room for settings that a property inspector nests, while a

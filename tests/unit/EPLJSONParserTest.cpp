@@ -38,6 +38,8 @@ const ParseCase kParseCases[] = {
 	{"objects one level beyond", nested(kLimit + 1, true), false},
 	{"an object holding arrays beyond the limit", R"({"payload":)" + nested(kLimit) + "}", false},
 	{"deep part after a good member", R"({"event":"keyDown","payload":)" + nested(kLimit + 5, true) + "}", false},
+	{"brackets inside strings do not count", R"({"a":")" + std::string(1000, '[') + R"(","b":"\"{{{{"})", true},
+	{"an escaped backslash ends before the quote", R"(["\\",)" + nested(kLimit) + "]", false},
 	{"200,000 levels, whose copy would overflow the stack", nested(200000), false},
 	{"200,000 levels left open", std::string(200000, '['), false},
 	{"empty text", "", false},
