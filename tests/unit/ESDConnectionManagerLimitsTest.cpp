@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "ConnectedManager.h"
+#include "HostileDocuments.h"
 #include "PluginFrames.h"
 #include "ResidentMemory.h"
 #include "host/EPLJSONParser.h"
 #include "host/ESDBasePlugin.h"
 
 using nlohmann::json;
+using HostileDocuments::deepArrays;
 using namespace std::chrono_literals;
 
 namespace
@@ -59,12 +61,6 @@ private:
 	std::condition_variable mChanged;
 	std::vector<std::string> mRecorded;
 };
-
-// Arrays nested `levels` deep.
-std::string deepArrays(std::size_t levels)
-{
-	return std::string(levels, '[') + std::string(levels, ']');
-}
 
 std::string keyDown(const std::string& context, const std::string& payload = "{}")
 {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "FakeVlcServer.h"
+#include "HostileDocuments.h"
 #include "ResidentMemory.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcStatus.h"
 
 using nlohmann::json;
+using namespace HostileDocuments;
 
 namespace
 {
@@ -22,22 +24,6 @@ json statusWithTitle(const std::string& title)
 	return {{"state", "playing"}, {"information", {{"category", {{"meta", {{"title", title}}}}}}}};
 }
 
-std::string okAnswer(const std::string& body)
-{
-	return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-	       "\r\n\r\n" + body;
-}
-
-// "[{},{},...,{}]" of exactly `size` bytes (size - 2 a multiple of 3, plus one), the
-// body that costs the most memory to parse for its length.
-std::string emptyObjects(std::size_t size)
-{
-	std::string body = "[{}";
-	while (body.size() + 4 <= size)
-		body += ",{}";
-	body.append(size - 1 - body.size(), ' ');
-	return body + "]";
-}
 }
 
 TEST(VlcStatusTitle, KeepsTheFirstCharactersAndNeverCutsInsideOne)
@@ -87,7 +73,7 @@ TEST_F(VlcBodyLimitTest, TheCostliestBodyWithinTheLimitIsReadInLittleMemory)
 {
 	const std::string body = emptyObjects(VlcConnectionManager::kMaxBodySize);
 	ASSERT_EQ(body.size(), VlcConnectionManager::kMaxBodySize);
-	server.setRawAnswer(okAnswer(body));
+	server.setRawAnswer(httpOk(body));
 
 	const std::size_t before = ResidentMemory::current();
 	ResidentMemory::resetPeak();
@@ -112,12 +98,12 @@ TEST_F(VlcBodyLimitTest, ABodyBeyondTheLimitOrNestedTooDeepIsAnError)
 	const std::size_t limit = VlcConnectionManager::kMaxBodySize;
 	const Case cases[] = {
 		{"one byte over", emptyObjects(limit + 1), "Error connecting to VLC Server: body limit exceeded"},
-		{"nested to the body limit", std::string(limit / 2, '[') + std::string(limit / 2, ']'),
+		{"nested to the body limit", deepArrays(limit / 2),
 		 "Received Unknown Error from Server: status 200 with a body that is not JSON"},
 	};
 	for (const Case& c : cases)
 	{
-		server.setRawAnswer(okAnswer(c.body));
+		server.setRawAnswer(httpOk(c.body));
 		json result;
 		EXPECT_FALSE(client.getStatus(result)) << c.name;
 		EXPECT_EQ(result.value("logMessage", ""), c.logMessage) << c.name;
