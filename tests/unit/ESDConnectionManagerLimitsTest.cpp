@@ -138,7 +138,9 @@ TEST(ESDConnectionManagerLimits, TitlesForAKeySupersedeEachOtherWhileTheApplicat
 	connected.host.pauseReading();
 
 	const int keys = 50;
-	const int rounds = 20;
+	// Fewer rounds under the sanitizers, which make masking the frames slow; as many still
+	// add up to more than the kernel's socket buffers hold.
+	const int rounds = ResidentMemory::distortedBySanitizers() ? 8 : 20;
 	const std::size_t before = ResidentMemory::current();
 	ResidentMemory::resetPeak();
 	std::string title(256 * 1024, ' ');
