@@ -77,8 +77,9 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 	mAlbumArtist = EPLJSONUtils::GetStringByName(meta, "artist", "");
 	mAlbumTitle = EPLJSONUtils::GetStringByName(meta, "album", "");
 	mArtworkUrl = EPLJSONUtils::GetStringByName(meta, "artwork_url", "");
-	mSongTitle = EPLJSONUtils::GetStringByName(meta, "title", "");
-	mNowPlaying = EPLJSONUtils::GetStringByName(meta, "now_playing", "");
+	// The texts that a key shows are cut to what it can show.
+	mSongTitle = firstCharacters(EPLJSONUtils::GetStringByName(meta, "title", ""), kMaxSongTitleCharacters);
+	mNowPlaying = firstCharacters(EPLJSONUtils::GetStringByName(meta, "now_playing", ""), kMaxSongTitleCharacters);
 	mFileName = EPLJSONUtils::GetStringByName(meta, "filename", "");
 
 	mTime = numberMember(inPayload, "time", 0);
@@ -96,8 +97,8 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 std::string VlcStatus::displayTitle() const
 {
 	if (!mNowPlaying.empty())
-		return firstCharacters(mNowPlaying, kMaxSongTitleCharacters);
+		return mNowPlaying;
 	if (!mSongTitle.empty())
-		return firstCharacters(mSongTitle, kMaxSongTitleCharacters);
+		return mSongTitle;
 	return firstCharacters(withoutExtension(mFileName), kMaxSongTitleCharacters);
 }

@@ -18,8 +18,9 @@ enum VlcPlayState : std::int32_t
 class VlcStatus
 {
 public:
-	// The most characters that displayTitle gives: more than any key can show in its
-	// smallest font, so a long title costs nothing on every poll and every title key.
+	// The most characters kept of the texts a key shows (the title, the stream's now
+	// playing, displayTitle): more than any key can show in its smallest font, so a long
+	// title costs nothing on every poll and every title key. Cut never inside a character.
 	static constexpr std::size_t kMaxSongTitleCharacters = 256;
 
 	VlcStatus() = default;
@@ -39,8 +40,7 @@ public:
 	std::string fileName() const { return mFileName; }
 
 	// The text that names what is playing: the stream's now playing, else the title,
-	// else the file name without its extension; empty with none of them. Cut to its first
-	// kMaxSongTitleCharacters characters, never inside a character.
+	// else the file name without its extension; empty with none of them.
 	std::string displayTitle() const;
 
 	// Where playback stands, in seconds; VLC 3 gives whole seconds, VLC 4 fractions. A live

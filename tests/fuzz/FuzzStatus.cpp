@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
 	VlcStatus status(document);
 	status.readJsonPayload(document);
 	// A character takes at most four bytes.
-	if (status.songTitle().size() > 4 * VlcStatus::kMaxSongTitleCharacters)
+	if (status.songTitle().size() > 4 * VlcStatus::kMaxSongTitleCharacters ||
+	    status.displayTitle().size() > 4 * VlcStatus::kMaxSongTitleCharacters)
 		__builtin_trap();
 	return 0;
 }

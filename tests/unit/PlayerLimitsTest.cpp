@@ -19,14 +19,14 @@ std::string repeated(const std::string& piece, std::size_t times)
 	return text;
 }
 
-json statusWithTitle(const std::string& title)
+json statusWithMeta(const char* name, const std::string& value)
 {
-	return {{"state", "playing"}, {"information", {{"category", {{"meta", {{"title", title}}}}}}}};
+	return {{"state", "playing"}, {"information", {{"category", {{"meta", {{name, value}}}}}}}};
 }
 
 }
 
-TEST(VlcStatusTitle, KeepsTheFirstCharactersAndNeverCutsInsideOne)
+TEST(VlcStatusTitle, TextsForTheKeyKeepTheirFirstCharactersAndAreNeverCutInsideOne)
 {
 	const std::size_t limit = VlcStatus::kMaxSongTitleCharacters;
 	struct Case
@@ -51,7 +51,15 @@ TEST(VlcStatusTitle, KeepsTheFirstCharactersAndNeverCutsInsideOne)
 	};
 	for (const Case& c : cases)
 	{
-		EXPECT_EQ(VlcStatus(statusWithTitle(c.title)).songTitle(), c.kept) << c.name;
+		const VlcStatus titled(statusWithMeta("title", c.title));
+		EXPECT_EQ(titled.songTitle(), c.kept) << c.name;
+		EXPECT_EQ(titled.displayTitle(), c.kept) << c.name;
+		EXPECT_EQ(VlcStatus(statusWithMeta("now_playing", c.title)).displayTitle(), c.kept) << c.name;
+		// The file name's extension goes before the cut.
+		if (!c.title.empty())
+		{
+			EXPECT_EQ(VlcStatus(statusWithMeta("filename", c.title + ".ogg")).displayTitle(), c.kept) << c.name;
+		}
 	}
 }
 
