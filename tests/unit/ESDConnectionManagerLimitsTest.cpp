@@ -14,6 +14,7 @@
 
 using nlohmann::json;
 using HostileDocuments::deepArrays;
+using HostileDocuments::emptyObjects;
 using namespace std::chrono_literals;
 
 namespace
@@ -114,19 +115,38 @@ TEST(ESDConnectionManagerLimits, DropsFramesNestedTooDeepAndHandlesTheNextOne)
 
 TEST(ESDConnectionManagerLimits, AFrameOverTheSizeLimitEndsTheConnectionAsTooBig)
 {
-	ContextRecorder plugin;
-	ConnectedManager connected(&plugin);
-	ASSERT_TRUE(connected.registered());
-
 	std::string largest = keyDown("largest");
 	largest.insert(largest.size() - 1, ESDConnectionManager::kMaxIncomingMessageSize - largest.size(), ' ');
-	connected.host.sendText(largest);
-	EXPECT_EQ(plugin.waitFor("largest"), std::vector<std::string>{"largest"});
+	struct Case
+	{
+		const char* name;
+		std::string frame;
+		// Whether the application gets to read the close frame: while it still writes a long
+		// frame, the plugin's end of the connection may reach it first.
+		bool closeFrameRead;
+	};
+	// The library refuses a frame by the length in its header, before it holds the frame,
+	// so a frame just under the library's own default limit costs no more than one byte over.
+	const Case cases[] = {
+		{"one byte over", largest + " ", true},
+		{"31 MB of empty objects", emptyObjects(31000000), false},
+	};
+	for (const Case& c : cases)
+	{
+		ContextRecorder plugin;
+		ConnectedManager connected(&plugin);
+		ASSERT_TRUE(connected.registered()) << c.name;
+		connected.host.sendText(largest);
+		EXPECT_EQ(plugin.waitFor("largest"), std::vector<std::string>{"largest"}) << c.name;
 
-	connected.host.sendText(largest + " ");
-	ASSERT_TRUE(connected.host.waitForDisconnect());
-	EXPECT_EQ(connected.host.closeCode(), 1009);
-	EXPECT_TRUE(connected.waitForRunToReturn());
+		connected.host.sendText(c.frame);
+		ASSERT_TRUE(connected.host.waitForDisconnect()) << c.name;
+		if (c.closeFrameRead)
+		{
+			EXPECT_EQ(connected.host.closeCode(), 1009) << c.name;
+		}
+		EXPECT_TRUE(connected.waitForRunToReturn()) << c.name;
+	}
 }
 
 // An application that stops reading while 50 title keys get a 256 KiB title 20 times:

@@ -100,20 +100,30 @@ TEST_F(VlcBodyLimitTest, ABodyBeyondTheLimitOrNestedTooDeepIsAnError)
 	struct Case
 	{
 		const char* name;
-		std::string body;
+		std::string answer;
 		std::string logMessage;
 	};
 	const std::size_t limit = VlcConnectionManager::kMaxBodySize;
+	const std::string tooLong = "Error connecting to VLC Server: body limit exceeded";
 	const Case cases[] = {
-		{"one byte over", emptyObjects(limit + 1), "Error connecting to VLC Server: body limit exceeded"},
-		{"nested to the body limit", deepArrays(limit / 2),
+		{"one byte over", httpOk(emptyObjects(limit + 1)), tooLong},
+		{"8 MiB of empty objects", httpOk(emptyObjects(8 << 20)), tooLong},
+		{"8 MiB without a length, until the connection ends",
+		 "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + emptyObjects(8 << 20), tooLong},
+		{"nested to the body limit", httpOk(deepArrays(limit / 2)),
 		 "Received Unknown Error from Server: status 200 with a body that is not JSON"},
 	};
 	for (const Case& c : cases)
 	{
-		server.setRawAnswer(httpOk(c.body));
+		server.setRawAnswer(c.answer);
+		const std::size_t before = ResidentMemory::current();
+		ResidentMemory::resetPeak();
 		json result;
 		EXPECT_FALSE(client.getStatus(result)) << c.name;
 		EXPECT_EQ(result.value("logMessage", ""), c.logMessage) << c.name;
+		if (!ResidentMemory::distortedBySanitizers())
+		{
+			EXPECT_LT(ResidentMemory::peak() - before, 64u << 20) << c.name;
+		}
 	}
 }
