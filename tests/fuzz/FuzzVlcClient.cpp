@@ -112,6 +112,8 @@ struct Harness
 };
 }
 
+// Each input answers two requests: a status request, read by the networking library's
+// HTTP parser, and a cover-art request, read by the plugin's own lenient one.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {
 	static Harness* harness = new Harness();
@@ -121,6 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
 	harness->server.Finish();
 	// A failure always leaves an error report.
 	if (!success && !(result.is_object() && result.value("error", false)))
+		__builtin_trap();
+
+	harness->server.Answer(inData, inSize);
+	std::string art;
+	nlohmann::json artResult;
+	const bool artSuccess = harness->client.getArt(art, artResult);
+	harness->server.Finish();
+	// Art is bytes within the limit, or none with an error report.
+	if (artSuccess ? art.empty() || art.size() > VlcConnectionManager::kArtSizeLimit
+	               : !art.empty() || !(artResult.is_object() && artResult.value("error", false)))
 		__builtin_trap();
 	return 0;
 }
