@@ -33,9 +33,9 @@ class VlcConnectionManager
 {
 public:
 	// The largest status document taken from VLC; a longer one is a connection error. A status
-	// document is a few kilobytes, and one with every meta a tagged file can carry (long
-	// title, lyrics, descriptions, dozens of custom tags) measured 38 KB; parsing a body
-	// of this size takes at most some 20 MB whatever it holds.
+	// document is a few kilobytes, and VLC 3.0's for a heavily tagged file (a 1,000-character
+	// title, 10 KB of lyrics, a description and 40 more tags, each listed twice) measured
+	// 41 KB; parsing a body of this size takes some 6 MB whatever it holds.
 	static constexpr std::uint64_t kMaxBodySize = 256 * 1024;
 
 	VlcConnectionManager();
