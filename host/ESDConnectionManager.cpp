@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "host/EPLJSONParser.h"
 #include "host/EPLJSONUtils.h"
 #include "host/ESDBasePlugin.h"
 
@@ -10,6 +11,26 @@ using nlohmann::json;
 namespace
 {
 const std::string kPngDataPrefix = "data:image/png;base64,";
+
+// Frames go to the connection only while it holds less than this unsent; the rest wait in
+// the outgoing queue, where newer display commands supersede them.
+constexpr std::size_t kMaxBufferedBytes = 256 * 1024;
+// How soon a full send buffer is looked at again.
+constexpr long kRetryMilliseconds = 20;
+
+// Only the newest pong matters: a ping that finds one still waiting replaces its payload,
+// as the WebSocket protocol allows.
+const std::string kPongKey = "\npong";
+
+std::string displayKey(const char* inEvent, const std::string& inContext)
+{
+	return std::string(inEvent) + "\n" + inContext;
+}
+
+std::string displayKey(const char* inEvent, const std::string& inContext, int inTarget)
+{
+	return displayKey(inEvent, inContext) + "\n" + std::to_string(inTarget);
+}
 }
 
 ESDConnectionManager::ESDConnectionManager(int inPort, const std::string& inPluginUUID,
@@ -30,6 +51,7 @@ void ESDConnectionManager::Run()
 		mWebsocket.clear_error_channels(websocketpp::log::elevel::all);
 
 		mWebsocket.init_asio();
+		mWebsocket.set_max_message_size(kMaxIncomingMessageSize);
 		mLoopReady.store(true, std::memory_order_release);
 
 		using websocketpp::lib::placeholders::_1;
@@ -38,6 +60,9 @@ void ESDConnectionManager::Run()
 		mWebsocket.set_fail_handler(websocketpp::lib::bind(&ESDConnectionManager::OnFail, this, &mWebsocket, _1));
 		mWebsocket.set_close_handler(websocketpp::lib::bind(&ESDConnectionManager::OnClose, this, &mWebsocket, _1));
 		mWebsocket.set_message_handler(websocketpp::lib::bind(&ESDConnectionManager::OnMessage, this, _1, _2));
+		mWebsocket.set_ping_handler([this](websocketpp::connection_hdl, std::string inPayload) {
+			return OnPing(inPayload);
+		});
 		// Commands are small frames, often several in a row: do not let Nagle's algorithm
 		// hold one back until the previous one is acknowledged.
 		mWebsocket.set_tcp_post_init_handler([this](websocketpp::connection_hdl inHandle) {
@@ -135,7 +160,9 @@ void ESDConnectionManager::OnMessage(websocketpp::connection_hdl /* inConnection
 	// the next message is handled as usual.
 	try
 	{
-		const json envelope = json::parse(message);
+		json envelope;
+		if (!EPLJSONParser::Parse(message, envelope))
+			return;
 
 		const std::string event = EPLJSONUtils::GetStringByName(envelope, "event", "");
 		const std::string context = EPLJSONUtils::GetStringByName(envelope, "context", "");
@@ -211,7 +238,7 @@ void ESDConnectionManager::SetTitle(const std::string& inTitle, const std::strin
 	message["event"] = "setTitle";
 	message["context"] = inContext;
 	message["payload"] = {{"target", inTarget}, {"title", inTitle}};
-	SendJSON(message);
+	SendJSON(message, displayKey("setTitle", inContext, inTarget));
 }
 
 void ESDConnectionManager::SetImage(const std::string& inBase64ImageString, const std::string& inContext, int inTarget)
@@ -224,7 +251,7 @@ void ESDConnectionManager::SetImage(const std::string& inBase64ImageString, cons
 	message["event"] = "setImage";
 	message["context"] = inContext;
 	message["payload"] = {{"target", inTarget}, {"image", image}};
-	SendJSON(message);
+	SendJSON(message, displayKey("setImage", inContext, inTarget));
 }
 
 void ESDConnectionManager::ShowAlertForContext(const std::string& inContext)
@@ -258,7 +285,7 @@ void ESDConnectionManager::SetState(int inState, const std::string& inContext)
 	message["event"] = "setState";
 	message["context"] = inContext;
 	message["payload"] = {{"state", inState}};
-	SendJSON(message);
+	SendJSON(message, displayKey("setState", inContext));
 }
 
 void ESDConnectionManager::SendToPropertyInspector(const std::string& inAction, const std::string& inContext,
@@ -308,37 +335,58 @@ void ESDConnectionManager::LogMessage(const std::string& inMessage)
 
 // Serialises compactly (members sorted, raw UTF-8) and queues the text on the connection.
 // Text that is not UTF-8 makes dump() raise before anything is sent. Without an open
-// connection the library reports an error, which is dropped with the message.
-void ESDConnectionManager::SendJSON(const json& inMessage)
+// connection the frame is dropped.
+void ESDConnectionManager::SendJSON(const json& inMessage, const std::string& inSupersedeKey)
 {
-	std::string text = inMessage.dump();
+	Enqueue({ESDOutgoingQueue::Kind::Text, inMessage.dump()}, inSupersedeKey);
+}
+
+// websocketpp marks a connection closed without taking the lock under which send reads
+// that mark, so a send from the plugin's timer thread would race with the end of the
+// connection. The frames go to the event loop, the one thread that touches the
+// connection; frames handed over after the loop has ended are dropped with it. Frames
+// that queue up while the loop is busy go together, with one wake-up of the loop.
+void ESDConnectionManager::Enqueue(ESDOutgoingQueue::Frame inFrame, const std::string& inKey)
+{
 	if (!mLoopReady.load(std::memory_order_acquire))
 		return;
-	// websocketpp marks a connection closed without taking the lock under which send reads
-	// that mark, so a send from the plugin's timer thread would race with the end of the
-	// connection. The frames go to the event loop, the one thread that touches the
-	// connection; frames handed over after the loop has ended are dropped with it. Frames
-	// that queue up while the loop is busy go together, with one wake-up of the loop.
-	bool wakeLoop = false;
-	{
-		std::lock_guard<std::mutex> lock(mOutgoingMutex);
-		wakeLoop = mOutgoing.empty();
-		mOutgoing.push_back(std::move(text));
-	}
-	if (wakeLoop)
+	if (mOutgoing.Push(std::move(inFrame), inKey))
 		boost::asio::post(mWebsocket.get_io_service(), [this]() { SendOutgoing(); });
+}
+
+// Replaces the library's own answer, which would queue one pong for every ping however
+// many wait unsent.
+bool ESDConnectionManager::OnPing(const std::string& inPayload)
+{
+	Enqueue({ESDOutgoingQueue::Kind::Pong, inPayload}, kPongKey);
+	return false;
 }
 
 void ESDConnectionManager::SendOutgoing()
 {
-	std::vector<std::string> frames;
+	websocketpp::lib::error_code lookupError;
+	const WebsocketClient::connection_ptr connection = mWebsocket.get_con_from_hdl(mConnectionHandle, lookupError);
+	const bool open = connection && connection->get_state() == websocketpp::session::state::open;
+	while (!open || connection->get_buffered_amount() < kMaxBufferedBytes)
 	{
-		std::lock_guard<std::mutex> lock(mOutgoingMutex);
-		frames.swap(mOutgoing);
-	}
-	for (const std::string& frame : frames)
-	{
+		const std::optional<ESDOutgoingQueue::Frame> frame = mOutgoing.Pop();
+		if (!frame)
+			return;
+		// Dropped: no connection is open to send the frame on.
+		if (!open)
+			continue;
 		websocketpp::lib::error_code ignored;
-		mWebsocket.send(mConnectionHandle, frame, websocketpp::frame::opcode::text, ignored);
+		if (frame->kind == ESDOutgoingQueue::Kind::Pong)
+			connection->pong(frame->data, ignored);
+		else
+			ignored = connection->send(frame->data, websocketpp::frame::opcode::text);
 	}
+	// The application reads more slowly than the plugin writes: the rest waits.
+	if (mRetryScheduled)
+		return;
+	mRetryScheduled = true;
+	mWebsocket.set_timer(kRetryMilliseconds, [this](const websocketpp::lib::error_code&) {
+		mRetryScheduled = false;
+		SendOutgoing();
+	});
 }

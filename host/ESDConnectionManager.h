@@ -1,15 +1,17 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include <boost/asio/signal_set.hpp>
 #include <nlohmann/json.hpp>
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls_client.hpp>
+
+#include "host/ESDOutgoingQueue.h"
 
 class ESDBasePlugin;
 
@@ -20,6 +22,11 @@ using WebsocketClient = websocketpp::client<websocketpp::config::asio_client>;
 class ESDConnectionManager
 {
 public:
+	// The longest frame taken from the Stream Deck application. Its events are a few
+	// hundred bytes; a longer frame makes the library end the connection with status 1009
+	// ("message too big") before the frame is held, let alone parsed.
+	static constexpr std::size_t kMaxIncomingMessageSize = 64 * 1024;
+
 	ESDConnectionManager(int inPort, const std::string& inPluginUUID, const std::string& inRegisterEvent,
 	                     const std::string& inInfo, ESDBasePlugin* inPlugin);
 
@@ -55,11 +62,16 @@ public:
 	void OnMessage(websocketpp::connection_hdl inConnectionHandler, WebsocketClient::message_ptr inMsg);
 
 private:
-	void SendJSON(const nlohmann::json& inMessage);
-	// On the event-loop thread: sends the frames handed over so far, in order.
+	// A display command passes a key naming its kind and key: it then supersedes the
+	// same kind of command for the same key while that still waits to be sent.
+	void SendJSON(const nlohmann::json& inMessage, const std::string& inSupersedeKey = {});
+	void Enqueue(ESDOutgoingQueue::Frame inFrame, const std::string& inKey);
+	// On the event-loop thread: sends the frames handed over so far, in order, while the
+	// connection's own send buffer has room; the rest waits for a later try.
 	void SendOutgoing();
 	// Lets the event loop run out of work once the connection has ended.
 	void StopWaitingForSignals();
+	bool OnPing(const std::string& inPayload);
 
 	int mPort = 0;
 	std::string mPluginUUID;
@@ -72,7 +84,8 @@ private:
 	std::unique_ptr<boost::asio::signal_set> mTerminationSignals;
 	// Set once the event loop exists; commands before that are dropped.
 	std::atomic<bool> mLoopReady{false};
-	// Serialised frames waiting for the event loop; guarded by mOutgoingMutex.
-	std::mutex mOutgoingMutex;
-	std::vector<std::string> mOutgoing;
+	// Frames waiting for the event loop.
+	ESDOutgoingQueue mOutgoing;
+	// A later try of SendOutgoing is scheduled; event-loop thread only.
+	bool mRetryScheduled = false;
 };

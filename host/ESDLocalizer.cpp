@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "host/EPLJSONParser.h"
 #include "host/EPLJSONUtils.h"
 #include "host/ESDUtilities.h"
 
@@ -59,15 +60,21 @@ ESDLocalizer::ESDLocalizer(const std::string& inLanguageCode)
 		if (!file.is_open())
 			return;
 
-		const nlohmann::json document = nlohmann::json::parse(file);
-		nlohmann::json localization;
-		if (EPLJSONUtils::GetObjectByName(document, "Localization", localization))
-			mLocalizationData = localization;
+		mLocalizationData = ReadLocalization(file);
 	}
 	catch (...)
 	{
 		// A file that cannot be read or parsed leaves the keys untranslated.
 	}
+}
+
+nlohmann::json ESDLocalizer::ReadLocalization(std::istream& inFile)
+{
+	nlohmann::json document;
+	nlohmann::json localization;
+	if (EPLJSONParser::Parse(inFile, document) && EPLJSONUtils::GetObjectByName(document, "Localization", localization))
+		return localization;
+	return nullptr;
 }
 
 std::string ESDLocalizer::GetLocalizedStringIntern(const std::string& inDefaultString) const

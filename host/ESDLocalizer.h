@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,9 @@ class ESDLocalizer
 public:
 	static void Initialize(const std::string& inLanguageCode);
 	static std::string GetLocalizedString(const std::string& inDefaultString);
+	// The "Localization" object of a strings file's text, or null for a text that is not
+	// a JSON object with one.
+	static nlohmann::json ReadLocalization(std::istream& inFile);
 
 private:
 	explicit ESDLocalizer(const std::string& inLanguageCode);

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/EPLJSONParser.h"
 #include "host/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
 #include "host/ESDLocalizer.h"
@@ -19,9 +20,9 @@ std::string LanguageOf(const std::string& inInfo)
 	std::string language = "en";
 	try
 	{
-		const nlohmann::json info = nlohmann::json::parse(inInfo);
+		nlohmann::json info;
 		nlohmann::json application;
-		if (EPLJSONUtils::GetObjectByName(info, "application", application))
+		if (EPLJSONParser::Parse(inInfo, info) && EPLJSONUtils::GetObjectByName(info, "application", application))
 			language = EPLJSONUtils::GetStringByName(application, "language", language);
 	}
 	catch (...)

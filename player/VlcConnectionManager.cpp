@@ -12,6 +12,7 @@
 #include <boost/beast/http.hpp>
 #include <websocketpp/base64/base64.hpp>
 
+#include "host/EPLJSONParser.h"
 #include "player/DecimalText.h"
 #include "player/LooseHttpAnswer.h"
 #include "player/VlcNameResolver.h"
@@ -29,8 +30,6 @@ namespace
 constexpr std::chrono::seconds kExchangeTimeLimit{3};
 
 constexpr std::size_t kReadBufferSize = 16 * 1024;
-// The networking library's own default for a response, kept for the status documents.
-constexpr std::uint64_t kDocumentSizeLimit = 8 * 1024 * 1024;
 
 // VLC's input holds the rate within these bounds.
 constexpr double kSlowestRate = 1.0 / 32;
@@ -99,8 +98,8 @@ bool judgeResponse(unsigned inStatus, const std::string& inBody, json& outResult
 		outResult = unknownErrorReport("status 200 with an empty body", VlcErrorReason::kNotJson);
 		return false;
 	}
-	json document = json::parse(inBody, nullptr, false);
-	if (document.is_discarded())
+	json document;
+	if (!EPLJSONParser::Parse(inBody, document))
 	{
 		outResult = unknownErrorReport("status 200 with a body that is not JSON", passwordNotSetIn(inStatus, inBody)
 		                                                                             ? VlcErrorReason::kPasswordNotSet
@@ -443,7 +442,7 @@ bool VlcConnectionManager::sendGetRequest(const std::string& inTarget, json& out
 {
 	unsigned status = 0;
 	std::string body;
-	if (!exchange(inTarget, kDocumentSizeLimit, false, status, body, outResult))
+	if (!exchange(inTarget, kMaxBodySize, false, status, body, outResult))
 		return false;
 	return judgeResponse(status, body, outResult);
 }

@@ -32,6 +32,12 @@ constexpr const char* kNotSent = "notSent";
 class VlcConnectionManager
 {
 public:
+	// The largest status document taken from VLC; a longer one is a connection error. A status
+	// document is a few kilobytes, and VLC 3.0's for a heavily tagged file (a 1,000-character
+	// title, 10 KB of lyrics, a description and 40 more tags, each listed twice) measured
+	// 41 KB; parsing a body of this size takes some 6 MB whatever it holds.
+	static constexpr std::uint64_t kMaxBodySize = 256 * 1024;
+
 	VlcConnectionManager();
 	virtual ~VlcConnectionManager();
 

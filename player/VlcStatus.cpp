@@ -35,6 +35,20 @@ bool flagMember(const nlohmann::json& inJSON, const char* inName)
 		return member.get<bool>();
 	return member.is_number() && member.get<double>() != 0;
 }
+
+// The first inMaxCharacters characters of UTF-8 text: cut before the lead byte of the
+// first character beyond them, so never inside a character's bytes.
+std::string firstCharacters(const std::string& inText, std::size_t inMaxCharacters)
+{
+	std::size_t characters = 0;
+	for (std::size_t index = 0; index < inText.size(); ++index)
+	{
+		const bool continuation = (static_cast<unsigned char>(inText[index]) & 0xC0) == 0x80;
+		if (!continuation && characters++ == inMaxCharacters)
+			return inText.substr(0, index);
+	}
+	return inText;
+}
 }
 
 VlcStatus::VlcStatus(const nlohmann::json& inPayload)
@@ -63,8 +77,9 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 	mAlbumArtist = EPLJSONUtils::GetStringByName(meta, "artist", "");
 	mAlbumTitle = EPLJSONUtils::GetStringByName(meta, "album", "");
 	mArtworkUrl = EPLJSONUtils::GetStringByName(meta, "artwork_url", "");
-	mSongTitle = EPLJSONUtils::GetStringByName(meta, "title", "");
-	mNowPlaying = EPLJSONUtils::GetStringByName(meta, "now_playing", "");
+	// The texts that a key shows are cut to what it can show.
+	mSongTitle = firstCharacters(EPLJSONUtils::GetStringByName(meta, "title", ""), kMaxSongTitleCharacters);
+	mNowPlaying = firstCharacters(EPLJSONUtils::GetStringByName(meta, "now_playing", ""), kMaxSongTitleCharacters);
 	mFileName = EPLJSONUtils::GetStringByName(meta, "filename", "");
 
 	mTime = numberMember(inPayload, "time", 0);
@@ -85,5 +100,5 @@ std::string VlcStatus::displayTitle() const
 		return mNowPlaying;
 	if (!mSongTitle.empty())
 		return mSongTitle;
-	return withoutExtension(mFileName);
+	return firstCharacters(withoutExtension(mFileName), kMaxSongTitleCharacters);
 }

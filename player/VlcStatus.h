@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,11 @@ enum VlcPlayState : std::int32_t
 class VlcStatus
 {
 public:
+	// The most characters kept of the texts a key shows (the title, the stream's now
+	// playing, displayTitle): more than any key can show in its smallest font, so a long
+	// title costs nothing on every poll and every title key. Cut never inside a character.
+	static constexpr std::size_t kMaxSongTitleCharacters = 256;
+
 	VlcStatus() = default;
 	VlcStatus(const nlohmann::json& inPayload);
 

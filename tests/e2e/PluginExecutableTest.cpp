@@ -138,7 +138,7 @@ TEST(PluginExecutable, RoutesEventsToThePluginAndSurvivesMalformedFrames)
 	host.sendText("not JSON");
 	host.sendText(R"([{"event":"deviceDidConnect","device":"array"}])");
 	host.sendText(R"({"event":"deviceDidConnect","device":7})");
-	host.sendText('"' + std::string(3 * 1024 * 1024, 'x') + '"');
+	host.sendText('"' + std::string(60 * 1024, 'x') + '"');
 	host.sendText(keyEvent("keyDown", "com.example.unknown", "C", "D1"));
 	EXPECT_EQ(host.waitForFrame(2), logLine("device did connect: "));
 	EXPECT_EQ(host.waitForFrame(3), logLine("key pressed: com.example.unknown"));

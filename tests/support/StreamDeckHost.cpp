@@ -41,6 +41,8 @@ struct StreamDeckHost::Impl
 	std::deque<Outgoing> outbox;
 	bool writing = false;
 	bool ended = false;
+	bool reading = false;
+	bool readingPaused = false;
 
 	// What the tests read; guarded by mutex.
 	mutable std::mutex mutex;
@@ -51,6 +53,7 @@ struct StreamDeckHost::Impl
 	int connections = 0;
 	bool connected = false;
 	bool disconnected = false;
+	int closeCode = 0;
 
 	std::thread thread;
 
@@ -128,9 +131,17 @@ struct StreamDeckHost::Impl
 
 	void read()
 	{
+		if (reading || readingPaused || ended)
+			return;
+		reading = true;
 		ws->async_read(readBuffer, [this](boost::system::error_code ec, std::size_t) {
+			reading = false;
 			if (ec)
+			{
+				// A close frame that arrived is kept even when the socket failed right after it.
+				update([this] { closeCode = ws->reason().code; });
 				return end();
+			}
 			if (ws->got_text())
 			{
 				std::string text = beast::buffers_to_string(readBuffer.data());
@@ -326,6 +337,25 @@ void StreamDeckHost::sendBinary(const std::string& bytes)
 	mImpl->enqueue(Outgoing::Kind::Binary, bytes);
 }
 
+void StreamDeckHost::sendRaw(const std::string& bytes)
+{
+	mImpl->enqueue(Outgoing::Kind::Frames, bytes);
+}
+
+void StreamDeckHost::pauseReading()
+{
+	net::post(mImpl->ioc, [this] { mImpl->readingPaused = true; });
+}
+
+void StreamDeckHost::resumeReading()
+{
+	net::post(mImpl->ioc, [this] {
+		mImpl->readingPaused = false;
+		if (mImpl->ws && mImpl->isOpen())
+			mImpl->read();
+	});
+}
+
 void StreamDeckHost::close()
 {
 	mImpl->enqueue(Outgoing::Kind::Close, {});
@@ -345,4 +375,10 @@ bool StreamDeckHost::disconnected() const
 {
 	std::lock_guard<std::mutex> lock(mImpl->mutex);
 	return mImpl->disconnected;
+}
+
+int StreamDeckHost::closeCode() const
+{
+	std::lock_guard<std::mutex> lock(mImpl->mutex);
+	return mImpl->closeCode;
 }

@@ -16,8 +16,10 @@
 //   (connectionCount()) and closed at once.
 // - Records every text frame that the plugin sends, in order of arrival. All accessors
 //   may be called from any thread.
-// - sendText/sendBinary/close/drop are queued and done in order on the server's thread;
-//   they do nothing when no connection is open.
+// - sendText/sendBinary/sendRaw/close/drop are queued and done in order on the server's
+//   thread; they do nothing when no connection is open.
+// - pauseReading() plays an application that stops reading: the frames already read stay
+//   recorded, later ones wait in the plugin and the kernel until resumeReading().
 // - The destructor closes everything and joins the thread.
 //
 //   StreamDeckHost host;
@@ -66,6 +68,10 @@ public:
 	//     host.sendTextsTogether({keyDown1, keyDown2, keyDown3});
 	void sendTextsTogether(const std::vector<std::string>& texts);
 	void sendBinary(const std::string& bytes);
+	// Writes bytes on the TCP connection as they are: frames built by hand.
+	void sendRaw(const std::string& bytes);
+	void pauseReading();
+	void resumeReading();
 	// A normal WebSocket close handshake.
 	void close();
 	// Ends the TCP connection without a close handshake.
@@ -74,6 +80,8 @@ public:
 	// True once the plugin's connection has ended (closed by either side or dropped).
 	bool waitForDisconnect(std::chrono::milliseconds timeout = kDefaultTimeout);
 	bool disconnected() const;
+	// The status code of the close frame that the plugin sent, or 0 before there was one.
+	int closeCode() const;
 
 private:
 	struct Impl;

@@ -84,25 +84,28 @@ TEST(ESDConnectionManagerCommands, SendEachCommandCompactWithSortedMembers)
 		{"LogMessage", [](M& m) { m.LogMessage("key pressed: x"); },
 		 R"({"event":"logMessage","payload":{"message":"key pressed: x"}})"},
 		{"LogMessage empty", [](M& m) { m.LogMessage(""); }, ""},
-		{"escapes and raw UTF-8", [](M& m) { m.SetTitle("q\"b\\n\n\t\x01 \xc3\xa9\xe2\x82\xac", "C", 0); },
-		 "{\"context\":\"C\",\"event\":\"setTitle\",\"payload\":{\"target\":0,\"title\":\"q\\\"b\\\\n\\n\\t\\u0001 \xc3\xa9\xe2\x82\xac\"}}"},
+		{"escapes and raw UTF-8", [](M& m) { m.SetTitle("q\"b\\n\n\t\x01 \xc3\xa9\xe2\x82\xac", "E", 0); },
+		 "{\"context\":\"E\",\"event\":\"setTitle\",\"payload\":{\"target\":0,\"title\":\"q\\\"b\\\\n\\n\\t\\u0001 \xc3\xa9\xe2\x82\xac\"}}"},
 	});
 }
 
 TEST(ESDConnectionManagerCommands, SetImagePutsThePngPrefixInFrontUnlessItIsThere)
 {
-	const auto frame = [](const std::string& image) {
-		return R"({"context":"C","event":"setImage","payload":{"image":")" + image + R"(","target":0}})";
+	// One key a case: images for the same key would supersede each other while they wait.
+	const auto frame = [](const std::string& context, const std::string& image) {
+		return R"({"context":")" + context + R"(","event":"setImage","payload":{"image":")" + image +
+		       R"(","target":0}})";
 	};
 	using M = ESDConnectionManager;
 	expectFrames({
-		{"empty", [](M& m) { m.SetImage("", "C", 0); }, frame("")},
-		{"raw base64", [](M& m) { m.SetImage("iVBORw0K", "C", 0); }, frame(kPng + "iVBORw0K")},
-		{"prefixed", [](M& m) { m.SetImage(kPng + "iVBORw0K", "C", 0); }, frame(kPng + "iVBORw0K")},
-		{"prefix alone", [](M& m) { m.SetImage(kPng, "C", 0); }, frame(kPng)},
-		{"part of the prefix", [](M& m) { m.SetImage(kPng.substr(0, 10), "C", 0); }, frame(kPng + kPng.substr(0, 10))},
-		{"other media type", [](M& m) { m.SetImage("data:image/svg+xml;base64,PHN2Zz4=", "C", 0); },
-		 frame(kPng + "data:image/svg+xml;base64,PHN2Zz4=")},
+		{"empty", [](M& m) { m.SetImage("", "C1", 0); }, frame("C1", "")},
+		{"raw base64", [](M& m) { m.SetImage("iVBORw0K", "C2", 0); }, frame("C2", kPng + "iVBORw0K")},
+		{"prefixed", [](M& m) { m.SetImage(kPng + "iVBORw0K", "C3", 0); }, frame("C3", kPng + "iVBORw0K")},
+		{"prefix alone", [](M& m) { m.SetImage(kPng, "C4", 0); }, frame("C4", kPng)},
+		{"part of the prefix", [](M& m) { m.SetImage(kPng.substr(0, 10), "C5", 0); },
+		 frame("C5", kPng + kPng.substr(0, 10))},
+		{"other media type", [](M& m) { m.SetImage("data:image/svg+xml;base64,PHN2Zz4=", "C6", 0); },
+		 frame("C6", kPng + "data:image/svg+xml;base64,PHN2Zz4=")},
 	});
 }
 

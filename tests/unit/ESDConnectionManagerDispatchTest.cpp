@@ -267,9 +267,9 @@ TEST(ESDConnectionManagerDispatch, DropsMalformedAndUnknownFramesAndHandlesTheNe
 		{"true", "true", nullptr},
 		{"null", "null", nullptr},
 		{"lone surrogate escape", R"({"event":"keyDown","context":"\ud800"})", nullptr},
-		{"large text that is not JSON", std::string(5 * 1024 * 1024, '{'), nullptr},
-		{"large envelope", R"({"event":"keyUp","context":")" + std::string(4 * 1024 * 1024, 'c') + R"("})",
-		 keyCall("KeyUpForAction", "", std::string(4 * 1024 * 1024, 'c').c_str(), nullptr, "")},
+		{"large text that is not JSON", std::string(ESDConnectionManager::kMaxIncomingMessageSize, '{'), nullptr},
+		{"large envelope", R"({"event":"keyUp","context":")" + std::string(60 * 1024, 'c') + R"("})",
+		 keyCall("KeyUpForAction", "", std::string(60 * 1024, 'c').c_str(), nullptr, "")},
 	});
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+// The frames that wait for the event loop to send them, bounded however slowly the Stream
+// Deck application reads:
+// - a frame pushed with a key takes the place of the waiting frame with the same key, if
+//   any (only the newest title, state or image of a key matters, and only the newest pong);
+// - a frame without a key is dropped while the waiting frames without one already hold
+//   kMaxUnkeyedBytes.
+// Push and Pop may be called from any thread.
+//
+//   ESDOutgoingQueue queue;
+//   if (queue.Push({ESDOutgoingQueue::Kind::Text, frame}, "setState\ncontext"))
+//       ... wake the event loop, which then sends:
+//   while (std::optional<ESDOutgoingQueue::Frame> next = queue.Pop())
+//       send(*next);
+class ESDOutgoingQueue
+{
+public:
+	static constexpr std::size_t kMaxUnkeyedBytes = 1024 * 1024;
+
+	enum class Kind
+	{
+		Text,
+		Pong,
+	};
+
+	struct Frame
+	{
+		Kind kind;
+		std::string data;
+	};
+
+	// True when the queue was empty, so that whoever sends must be woken.
+	bool Push(Frame inFrame, const std::string& inKey = {});
+	// The oldest waiting frame, if any.
+	std::optional<Frame> Pop();
+
+private:
+	struct Entry
+	{
+		std::string key;
+		Frame frame;
+	};
+
+	std::mutex mMutex;
+	std::list<Entry> mEntries;
+	std::unordered_map<std::string, std::list<Entry>::iterator> mKeyed;
+	std::size_t mUnkeyedBytes = 0;
+};

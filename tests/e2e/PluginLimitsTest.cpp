@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "ChildProcess.h"
+#include "FakeVlcServer.h"
+#include "HostileDocuments.h"
+#include "PluginFrames.h"
+#include "PluginLaunch.h"
+#include "ResidentMemory.h"
+#include "StreamDeckHost.h"
+#include "TemporaryFolder.h"
+#include "player/VlcConnectionManager.h"
+#include "player/VlcStatus.h"
+#include "host/ESDConnectionManager.h"
+
+using nlohmann::json;
+using namespace HostileDocuments;
+using namespace PluginFrames;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace
+{
+const char* const kLimitsPluginUUID = "LIMITS-PLUGIN-UUID";
+const char* const kLimitsDevice = "DEVICE-1";
+const char* const kLimitsTitleAction = "com.brisko.vlc.title";
+
+// Ends the plugin as the application does and checks that it went quietly.
+void closeAndExpectQuietExit(StreamDeckHost& host, ChildProcess& plugin)
+{
+	host.close();
+	ASSERT_TRUE(plugin.waitForExit(10s)) << "the plugin outlived its connection";
+	EXPECT_EQ(plugin.exitStatus(), 0);
+	EXPECT_EQ(plugin.standardError(), "");
+}
+}
+
+// The application information is parsed before anything else: one nested deeper than a
+// copy can recurse leaves the language at its default, and the plugin runs as usual.
+TEST(PluginLimits, ApplicationInformationNestedTooDeepIsIgnored)
+{
+	StreamDeckHost host;
+	// As deep as one command-line argument can carry (128 KiB on Linux).
+	const std::string info = R"({"application":{"language":"de","x":)" + deepArrays(60000) + "}}";
+	auto plugin =
+	    launchPlugin(pluginArguments(std::to_string(host.port()), kLimitsPluginUUID, "registerPlugin", info));
+	ASSERT_TRUE(host.waitForFrame(0).has_value()) << plugin->standardError();
+
+	host.sendText(deviceDidConnect("D1"));
+	EXPECT_EQ(host.waitForFrame(1), logLine("device did connect: D1"));
+	closeAndExpectQuietExit(host, *plugin);
+}
+
+// A strings file nested too deep is read as no strings file: lookups give their keys.
+TEST(PluginLimits, AStringsFileNestedTooDeepGivesNoStrings)
+{
+	TemporaryFolder root("vsd-limits");
+	ASSERT_TRUE(root.made());
+	const fs::path pluginFolder = root.path() / "Deep.sdPlugin";
+	fs::create_directories(pluginFolder / "bin");
+	fs::copy_file(VSD_LOCALIZER_PROBE, pluginFolder / "bin" / "probe");
+	std::ofstream(pluginFolder / "en.json") << R"({"Localization":{"A":"B","deep":)" << deepArrays(200000) << "}}";
+	std::ofstream(pluginFolder / "de.json") << R"({"Localization":{"A":"Deutsch"}})";
+
+	for (const auto& [language, lookup] : {std::pair{"en", "A"}, std::pair{"de", "Deutsch"}})
+	{
+		ChildProcess probe((pluginFolder / "bin" / "probe").string(), {language, language, "A"});
+		ASSERT_TRUE(probe.waitForExit(20s));
+		EXPECT_EQ(probe.exitStatus(), 0) << probe.standardError();
+		const json report = json::parse(probe.standardOutput(), nullptr, false);
+		EXPECT_EQ(report.value("lookups", json()), json::array({lookup})) << language;
+	}
+}
+
+// Everything that peers can do to make the plugin hold memory, at once: 50 title keys and a
+// title of 200 KiB, an application that stops reading and sends two million pings and frames
+// of empty objects, VLC answering with the costliest body its limit lets through. The
+// plugin stays under 64 MB resident and shows the title cut to what a key can show.
+TEST(PluginLimits, ThePluginStaysSmallWhateverItsPeersSend)
+{
+	FakeVlcServer vlc;
+	const std::string longTitle(200 * 1024, 't');
+	json status = FakeVlcServer::sampleStatus();
+	status["information"]["category"]["meta"]["title"] = longTitle;
+	vlc.setStatusDocument(status);
+
+	StreamDeckHost host;
+	auto plugin = launchPlugin(host.port(), kLimitsPluginUUID);
+	ASSERT_TRUE(host.waitForFrame(0).has_value());
+	const int keys = 50;
+	for (int key = 0; key < keys; ++key)
+		host.sendText(keyEvent("willAppear", kLimitsTitleAction, "title-" + std::to_string(key), kLimitsDevice));
+	host.sendText(globalSettings("127.0.0.1", vlc.portText(), "secret"));
+	const std::string shownTitle = setTitle("title-" + std::to_string(keys - 1),
+	                                        longTitle.substr(0, VlcStatus::kMaxSongTitleCharacters));
+	ASSERT_TRUE(host.waitForFrame([&](const std::string& frame) { return frame == shownTitle; }, 0, 20s));
+
+	host.pauseReading();
+	const bool sanitizers = ResidentMemory::distortedBySanitizers();
+	std::string pings;
+	for (std::size_t i = 0; i < (sanitizers ? 100000u : 2000000u); ++i)
+		pings += std::string("\x89\x00", 2);
+	host.sendRaw(pings);
+	const std::string objects = emptyObjects(ESDConnectionManager::kMaxIncomingMessageSize);
+	for (int frame = 0; frame < 20; ++frame)
+		host.sendText(objects);
+	vlc.setMode(FakeVlcServer::Mode::Raw);
+	vlc.setRawAnswer(httpOk(emptyObjects(VlcConnectionManager::kMaxBodySize)));
+	// Two polls with the costly answer, the first of them after all of the above was sent.
+	const std::size_t requests = vlc.requestCount();
+	ASSERT_TRUE(vlc.waitForRequests(requests + 2, 20s));
+	ASSERT_FALSE(plugin->hasExited());
+
+	if (!sanitizers)
+	{
+		EXPECT_LT(ResidentMemory::peak(plugin->pid()), 64u << 20);
+	}
+	host.resumeReading();
+	closeAndExpectQuietExit(host, *plugin);
+}

@@ -1,0 +1,49 @@
+#include "ResidentMemory.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::size_t statusFigure(pid_t pid, const std::string& name)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(status, line))
+	{
+		if (line.compare(0, name.size() + 1, name + ":") != 0)
+			continue;
+		std::istringstream fields(line.substr(name.size() + 1));
+		std::size_t kilobytes = 0;
+		fields >> kilobytes;
+		return kilobytes * 1024;
+	}
+	return 0;
+}
+}
+
+std::size_t ResidentMemory::current(pid_t pid)
+{
+	return statusFigure(pid, "VmRSS");
+}
+
+std::size_t ResidentMemory::peak(pid_t pid)
+{
+	return statusFigure(pid, "VmHWM");
+}
+
+void ResidentMemory::resetPeak(pid_t pid)
+{
+	// Writing 5 to clear_refs resets VmHWM to the current resident size.
+	std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+}
+
+bool ResidentMemory::distortedBySanitizers()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	return true;
+#else
+	return false;
+#endif
+}
