@@ -15,6 +15,8 @@
 #include "DeckScript.h"
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
+#include "TestPaths.h"
+#include "plugin/OfflineImages.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
 using nlohmann::json;
@@ -37,14 +39,20 @@ std::string requestTarget(const std::string& inRequest)
 // A plugin object wired as the process entry wires it, to a real connection manager
 // whose event loop runs on a thread of its own, talking to a StreamDeckHost, with a
 // FakeVlcServer in VLC's place.
+//
+// The plugin has the built folder's offline images and probes a paused VLC after
+// inProbeInterval milliseconds. The deck script leaves the diagnosis messages out; the
+// tests about them look at the host's frames.
 class InProcessPlugin
 {
 public:
-	explicit InProcessPlugin(std::optional<int> inPollInterval)
-	    : plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval)), connected(plugin.get(), kPluginUUID),
-	      deck(connected.host)
+	explicit InProcessPlugin(std::optional<int> inPollInterval, int inProbeInterval = 7000)
+	    : offline(OfflineImages::load(TestPaths::pluginFolder())),
+	      plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval, inProbeInterval, offline)),
+	      connected(plugin.get(), kPluginUUID), deck(connected.host)
 	{
 		deck.followRequests([this]() { plugin->waitForVlcRequests(); });
+		deck.leaveOut(isDiagnosisMessage);
 	}
 
 	~InProcessPlugin()
@@ -76,6 +84,7 @@ public:
 	}
 
 	FakeVlcServer vlc;
+	const OfflineImages offline;
 	std::unique_ptr<VlcStreamDeckPlugin> plugin;
 	ConnectedManager connected;
 	DeckScript deck;
@@ -211,6 +220,7 @@ TEST_F(VlcStreamDeckPluginTest, EveryResponseReachesEveryVisibleKeyInContextOrde
 
 TEST_F(VlcStreamDeckPluginTest, PlayKeysShowWhetherVlcPlaysAndTitleKeysTheSong)
 {
+	// Play and play/pause keys alike: state 1 while VLC plays.
 	struct Case
 	{
 		json changes;
@@ -223,11 +233,20 @@ TEST_F(VlcStreamDeckPluginTest, PlayKeysShowWhetherVlcPlaysAndTitleKeysTheSong)
 		{{{"state", "stopped"}}, 0, "Sample Title"},
 		{{{"state", "Playing"}}, 0, "Sample Title"},
 		{{{"state", nullptr}}, 0, "Sample Title"},
-		{{{"information", {{"category", {{"meta", {{"title", nullptr}}}}}}}}, 1, ""},
 		{{{"information", {{"category", {{"meta", {{"title", "Ünïcode – ♪"}}}}}}}}, 1, "Ünïcode – ♪"},
+		// The title key shows the stream's now playing, else the title, else the file name
+		// without its extension.
+		{{{"information", {{"category", {{"meta", {{"now_playing", "Song on Air"}, {"title", "Radio One"}}}}}}}},
+		 1,
+		 "Song on Air"},
+		{{{"information", {{"category", {{"meta", {{"title", nullptr}}}}}}}}, 1, "sample"},
+		{{{"information", {{"category", {{"meta", {{"title", nullptr}, {"filename", "Live.Take.2.flac"}}}}}}}},
+		 1,
+		 "Live.Take.2"},
+		{{{"information", {{"category", {{"meta", {{"title", nullptr}, {"filename", nullptr}}}}}}}}, 1, ""},
 	};
 	deck.appear(kTitle, "t2");
-	deck.appear(kPlay, "p2");
+	deck.appear(kPlayPause, "p2");
 	deck.appear(kTitle, "t1");
 	deck.appear(kPlay, "p1");
 	connectVlc();
@@ -406,9 +425,12 @@ TEST_F(VlcStreamDeckPluginTest, PollingPausesAfterFiveFailuresUntilASuccess)
 	for (int poll = 1; poll <= 5; ++poll)
 	{
 		const std::size_t requests = vlcMark();
-		EXPECT_EQ(tick(), (std::vector<std::string>{logLine(std::string("update status failed: ") + kAuthFailed),
-		                                            stateMessage("k", kAuthFailed)}))
-		    << "poll " << poll;
+		std::vector<std::string> expected{logLine(std::string("update status failed: ") + kAuthFailed),
+		                                  stateMessage("k", kAuthFailed)};
+		// A refused password shows on the keys at once.
+		if (poll == 1)
+			expected.insert(expected.begin(), setImage("k", offline.forAction(kNext)));
+		EXPECT_EQ(tick(), expected) << "poll " << poll;
 		EXPECT_EQ(vlcMark(), requests + 1) << "poll " << poll;
 	}
 	std::size_t requests = vlcMark();
@@ -423,10 +445,12 @@ TEST_F(VlcStreamDeckPluginTest, PollingPausesAfterFiveFailuresUntilASuccess)
 	EXPECT_EQ(tick(), std::vector<std::string>{});
 	EXPECT_EQ(vlcMark(), requests);
 
-	// A successful press does.
+	// A successful press does, and gives the key its own image back.
 	vlc.setMode(FakeVlcServer::Mode::Status);
+	const std::size_t frames = deck.mark();
 	deck.press(kNext, "k");
-	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(deck.framesSince(frames), (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.next"),
+	                                                              setImage("k", ""), stateMessage("k", kConnected)}));
 	requests = vlcMark();
 	EXPECT_EQ(tick(), std::vector<std::string>{stateMessage("k", kConnected)});
 	EXPECT_EQ(vlcMark(), requests + 1);
