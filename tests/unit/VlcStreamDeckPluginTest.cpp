@@ -11,12 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ConnectedManager.h"
-#include "DeckScript.h"
 #include "FakeVlcServer.h"
+#include "InProcessPlugin.h"
 #include "PluginFrames.h"
-#include "TestPaths.h"
-#include "plugin/OfflineImages.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
 using nlohmann::json;
@@ -25,70 +22,9 @@ using namespace std::chrono_literals;
 
 namespace
 {
-const char* const kPluginUUID = "PLUGIN-UUID";
-const char* const kPassword = "s3cret-Pa55";
+const char* const kPluginUUID = InProcessPlugin::kPluginUUID;
+const char* const kPassword = InProcessPlugin::kPassword;
 const char* const kAuthFailed = "Authentication to VLC Server failed.";
-
-std::string requestTarget(const std::string& inRequest)
-{
-	// "GET <target> HTTP/1.1\r\n..."
-	const std::size_t begin = inRequest.find(' ') + 1;
-	return inRequest.substr(begin, inRequest.find(' ', begin) - begin);
-}
-
-// A plugin object wired as the process entry wires it, to a real connection manager
-// whose event loop runs on a thread of its own, talking to a StreamDeckHost, with a
-// FakeVlcServer in VLC's place.
-//
-// The plugin has the built folder's offline images and probes a paused VLC after
-// inProbeInterval milliseconds. The deck script leaves the diagnosis messages out; the
-// tests about them look at the host's frames.
-class InProcessPlugin
-{
-public:
-	explicit InProcessPlugin(std::optional<int> inPollInterval, int inProbeInterval = 7000)
-	    : offline(OfflineImages::load(TestPaths::pluginFolder())),
-	      plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval, inProbeInterval, offline)),
-	      connected(plugin.get(), kPluginUUID), deck(connected.host)
-	{
-		deck.followRequests([this]() { plugin->waitForVlcRequests(); });
-		deck.leaveOut(isDiagnosisMessage);
-	}
-
-	~InProcessPlugin()
-	{
-		connected.disconnect();
-		// The plugin's timer thread may still send through the connection manager.
-		plugin.reset();
-	}
-
-	void connectVlc() { deck.sendSettings("127.0.0.1", vlc.portText(), kPassword); }
-
-	std::size_t vlcMark() const { return vlc.requestCount(); }
-
-	std::vector<std::string> vlcTargetsSince(std::size_t inMark) const
-	{
-		std::vector<std::string> targets;
-		const std::vector<std::string> requests = vlc.requests();
-		for (std::size_t i = inMark; i < requests.size(); ++i)
-			targets.push_back(requestTarget(requests[i]));
-		return targets;
-	}
-
-	// A poll as the timer would make it, on the calling thread; returns what it sent.
-	std::vector<std::string> tick()
-	{
-		const std::size_t before = deck.mark();
-		plugin->UpdateTimer();
-		return deck.framesSince(before);
-	}
-
-	FakeVlcServer vlc;
-	const OfflineImages offline;
-	std::unique_ptr<VlcStreamDeckPlugin> plugin;
-	ConnectedManager connected;
-	DeckScript deck;
-};
 
 // Ticks come only from the test's own UpdateTimer() calls.
 class VlcStreamDeckPluginTest : public ::testing::Test, protected InProcessPlugin
