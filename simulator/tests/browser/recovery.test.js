@@ -67,14 +67,20 @@ async function expectVlcShown() {
 		assert.ok(!isOffline(await imageOf(action)), action + ' still looks offline');
 }
 
-test('the keys look offline while VLC does not run', async () => {
+const diagnosis = () => page.frameLocator('#inspector-frame').locator('#diagnosis');
+
+test('the keys look offline while VLC does not run, and the settings page says why', async () => {
 	await expectOffline();
+	await page.getByRole('button', { name: 'Settings of key 1', exact: true }).click();
+	await waitFor('the settings page to say that VLC does not answer', async () =>
+		(await diagnosis().textContent()).includes('127.0.0.1:' + port));
 });
 
 test('VLC started 8 seconds after the deck shows on the keys without a click', async () => {
 	await delay(Math.max(0, deckStarted + 8000 - Date.now()));
 	vlc = await startVlc({ port, password });
 	await expectVlcShown();
+	await waitFor('the settings page to drop its explanation', async () => !(await diagnosis().isVisible()));
 });
 
 test('VLC killed shows offline, and started again shows on the keys once more', async () => {
