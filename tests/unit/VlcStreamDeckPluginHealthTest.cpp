@@ -179,6 +179,7 @@ TEST_F(PluginHealthTest, AKeyThatAppearsWhileVlcIsAwayShowsItAtOnce)
 
 	// A key dimmed while out of sight gets its own image back when it appears again online.
 	deck.disappear(kTitle, "t");
+	ASSERT_TRUE(deck.settle());
 	vlc.setMode(Mode::Status);
 	tick();
 	from = deck.mark();
