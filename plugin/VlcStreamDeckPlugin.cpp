@@ -1,19 +1,25 @@
 #include "plugin/VlcStreamDeckPlugin.h"
 
 #include <chrono>
-#include <limits>
+#include <utility>
 
 #include "plugin/CallBackTimer.h"
+#include "plugin/ConnectionDiagnosis.h"
+#include "plugin/OfflineImages.h"
 #include "plugin/VlcAddress.h"
 #include "plugin/VlcRequestWorker.h"
 #include "host/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
+#include "host/ESDUtilities.h"
 #include "player/VlcConnectionManager.h"
 
 namespace
 {
-const int kPollInterval = 3000;                 // milliseconds between the end of a tick and the next
-const std::uint8_t kMaxFailedStatusRequests = 5; // polling pauses at this many failures in a row
+const int kPollInterval = 3000;  // milliseconds between the end of a tick and the next
+// While polling is paused, the least time in milliseconds from a failed status request to
+// the next probe. The probe comes with the first tick after it, so at most 10 seconds
+// pass between two probes, and VLC answering again shows on the keys within that time.
+const int kProbeInterval = 7000;
 const int kVolumeStep = 10;                      // what one volume-up press adds, in VLC's units
 const int kMaxVolume = 512;                      // 200 %, the top of VLC's own volume slider
 
@@ -23,9 +29,16 @@ const std::size_t kMaxPendingRequests = 4;
 // on a player that the user has given up on, or that has moved on by itself.
 const std::chrono::seconds kMaxRequestWait{2};
 
-const char* const kPlayAction = "com.brisko.vlc.play";
 const char* const kTitleAction = "com.brisko.vlc.title";
 const char* const kStateEvent = "com.brisko.vlc.rpc.state";
+const char* const kRefreshLabel = "update status";
+
+// A refused password is no passing fault: the keys show it at once.
+bool passwordRefused(const nlohmann::json& inReport)
+{
+	const std::string diagnosis = connectionDiagnosis(false, inReport, "", "")["case"];
+	return diagnosis == "passwordRefused" || diagnosis == "noPassword";
+}
 
 using KeyHandler = void (VlcStreamDeckPlugin::*)(const nlohmann::json&);
 
@@ -64,9 +77,18 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin() : VlcStreamDeckPlugin(std::optional<i
 }
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval)
+    : VlcStreamDeckPlugin(inPollInterval, kProbeInterval, OfflineImages::load(ESDUtilities::GetPluginPath()))
+{
+}
+
+VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
+                                         OfflineImages inOfflineImages)
+    : mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(std::move(inOfflineImages))
 {
 	mRequestWorker = std::make_unique<VlcRequestWorker>(
 	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
+		    if (inLabel == kRefreshLabel)
+			    mRefreshQueued.store(false);
 		    logMessage(inLabel + " dropped: " + dropReason(inReason));
 	    });
 	if (inPollInterval)
@@ -122,14 +144,20 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	ESDConnectionManager* connection = GetConnectionManager();
 	if (vlc != nullptr && !vlc->hasPasswordSet() && connection != nullptr)
+	{
 		connection->RequestGlobalSettings(inDeviceID);
+		mSettingsBurst.asked(SettingsBurst::Clock::now());
+	}
 
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-	if (inAction == kPlayAction)
+	if (OfflineLook::showsPlayState(inAction))
 		mPlayContexts.insert(inContext);
 	else if (inAction == kTitleAction)
 		mTitleContexts.insert(inContext);
 	mVisibleContexts.insert(inContext);
+	// A key that appears while VLC is away shows it from the start.
+	if (connection != nullptr)
+		mLook.keyAppeared(*connection, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
 }
 
 void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, const std::string& inContext,
@@ -137,11 +165,12 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
                                                  const std::string& /*inDeviceID*/)
 {
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-	if (inAction == kPlayAction)
+	if (OfflineLook::showsPlayState(inAction))
 		mPlayContexts.erase(inContext);
 	else if (inAction == kTitleAction)
 		mTitleContexts.erase(inContext);
 	mVisibleContexts.erase(inContext);
+	mLook.keyDisappeared(inContext, inAction);
 }
 
 void VlcStreamDeckPlugin::DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& /*inDeviceInfo*/)
@@ -171,13 +200,45 @@ void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPaylo
 	// A host typed as a URL ("http://host:8080/") gives its host name and port.
 	const VlcAddress address = readVlcAddress(EPLJSONUtils::GetStringByName(settings, "vlcHost", ""),
 	                                          EPLJSONUtils::GetStringByName(settings, "vlcPort", ""));
-	vlc->setHost(address.host);
-	vlc->setPort(address.port);
-	vlc->setPassword(EPLJSONUtils::GetStringByName(settings, "vlcPassword", ""));
+	const VlcSettings applied{address.host, address.port, EPLJSONUtils::GetStringByName(settings, "vlcPassword", "")};
+	const bool changed = !(applied == mSettings);
+	mSettings = applied;
+	vlc->setHost(applied.host);
+	vlc->setPort(applied.port);
+	vlc->setPassword(applied.password);
 
-	// Without a password the refresh would ask for nothing; it looks again when it runs.
-	if (vlc->hasPasswordSet())
-		mRequestWorker->post("update status", [this]() { updateVlcStatus(); });
+	// Without a password the refresh would ask for nothing. Keys that appear together each
+	// ask for the settings: their answers make one status request.
+	if (mSettingsBurst.answered(SettingsBurst::Clock::now(), changed, vlc->hasPasswordSet()))
+		requestStatusRefresh();
+}
+
+void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inApplication*/)
+{
+	logMessage("VLC started");
+	{
+		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		mHealth.resume();
+	}
+	requestStatusRefresh();
+}
+
+void VlcStreamDeckPlugin::ApplicationDidTerminateForApp(const std::string& /*inApplication*/)
+{
+	logMessage("VLC ended");
+	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	if (mHealth.vlcEnded())
+		showLook();
+}
+
+void VlcStreamDeckPlugin::SystemDidWakeUp()
+{
+	logMessage("system woke up");
+	{
+		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		mHealth.resume();
+	}
+	requestStatusRefresh();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -248,11 +309,9 @@ void VlcStreamDeckPlugin::UpdateTimer()
 			return;
 		if (mVlcConnectionManager.load(std::memory_order_acquire) == nullptr)
 			return;
-		if (mFailureCount.load() >= kMaxFailedStatusRequests)
-			return;
 		{
 			std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-			if (mVisibleContexts.empty())
+			if (mVisibleContexts.empty() || !mHealth.pollDue(ConnectionHealth::Clock::now()))
 				return;
 		}
 		updateVlcStatus();
@@ -271,15 +330,19 @@ void VlcStreamDeckPlugin::updateVlcStatus()
 
 	const bool success = callVlc(&VlcConnectionManager::getStatus, response);
 	if (!success)
-		countFailedStatusRequest();
-	processVlcResponse("update status", success, response);
+	{
+		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		if (mHealth.statusFailed(ConnectionHealth::Clock::now(), passwordRefused(response)))
+			showLook();
+	}
+	processVlcResponse(kRefreshLabel, success, response);
 }
 
 void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 {
 	VlcStatus status(inPayload);
 	const int state = status.playState() == Playing ? 1 : 0;
-	const std::string title = status.songTitle();
+	const std::string title = status.displayTitle();
 
 	ESDConnectionManager* connection = GetConnectionManager();
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
@@ -303,8 +366,12 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 
 	if (inSuccess)
 	{
+		{
+			std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+			if (mHealth.succeeded())
+				showLook();
+		}
 		updateVlcStatus(inResponse);
-		mFailureCount.store(0);
 		payload["state"] = "Connection Successful";
 	}
 	else
@@ -313,19 +380,27 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 		payload["state"] = EPLJSONUtils::GetStringByName(inResponse, "message", "");
 	}
 
-	rememberStateMessage(payload);
+	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
+	const nlohmann::json diagnosis =
+	    connectionDiagnosis(inSuccess, inResponse, vlc != nullptr ? vlc->host() : "", vlc != nullptr ? vlc->port() : "");
+
+	rememberMessages(payload, diagnosis);
 	ESDConnectionManager* connection = GetConnectionManager();
 	if (connection == nullptr)
 		return;
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
 	for (const std::string& context : mVisibleContexts)
+	{
 		connection->SendToPropertyInspector(kStateEvent, context, payload);
+		connection->SendToPropertyInspector(kConnectionDiagnosisEvent, context, diagnosis);
+	}
 }
 
-void VlcStreamDeckPlugin::rememberStateMessage(const nlohmann::json& inPayload)
+void VlcStreamDeckPlugin::rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis)
 {
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-	mLastStateMessage = inPayload;
+	mLastStateMessage = inState;
+	mLastDiagnosis = inDiagnosis;
 }
 
 // A property inspector opened between two responses would otherwise wait for the
@@ -333,14 +408,18 @@ void VlcStreamDeckPlugin::rememberStateMessage(const nlohmann::json& inPayload)
 void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inAction*/, const std::string& inContext,
                                                      const std::string& /*inDeviceID*/)
 {
-	nlohmann::json payload;
+	nlohmann::json state;
+	nlohmann::json diagnosis;
 	{
 		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-		payload = mLastStateMessage;
+		state = mLastStateMessage;
+		diagnosis = mLastDiagnosis;
 	}
 	ESDConnectionManager* connection = GetConnectionManager();
-	if (connection != nullptr && !payload.is_null())
-		connection->SendToPropertyInspector(kStateEvent, inContext, payload);
+	if (connection == nullptr || state.is_null())
+		return;
+	connection->SendToPropertyInspector(kStateEvent, inContext, state);
+	connection->SendToPropertyInspector(kConnectionDiagnosisEvent, inContext, diagnosis);
 }
 
 void VlcStreamDeckPlugin::waitForVlcRequests()
@@ -364,15 +443,32 @@ bool VlcStreamDeckPlugin::callVlc(const VlcRequest& inRequest, nlohmann::json& o
 	return vlc != nullptr && inRequest(*vlc, outResponse);
 }
 
-void VlcStreamDeckPlugin::countFailedStatusRequest()
+void VlcStreamDeckPlugin::requestStatusRefresh()
 {
-	// Saturates: failed settings refreshes keep counting while polling is paused, and a
-	// wrap to 0 would restart polling without a success.
-	std::uint8_t count = mFailureCount.load();
-	while (count < std::numeric_limits<std::uint8_t>::max() &&
-	       !mFailureCount.compare_exchange_weak(count, static_cast<std::uint8_t>(count + 1)))
-	{
-	}
+	// One refresh waiting is enough: it reads the settings when it runs.
+	if (mRefreshQueued.exchange(true))
+		return;
+	if (!mRequestWorker->post(kRefreshLabel, [this]() { refreshStatus(); }))
+		mRefreshQueued.store(false);
+}
+
+void VlcStreamDeckPlugin::refreshStatus()
+{
+	// Settings that arrive from here on need a refresh of their own.
+	mRefreshQueued.store(false);
+	updateVlcStatus();
+}
+
+void VlcStreamDeckPlugin::showLook()
+{
+	ESDConnectionManager* connection = GetConnectionManager();
+	if (connection != nullptr)
+		mLook.show(*connection, mHealth.look() == ConnectionHealth::Look::Offline);
+}
+
+bool VlcStreamDeckPlugin::VlcSettings::operator==(const VlcSettings& inOther) const
+{
+	return host == inOther.host && port == inOther.port && password == inOther.password;
 }
 
 void VlcStreamDeckPlugin::logMessage(const std::string& inMessage)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,10 @@
 
 #include "host/ESDBasePlugin.h"
 #include "player/VlcStatus.h"
+#include "plugin/ConnectionHealth.h"
+#include "plugin/OfflineImages.h"
+#include "plugin/OfflineLook.h"
+#include "plugin/SettingsBurst.h"
 
 class CallBackTimer;
 class VlcConnectionManager;
@@ -29,6 +32,9 @@ public:
 	// Polls with the given pause in milliseconds between ticks; with no interval no
 	// timer runs, and ticks happen only when the owner calls UpdateTimer().
 	explicit VlcStreamDeckPlugin(std::optional<int> inPollInterval);
+	// As above; while polling is paused after failures, VLC is probed at most once per
+	// inProbeInterval milliseconds, and the keys' offline look uses these images.
+	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages);
 	virtual ~VlcStreamDeckPlugin();
 
 	void KeyDownForAction(const std::string& inAction, const std::string& inContext,
@@ -44,7 +50,12 @@ public:
 	void SendToPlugin(const std::string& inAction, const std::string& inContext,
 	                  const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 	void DidReceiveGlobalSettings(const nlohmann::json& inPayload) override;
-	// Shows the opened property inspector the last state message sent, if any.
+	// VLC started (the only application the plugin monitors): asks for its status at once.
+	void ApplicationDidLaunchForApp(const std::string& inApplication) override;
+	// VLC ended: the keys take their offline look at once.
+	void ApplicationDidTerminateForApp(const std::string& inApplication) override;
+	void SystemDidWakeUp() override;
+	// Shows the opened property inspector the last state and diagnosis messages sent, if any.
 	void PropertyInspectorDidAppear(const std::string& inAction, const std::string& inContext,
 	                                const std::string& inDeviceID) override;
 
@@ -71,22 +82,42 @@ public:
 private:
 	using VlcRequest = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
 
+	struct VlcSettings
+	{
+		std::string host;
+		std::string port;
+		std::string password;
+		bool operator==(const VlcSettings& inOther) const;
+	};
+
 	void sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest);
 	bool callVlc(const VlcRequest& inRequest, nlohmann::json& outResponse);
-	void countFailedStatusRequest();
+	void requestStatusRefresh();
+	void refreshStatus();
 	void logMessage(const std::string& inMessage);
-	void rememberStateMessage(const nlohmann::json& inPayload);
+	void rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis);
+	// Sends the look of mHealth to the keys; expects mVisibleContextsMutex held.
+	void showLook();
 
 	std::mutex mVisibleContextsMutex;
+	// The keys whose state shows whether VLC plays (play and play/pause) and the title keys.
 	std::set<std::string> mPlayContexts;
 	std::set<std::string> mTitleContexts;
 	std::set<std::string> mVisibleContexts;
 	CallBackTimer* mTimer = nullptr;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
 	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
-	std::atomic<std::uint8_t> mFailureCount{0};
+	// Guarded by mVisibleContextsMutex, as are the three below.
+	ConnectionHealth mHealth;
+	OfflineLook mLook;
 	VlcStatus mLastStatus;
-	// The payload of the last property-inspector state message; null before the first.
-	// Guarded by mVisibleContextsMutex.
+	// The payloads of the last property-inspector state and diagnosis messages; null
+	// before the first.
 	nlohmann::json mLastStateMessage;
+	nlohmann::json mLastDiagnosis;
+	// A status refresh waits on the request worker: another one adds nothing.
+	std::atomic<bool> mRefreshQueued{false};
+	// The settings last applied, and the open requests for them; on the event-loop thread only.
+	VlcSettings mSettings;
+	SettingsBurst mSettingsBurst;
 };

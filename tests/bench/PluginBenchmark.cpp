@@ -1,11 +1,13 @@
 // Measures the plugin executable against the real VLC: the key press round trip beside
 // a bare status GET, a burst of presses and a steady 50 presses a second, the CPU time per
-// poll, and the peak resident memory with eight visible keys. Prints one report; exits
-// with 1 only when the set-up fails.
+// poll, the CPU time with VLC down beside that with VLC up, and the peak resident memory
+// with eight visible keys. Prints one report; exits with 1 only when the set-up fails, 2
+// on a wrong option.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -72,6 +74,28 @@ std::uint64_t threadCpuNanoseconds()
 double millisecondsSince(Clock::time_point inStart)
 {
 	return std::chrono::duration<double, std::milli>(Clock::now() - inStart).count();
+}
+
+int usage()
+{
+	std::fprintf(stderr, "usage: plugin_benchmark [--outage-seconds N]   (N from 1 to 600, 60 unless given)\n");
+	return 2;
+}
+
+// How long the plugin is measured with VLC down: --outage-seconds N, else a minute.
+std::optional<std::chrono::seconds> outageWindowOption(int argc, char** argv)
+{
+	if (argc == 1)
+		return 60s;
+	if (argc != 3 || std::string(argv[1]) != "--outage-seconds")
+		return std::nullopt;
+	const std::string value = argv[2];
+	if (value.empty() || value.size() > 3 || value.find_first_not_of("0123456789") != std::string::npos)
+		return std::nullopt;
+	const int seconds = std::stoi(value);
+	if (seconds < 1 || seconds > 600)
+		return std::nullopt;
+	return std::chrono::seconds(seconds);
 }
 
 int fail(const char* inWhat)
@@ -221,13 +245,16 @@ bool runSteadyPresses(StreamDeckHost& inHost, SteadyResult& outResult)
 }
 }
 
-int main()
+int main(int argc, char** argv)
 {
-	RealVlc vlc;
-	if (!vlc.ready())
-		return fail(("VLC did not start: " + vlc.report()).c_str());
+	const std::optional<std::chrono::seconds> outageWindow = outageWindowOption(argc, argv);
+	if (!outageWindow)
+		return usage();
+	auto vlc = std::make_unique<RealVlc>();
+	if (!vlc->ready())
+		return fail(("VLC did not start: " + vlc->report()).c_str());
 	VlcConnectionManager client;
-	vlc.configure(client);
+	vlc->configure(client);
 	nlohmann::json vlcStatus;
 	client.getStatus(vlcStatus);
 	const std::string version = "VLC " + vlcStatus.value("version", std::string("(version unknown)"));
@@ -241,7 +268,7 @@ int main()
 
 	for (std::size_t i = 0; i < std::size(kActions); ++i)
 		deck.appear(kActions[i], "key-" + std::to_string(i));
-	deck.sendSettings(vlc.host(), vlc.port(), vlc.password());
+	deck.sendSettings(vlc->host(), vlc->port(), vlc->password());
 	if (!deck.waitFor(stateMessage("key-7", kConnected), 0))
 		return fail("the plugin did not reach VLC");
 
@@ -268,7 +295,7 @@ int main()
 
 		const Clock::time_point bareStart = Clock::now();
 		const std::uint64_t bareCpuStart = threadCpuNanoseconds();
-		if (!bareVlcStatusRequest(vlc.host(), vlc.port(), vlc.password()))
+		if (!bareVlcStatusRequest(vlc->host(), vlc->port(), vlc->password()))
 			return fail("a bare status request failed");
 		bareCpu += threadCpuNanoseconds() - bareCpuStart;
 		bareRequests.push_back(millisecondsSince(bareStart));
@@ -291,6 +318,13 @@ int main()
 	const std::uint64_t cpuOfPolls = meter.cpuNanoseconds() - cpuBeforePolls;
 	const std::size_t polls =
 	    countFrames(host, pollMark, setState(kPlayContext, 0)) + countFrames(host, pollMark, setState(kPlayContext, 1));
+
+	// VLC goes away with eight keys visible: the failed polls, the offline look, then the
+	// paused poll's probes.
+	const std::uint64_t cpuBeforeOutage = meter.cpuNanoseconds();
+	vlc.reset();
+	std::this_thread::sleep_for(*outageWindow);
+	const std::uint64_t cpuOfOutage = meter.cpuNanoseconds() - cpuBeforeOutage;
 
 	const std::uint64_t peakKilobytes = meter.peakResidentKilobytes();
 	host.close();
@@ -328,6 +362,12 @@ int main()
 	std::printf("  CPU time per key press:                              %.3f ms\n", cpuPerPress);
 	std::printf("  CPU time of the bare GET (benchmark's own thread):   %.3f ms\n",
 	            static_cast<double>(bareCpu) / 1e6 / kSamples);
+	const double cpuUp = static_cast<double>(cpuOfPolls) / 1e6 / std::chrono::duration<double>(kPollWindow).count();
+	const double cpuDown =
+	    static_cast<double>(cpuOfOutage) / 1e6 / std::chrono::duration<double>(*outageWindow).count();
+	std::printf("  CPU time a second, VLC up (polls):                   %.3f ms\n", cpuUp);
+	std::printf("  CPU time a second, VLC down (%lld s from its end):    %.3f ms, %.2f times VLC up   target: within 2 times\n",
+	            static_cast<long long>(outageWindow->count()), cpuDown, cpuUp > 0 ? cpuDown / cpuUp : 0.0);
 	std::printf("  peak resident memory of the plugin:                  %.2f MB   target: under 8 MB\n",
 	            static_cast<double>(peakKilobytes) / 1024.0);
 	return 0;

@@ -64,10 +64,10 @@ test.describe('the manifest', () => {
 		assert.equal(play.DisableAutomaticStates, true);
 	});
 
-	test('lets the application toggle the play/pause key itself', () => {
+	test('gives the play/pause key two states that only the plugin switches, as VLC plays', () => {
 		const playPause = action(base, 'com.brisko.vlc.playpause');
 		assert.equal(playPause.States.length, 2);
-		assert.notEqual(playPause.DisableAutomaticStates, true);
+		assert.equal(playPause.DisableAutomaticStates, true);
 	});
 
 	test('leaves the title key\'s title to the plugin', () => {

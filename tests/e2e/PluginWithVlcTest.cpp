@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "ChildProcess.h"
 #include "DeckScript.h"
 #include "FakeVlcServer.h"
+#include "FreePort.h"
 #include "PluginFrames.h"
 #include "PluginLaunch.h"
 #include "RealVlc.h"
@@ -31,6 +33,27 @@ const char* const kPluginUUID = "E2E-PLUGIN-UUID";
 const char* const kDevice = "DEVICE-1";
 // A poll comes 3 seconds after the previous one ended; VLC may take a moment to act.
 const std::chrono::milliseconds kPollWait = 15s;
+
+// Waits for inCount failed status requests, from frame inFrom on, as their log lines tell;
+// returns the index of the frame after the last one.
+std::optional<std::size_t> waitForFailedStatusRequests(DeckScript& inDeck, std::size_t inFrom, int inCount)
+{
+	const auto failed = [](const std::string& frame) {
+		return loggedText(frame).rfind("update status failed: ", 0) == 0;
+	};
+	std::size_t from = inFrom;
+	for (int failure = 0; failure < inCount; ++failure)
+	{
+		const std::optional<std::string> frame = inDeck.waitFor(failed, from, kPollWait);
+		if (!frame)
+			return std::nullopt;
+		const std::vector<std::string> frames = inDeck.host().frames();
+		from = static_cast<std::size_t>(
+		           std::find(frames.begin() + static_cast<std::ptrdiff_t>(from), frames.end(), *frame) - frames.begin()) +
+		       1;
+	}
+	return from;
+}
 
 // Launches the plugin executable as the Stream Deck application does, connected to the
 // test's StreamDeckHost, and waits for its registration. Ends it by closing the
@@ -186,16 +209,123 @@ TEST_F(LaunchedPluginWithRealVlcTest, StoppingVlcIsReportedAndThenPollingPauses)
 	    from, 10s);
 	EXPECT_TRUE(logged);
 
-	// Failed settings refreshes count like failed polls: four of them take the count to
-	// five without waiting for four more ticks.
-	for (int refresh = 0; refresh < 4; ++refresh)
-		sendSettings(mVlcPassword);
-	ASSERT_TRUE(mDeck.settle());
+	// The fifth failed status request in a row pauses the poll; the first probe comes some
+	// 9 seconds after it.
+	ASSERT_TRUE(waitForFailedStatusRequests(mDeck, from, 5));
 	// A poll that had already begun when the count reached five ends within moments.
 	std::this_thread::sleep_for(500ms);
 	from = mDeck.mark();
 	std::this_thread::sleep_for(4s);  // longer than one tick and its failed request
 	EXPECT_EQ(mDeck.framesSince(from), std::vector<std::string>{}) << "polling went on after five failures";
+}
+
+namespace
+{
+// A frame from the plugin about one key: its event, context and payload.
+bool isKeyFrame(const std::string& inFrame, const char* inEvent, const std::string& inContext)
+{
+	const json message = json::parse(inFrame);
+	return message.value("event", "") == inEvent && message.value("context", "") == inContext;
+}
+
+// The deck as the application shows it after login, before VLC runs.
+class DeckBeforeVlcTest : public LaunchedPluginTest
+{
+protected:
+	// Within 10 seconds of VLC answering, at the pace of the paused poll's probes; a moment
+	// more for the exchange itself and a busy machine.
+	static constexpr std::chrono::milliseconds kRecoveryWait = 12s;
+
+	void appearAndSendSettings()
+	{
+		const std::size_t from = mDeck.mark();
+		for (const auto& [action, context] : kKeys)
+			mDeck.appear(action, context);
+		ASSERT_TRUE(mDeck.waitFor(getGlobalSettings(kPluginUUID, kDevice), from, 10s));
+		mDeck.sendSettings("127.0.0.1", mVlcPort, mVlcPassword);
+	}
+
+	// Every key takes its dimmed image, the play keys state 0 and the title key no title.
+	void expectOfflineLook(std::size_t inFrom)
+	{
+		for (const auto& [action, context] : kKeys)
+		{
+			const std::string key = context;
+			EXPECT_TRUE(mDeck.waitFor(
+			    [&](const std::string& frame) {
+				    return isKeyFrame(frame, "setImage", key) &&
+				           json::parse(frame)["payload"].value("image", "").rfind("data:image/png;base64,", 0) == 0;
+			    },
+			    inFrom, kPollWait))
+			    << "no offline image on " << key;
+		}
+		EXPECT_TRUE(mDeck.waitFor(setState("play", 0), inFrom, kPollWait));
+		EXPECT_TRUE(mDeck.waitFor(setState("playpause", 0), inFrom, kPollWait));
+		EXPECT_TRUE(mDeck.waitFor(setTitle("title", ""), inFrom, kPollWait));
+	}
+
+	// The keys show what VLC does, with no key pressed: their own images, the play keys
+	// lit, the title key one of VLC's tracks.
+	void expectVlcShownWithin(std::size_t inFrom, std::chrono::milliseconds inTime)
+	{
+		const Clock::time_point deadline = Clock::now() + inTime;
+		const auto left = [&]() {
+			return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()), 1ms);
+		};
+		EXPECT_TRUE(mDeck.waitFor(setState("play", 1), inFrom, left()));
+		EXPECT_TRUE(mDeck.waitFor(setState("playpause", 1), inFrom, left()));
+		EXPECT_TRUE(mDeck.waitFor(setImage("play", ""), inFrom, left()));
+		const std::vector<std::string> titles = mVlc->trackTitles();
+		EXPECT_TRUE(mDeck.waitFor(
+		    [&](const std::string& frame) {
+			    return isKeyFrame(frame, "setTitle", "title") &&
+			           std::count(titles.begin(), titles.end(), json::parse(frame)["payload"].value("title", "")) != 0;
+		    },
+		    inFrom, left()))
+		    << "the title key shows none of VLC's tracks";
+	}
+
+	void TearDown() override
+	{
+		LaunchedPluginTest::TearDown();
+		if (HasFailure() && mVlc)
+			std::cerr << mVlc->report();
+	}
+
+	const std::vector<std::pair<const char*, const char*>> kKeys{
+	    {kTitle, "title"}, {kPlay, "play"}, {kPlayPause, "playpause"}, {kNext, "next"}};
+	const std::string mVlcPort = freePort();
+	const std::string mVlcPassword = "e2e-later-vlc";
+	std::unique_ptr<RealVlc> mVlc;
+};
+}
+
+TEST_F(DeckBeforeVlcTest, KeysShowVlcStartedLaterAndAgainAfterItWasKilled)
+{
+	const Clock::time_point deckStarted = Clock::now();
+	std::size_t from = mDeck.mark();
+	appearAndSendSettings();
+	expectOfflineLook(from);
+
+	// VLC starts 8 seconds after the deck.
+	std::this_thread::sleep_until(deckStarted + 8s);
+	from = mDeck.mark();
+	mVlc = std::make_unique<RealVlc>(mVlcPort, mVlcPassword);
+	ASSERT_TRUE(mVlc->ready()) << mVlc->report();
+	expectVlcShownWithin(from, kRecoveryWait);
+
+	// VLC is killed: the keys go offline after two failed polls.
+	ASSERT_TRUE(mDeck.settle());
+	from = mDeck.mark();
+	mVlc.reset();
+	expectOfflineLook(from);
+
+	// Polling pauses after the fifth failure in a row; VLC then starts again.
+	ASSERT_TRUE(waitForFailedStatusRequests(mDeck, from, 5));
+	from = mDeck.mark();
+	mVlc = std::make_unique<RealVlc>(mVlcPort, mVlcPassword);
+	ASSERT_TRUE(mVlc->ready()) << mVlc->report();
+	expectVlcShownWithin(from, kRecoveryWait);
 }
 
 TEST_F(LaunchedPluginTest, EndsPromptlyWhileAPollWaitsForAStalledVlc)

@@ -75,6 +75,11 @@ bool DeckScript::settle(std::chrono::milliseconds timeout)
 	return !passBarriers(mark(), timeout).empty();
 }
 
+void DeckScript::leaveOut(StreamDeckHost::Predicate predicate)
+{
+	mLeftOut = std::move(predicate);
+}
+
 std::vector<std::string> DeckScript::framesSince(std::size_t from, std::chrono::milliseconds timeout)
 {
 	const std::vector<std::string> barriers = passBarriers(from, timeout);
@@ -85,7 +90,7 @@ std::vector<std::string> DeckScript::framesSince(std::size_t from, std::chrono::
 	std::vector<std::string> result;
 	const std::vector<std::string> frames = mHost.frames();
 	for (std::size_t i = from; i < frames.size() && (barriers.empty() || frames[i] != barriers.front()); ++i)
-		if (!isBarrier(frames[i]))
+		if (!isBarrier(frames[i]) && !(mLeftOut && mLeftOut(frames[i])))
 			result.push_back(frames[i]);
 	if (barriers.empty())
 		result.push_back("(the plugin did not answer a barrier in time)");

@@ -59,6 +59,11 @@ public:
 	// connection for the frames that answer them; that line is left out as well.
 	void followRequests(std::function<void()> waitForRequests);
 
+	// Frames that the predicate accepts are left out of what framesSince() returns, for tests
+	// about other frames:
+	//     deck.leaveOut([](const std::string& frame) { return frame.find("diagnosis") != std::string::npos; });
+	void leaveOut(StreamDeckHost::Predicate predicate);
+
 	// How many frames have arrived so far: a starting point for framesSince and waitFor.
 	std::size_t mark() const;
 
@@ -88,4 +93,5 @@ private:
 	std::string mDevice;
 	int mBarriers = 0;
 	std::function<void()> mWaitForRequests;
+	StreamDeckHost::Predicate mLeftOut;
 };

@@ -32,6 +32,27 @@ std::string setTitle(const std::string& context, const std::string& title)
 	    .dump();
 }
 
+std::string setImage(const std::string& context, const std::string& image)
+{
+	return json{{"context", context}, {"event", "setImage"}, {"payload", {{"image", image}, {"target", 0}}}}.dump();
+}
+
+std::string diagnosisMessage(const std::string& context, const std::string& diagnosis, const std::string& host,
+                             const std::string& port)
+{
+	const char* const event = "com.brisko.vlc.rpc.diagnosis";
+	return json{{"action", event},
+	            {"context", context},
+	            {"event", "sendToPropertyInspector"},
+	            {"payload", {{"case", diagnosis}, {"event", event}, {"host", host}, {"port", port}}}}
+	    .dump();
+}
+
+bool isDiagnosisMessage(const std::string& frame)
+{
+	return frame.find(R"("action":"com.brisko.vlc.rpc.diagnosis")") != std::string::npos;
+}
+
 std::string getGlobalSettings(const std::string& pluginUUID, const std::string& device)
 {
 	return json{{"context", pluginUUID}, {"device", device}, {"event", "getGlobalSettings"}}.dump();

@@ -33,6 +33,12 @@ std::string logLine(const std::string& message);
 std::string stateMessage(const std::string& context, const std::string& text);
 std::string setState(const std::string& context, int state);
 std::string setTitle(const std::string& context, const std::string& title);
+// An image given as a data URL; empty text brings back the manifest's image.
+std::string setImage(const std::string& context, const std::string& image);
+// The connection diagnosis for the settings page: "ok", "unreachable", "passwordRefused"...
+std::string diagnosisMessage(const std::string& context, const std::string& diagnosis, const std::string& host,
+                             const std::string& port);
+bool isDiagnosisMessage(const std::string& frame);
 std::string getGlobalSettings(const std::string& pluginUUID, const std::string& device);
 
 // Sent by the Stream Deck application.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -31,8 +32,13 @@ std::string randomPassword()
 }
 }
 
-RealVlc::RealVlc()
-	: mHome("vsd-vlc"), mMediaFolder(TestPaths::binaryDir() + "/vlc-media"), mPassword(randomPassword())
+RealVlc::RealVlc() : RealVlc("", randomPassword())
+{
+}
+
+RealVlc::RealVlc(std::string inPort, std::string inPassword)
+	: mHome("vsd-vlc"), mMediaFolder(TestPaths::binaryDir() + "/vlc-media"), mFixedPort(std::move(inPort)),
+	  mPassword(std::move(inPassword))
 {
 	for (int attempt = 0; attempt < kAttempts && !mReady; ++attempt)
 		mReady = start();
@@ -44,14 +50,14 @@ RealVlc::~RealVlc()
 	mProcess.reset();
 }
 
-// Starts VLC on a fresh port and waits for its web interface. A VLC that finds its port
+// Starts VLC on a fresh port (or the fixed one) and waits for its web interface. A VLC that finds its port
 // taken keeps running without the interface, so only a 200 to our own password counts.
 bool RealVlc::start()
 {
 	if (mProcess)
 		mEarlierAttempts += report();
 	mProcess.reset();
-	mPort = freePort();
+	mPort = mFixedPort.empty() ? freePort() : mFixedPort;
 	mProcess = std::make_unique<ChildProcess>(TestPaths::sourceDir() + "/tools/start-vlc",
 		std::vector<std::string>{"--port", mPort, "--media", mMediaFolder}, mHome.path().string(),
 		std::vector<std::string>{"HOME=" + mHome.path().string(), "VLC_HTTP_PASSWORD=" + mPassword});

@@ -25,6 +25,9 @@ class RealVlc
 {
 public:
 	RealVlc();
+	// On this port with this password, as a VLC that the user starts again: the port is
+	// not changed when it is taken.
+	RealVlc(std::string inPort, std::string inPassword);
 	~RealVlc();
 
 	RealVlc(const RealVlc&) = delete;
@@ -68,6 +71,7 @@ private:
 
 	TemporaryFolder mHome;
 	std::string mMediaFolder;
+	std::string mFixedPort;  // empty: a free port for each attempt
 	std::string mPort;
 	std::string mPassword;
 	std::unique_ptr<ChildProcess> mProcess;

@@ -11,9 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ConnectedManager.h"
-#include "DeckScript.h"
 #include "FakeVlcServer.h"
+#include "InProcessPlugin.h"
 #include "PluginFrames.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
@@ -23,63 +22,9 @@ using namespace std::chrono_literals;
 
 namespace
 {
-const char* const kPluginUUID = "PLUGIN-UUID";
-const char* const kPassword = "s3cret-Pa55";
+const char* const kPluginUUID = InProcessPlugin::kPluginUUID;
+const char* const kPassword = InProcessPlugin::kPassword;
 const char* const kAuthFailed = "Authentication to VLC Server failed.";
-
-std::string requestTarget(const std::string& inRequest)
-{
-	// "GET <target> HTTP/1.1\r\n..."
-	const std::size_t begin = inRequest.find(' ') + 1;
-	return inRequest.substr(begin, inRequest.find(' ', begin) - begin);
-}
-
-// A plugin object wired as the process entry wires it, to a real connection manager
-// whose event loop runs on a thread of its own, talking to a StreamDeckHost, with a
-// FakeVlcServer in VLC's place.
-class InProcessPlugin
-{
-public:
-	explicit InProcessPlugin(std::optional<int> inPollInterval)
-	    : plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval)), connected(plugin.get(), kPluginUUID),
-	      deck(connected.host)
-	{
-		deck.followRequests([this]() { plugin->waitForVlcRequests(); });
-	}
-
-	~InProcessPlugin()
-	{
-		connected.disconnect();
-		// The plugin's timer thread may still send through the connection manager.
-		plugin.reset();
-	}
-
-	void connectVlc() { deck.sendSettings("127.0.0.1", vlc.portText(), kPassword); }
-
-	std::size_t vlcMark() const { return vlc.requestCount(); }
-
-	std::vector<std::string> vlcTargetsSince(std::size_t inMark) const
-	{
-		std::vector<std::string> targets;
-		const std::vector<std::string> requests = vlc.requests();
-		for (std::size_t i = inMark; i < requests.size(); ++i)
-			targets.push_back(requestTarget(requests[i]));
-		return targets;
-	}
-
-	// A poll as the timer would make it, on the calling thread; returns what it sent.
-	std::vector<std::string> tick()
-	{
-		const std::size_t before = deck.mark();
-		plugin->UpdateTimer();
-		return deck.framesSince(before);
-	}
-
-	FakeVlcServer vlc;
-	std::unique_ptr<VlcStreamDeckPlugin> plugin;
-	ConnectedManager connected;
-	DeckScript deck;
-};
 
 // Ticks come only from the test's own UpdateTimer() calls.
 class VlcStreamDeckPluginTest : public ::testing::Test, protected InProcessPlugin
@@ -211,6 +156,7 @@ TEST_F(VlcStreamDeckPluginTest, EveryResponseReachesEveryVisibleKeyInContextOrde
 
 TEST_F(VlcStreamDeckPluginTest, PlayKeysShowWhetherVlcPlaysAndTitleKeysTheSong)
 {
+	// Play and play/pause keys alike: state 1 while VLC plays.
 	struct Case
 	{
 		json changes;
@@ -223,11 +169,20 @@ TEST_F(VlcStreamDeckPluginTest, PlayKeysShowWhetherVlcPlaysAndTitleKeysTheSong)
 		{{{"state", "stopped"}}, 0, "Sample Title"},
 		{{{"state", "Playing"}}, 0, "Sample Title"},
 		{{{"state", nullptr}}, 0, "Sample Title"},
-		{{{"information", {{"category", {{"meta", {{"title", nullptr}}}}}}}}, 1, ""},
 		{{{"information", {{"category", {{"meta", {{"title", "Ünïcode – ♪"}}}}}}}}, 1, "Ünïcode – ♪"},
+		// The title key shows the stream's now playing, else the title, else the file name
+		// without its extension.
+		{{{"information", {{"category", {{"meta", {{"now_playing", "Song on Air"}, {"title", "Radio One"}}}}}}}},
+		 1,
+		 "Song on Air"},
+		{{{"information", {{"category", {{"meta", {{"title", nullptr}}}}}}}}, 1, "sample"},
+		{{{"information", {{"category", {{"meta", {{"title", nullptr}, {"filename", "Live.Take.2.flac"}}}}}}}},
+		 1,
+		 "Live.Take.2"},
+		{{{"information", {{"category", {{"meta", {{"title", nullptr}, {"filename", nullptr}}}}}}}}, 1, ""},
 	};
 	deck.appear(kTitle, "t2");
-	deck.appear(kPlay, "p2");
+	deck.appear(kPlayPause, "p2");
 	deck.appear(kTitle, "t1");
 	deck.appear(kPlay, "p1");
 	connectVlc();
@@ -406,9 +361,12 @@ TEST_F(VlcStreamDeckPluginTest, PollingPausesAfterFiveFailuresUntilASuccess)
 	for (int poll = 1; poll <= 5; ++poll)
 	{
 		const std::size_t requests = vlcMark();
-		EXPECT_EQ(tick(), (std::vector<std::string>{logLine(std::string("update status failed: ") + kAuthFailed),
-		                                            stateMessage("k", kAuthFailed)}))
-		    << "poll " << poll;
+		std::vector<std::string> expected{logLine(std::string("update status failed: ") + kAuthFailed),
+		                                  stateMessage("k", kAuthFailed)};
+		// A refused password shows on the keys at once.
+		if (poll == 1)
+			expected.insert(expected.begin(), setImage("k", offline.forAction(kNext)));
+		EXPECT_EQ(tick(), expected) << "poll " << poll;
 		EXPECT_EQ(vlcMark(), requests + 1) << "poll " << poll;
 	}
 	std::size_t requests = vlcMark();
@@ -423,10 +381,12 @@ TEST_F(VlcStreamDeckPluginTest, PollingPausesAfterFiveFailuresUntilASuccess)
 	EXPECT_EQ(tick(), std::vector<std::string>{});
 	EXPECT_EQ(vlcMark(), requests);
 
-	// A successful press does.
+	// A successful press does, and gives the key its own image back.
 	vlc.setMode(FakeVlcServer::Mode::Status);
+	const std::size_t frames = deck.mark();
 	deck.press(kNext, "k");
-	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(deck.framesSince(frames), (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.next"),
+	                                                              setImage("k", ""), stateMessage("k", kConnected)}));
 	requests = vlcMark();
 	EXPECT_EQ(tick(), std::vector<std::string>{stateMessage("k", kConnected)});
 	EXPECT_EQ(vlcMark(), requests + 1);

@@ -82,7 +82,7 @@ test('play/pause changes the image of the play key', async () => {
 	const before = await playImage.getAttribute('src');
 
 	// The play/pause key asks VLC to play in its first state and to pause in its second;
-	// the application toggles it on every release.
+	// the plugin sets its state as VLC plays (the manifest turns the automatic toggle off).
 	await waitFor('a press of play/pause to pause VLC', async () => {
 		await click('com.brisko.vlc.playpause');
 		return waitFor('VLC to pause', async () => (await vlc.status()).state === 'paused', 3000).catch(() => false);

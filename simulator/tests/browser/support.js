@@ -97,12 +97,13 @@ function vlcRequest(port, password, query = '') {
 	});
 }
 
-// A real headless VLC with a fresh port, password, HOME and sample tracks.
-async function startVlc() {
+// A real headless VLC with a fresh port, password, HOME and sample tracks; or on the given
+// port with the given password, as a VLC that the user starts (again) where the deck expects it.
+async function startVlc({ port: fixedPort = null, password: fixedPassword = null } = {}) {
 	const folder = temporaryFolder('deck-sim-vlc');
-	const password = crypto.randomBytes(12).toString('hex');
+	const password = fixedPassword || crypto.randomBytes(12).toString('hex');
 	for (let attempt = 0; attempt < 3; ++attempt) {
-		const port = await freePort();
+		const port = fixedPort || await freePort();
 		const output = [];
 		const child = spawn(startVlcProgram, ['--port', String(port), '--media', path.join(folder, 'media')], {
 			env: Object.assign({}, process.env, { HOME: path.join(folder, 'home'), VLC_HTTP_PASSWORD: password }),

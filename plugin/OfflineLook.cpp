@@ -1,0 +1,75 @@
+#include "plugin/OfflineLook.h"
+
+#include <utility>
+
+#include "host/ESDConnectionManager.h"
+
+namespace
+{
+// The keys whose state is 1 while VLC plays, and the key that shows the title.
+const char* const kPlayStateActions[] = {"com.brisko.vlc.play", "com.brisko.vlc.playpause"};
+const char* const kTitleKeyAction = "com.brisko.vlc.title";
+}
+
+bool OfflineLook::showsPlayState(const std::string& inAction)
+{
+	for (const char* action : kPlayStateActions)
+	{
+		if (inAction == action)
+			return true;
+	}
+	return false;
+}
+
+OfflineLook::OfflineLook(OfflineImages inImages) : mImages(std::move(inImages))
+{
+}
+
+void OfflineLook::keyAppeared(ESDConnectionManager& inConnection, const std::string& inContext,
+                              const std::string& inAction, bool inOffline)
+{
+	mVisible[inContext] = inAction;
+	if (inOffline)
+		dim(inConnection, inContext, inAction);
+	else if (mDimmed.count(inContext) != 0)
+		restore(inConnection, inContext);
+}
+
+void OfflineLook::keyDisappeared(const std::string& inContext, const std::string& inAction)
+{
+	const auto visible = mVisible.find(inContext);
+	if (visible != mVisible.end() && visible->second == inAction)
+		mVisible.erase(visible);
+}
+
+void OfflineLook::show(ESDConnectionManager& inConnection, bool inOffline)
+{
+	for (const auto& [context, action] : mVisible)
+	{
+		if (inOffline)
+			dim(inConnection, context, action);
+		else if (mDimmed.count(context) != 0)
+			restore(inConnection, context);
+	}
+}
+
+void OfflineLook::dim(ESDConnectionManager& inConnection, const std::string& inContext, const std::string& inAction)
+{
+	// An action without an image of its own keeps the manifest's.
+	const std::string image = mImages.forAction(inAction);
+	if (!image.empty())
+	{
+		inConnection.SetImage(image, inContext, 0);
+		mDimmed.insert(inContext);
+	}
+	if (showsPlayState(inAction))
+		inConnection.SetState(0, inContext);
+	else if (inAction == kTitleKeyAction)
+		inConnection.SetTitle("", inContext, 0);
+}
+
+void OfflineLook::restore(ESDConnectionManager& inConnection, const std::string& inContext)
+{
+	inConnection.SetImage("", inContext, 0);
+	mDimmed.erase(inContext);
+}
