@@ -12,6 +12,7 @@
 #   VSD_BINARY_DIR      the build tree
 #   VSD_ARTIFACTS_DIR   where a test leaves screenshots and the like (<calling build folder>/artifacts)
 #   VSD_CMAKE           the cmake that configured the build
+#   VSD_WINDOWS_EXECUTABLE_NAME  the Windows executable's name when the folder holds one, else empty
 # ENVIRONMENT adds to these.
 function(vsd_node_test name file)
   find_program(VSD_NODE node REQUIRED)
@@ -32,6 +33,7 @@ function(vsd_node_test name file)
     "VSD_BINARY_DIR=${PROJECT_BINARY_DIR}"
     "VSD_ARTIFACTS_DIR=${CMAKE_CURRENT_BINARY_DIR}/artifacts"
     "VSD_CMAKE=${CMAKE_COMMAND}"
+    "VSD_WINDOWS_EXECUTABLE_NAME=${VSD_WINDOWS_EXECUTABLE_NAME}"
     ${arg_ENVIRONMENT})
   add_test(NAME ${name}
     COMMAND ${VSD_NODE} --test --test-reporter=spec ${CMAKE_CURRENT_SOURCE_DIR}/${file}

@@ -1,5 +1,6 @@
 #include "host/ESDLocalizer.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "host/EPLJSONParser.h"
@@ -56,7 +57,9 @@ ESDLocalizer::ESDLocalizer(const std::string& inLanguageCode)
 		if (pluginPath.empty())
 			return;
 
-		std::ifstream file(ESDUtilities::AddPathComponent(pluginPath, inLanguageCode + ".json"));
+		// The path is UTF-8 text; a narrow file name would be taken in the ANSI code page
+		// on Windows, where the plugin folder lies under a user profile of any name.
+		std::ifstream file(std::filesystem::u8path(ESDUtilities::AddPathComponent(pluginPath, inLanguageCode + ".json")));
 		if (!file.is_open())
 			return;
 

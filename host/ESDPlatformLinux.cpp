@@ -15,4 +15,10 @@ std::string ESDPlatform::GetExecutablePath()
 	return std::string(buffer, static_cast<size_t>(length));
 }
 
+std::vector<std::string> ESDPlatform::GetCommandLineArguments(int argc, const char* const argv[])
+{
+	// The bytes as the parent passed them: UTF-8 on any current Linux.
+	return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
+
 #endif

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -7,6 +8,7 @@
 #include "host/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
 #include "host/ESDLocalizer.h"
+#include "host/ESDPlatform.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
 namespace
@@ -38,7 +40,8 @@ std::string LanguageOf(const std::string& inInfo)
 // with the four pairs in any order.
 int main(int argc, const char* const argv[])
 {
-	if (argc != 9)
+	const std::vector<std::string> arguments = ESDPlatform::GetCommandLineArguments(argc, argv);
+	if (arguments.size() != 8)
 		return 1;
 
 	int port = 0;
@@ -47,10 +50,10 @@ int main(int argc, const char* const argv[])
 	std::string info;
 	for (int pair = 0; pair < 4; ++pair)
 	{
-		const std::string option = argv[2 * pair + 1];
-		const char* value = argv[2 * pair + 2];
+		const std::string& option = arguments[2 * pair];
+		const std::string& value = arguments[2 * pair + 1];
 		if (option == "-port")
-			port = std::atoi(value);
+			port = std::atoi(value.c_str());
 		else if (option == "-pluginUUID")
 			pluginUUID = value;
 		else if (option == "-registerEvent")

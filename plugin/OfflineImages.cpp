@@ -31,14 +31,16 @@ const OfflineImage kOfflineImages[] = {
 
 const char* const kPngSignature = "\x89PNG\r\n\x1a\n";
 
-// The whole file, or empty text when it cannot be read or is no PNG image. A
-// directory opens like a file and fails only on reading, with an exception.
+// The whole file at a UTF-8 path, or empty text when it cannot be read or is no PNG
+// image. A directory opens like a file and fails only on reading, with an exception.
 std::string readPng(const std::string& inPath)
 {
+	// The path is UTF-8 text; Windows would take a narrow file name in the ANSI code page.
+	const std::filesystem::path path = std::filesystem::u8path(inPath);
 	std::error_code error;
-	if (!std::filesystem::is_regular_file(inPath, error))
+	if (!std::filesystem::is_regular_file(path, error))
 		return {};
-	std::ifstream file(inPath, std::ios::binary);
+	std::ifstream file(path, std::ios::binary);
 	if (!file)
 		return {};
 	std::string bytes;

@@ -111,6 +111,20 @@ test.describe('the Linux overlay', () => {
 		assert.equal(base.ApplicationsToMonitor.linux, undefined);
 	});
 
+	test('names the platforms whose executables the folder holds', () => {
+		const platforms = base.OS.map((entry) => entry.Platform).sort();
+		if (paths.windowsExecutable()) {
+			// With the Windows executable beside the Linux one: Windows, and no macOS.
+			assert.deepEqual(platforms, ['windows']);
+			assert.equal(base.CodePathWin, paths.windowsExecutable());
+			assert.equal(base.CodePathMac, undefined);
+			assert.ok(fs.existsSync(path.join(folder, base.CodePathWin)), base.CodePathWin);
+		} else {
+			assert.deepEqual(platforms, ['mac']);
+			assert.equal(base.CodePathWin, undefined);
+		}
+	});
+
 	test('keeps the Linux keys out of manifest.json', () => {
 		assert.equal(base.CodePathLin, undefined);
 		assert.ok(base.OS.every((entry) => entry.Platform !== 'linux'));

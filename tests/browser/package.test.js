@@ -40,23 +40,38 @@ function assertExecutable(file) {
 	assert.ok(fs.statSync(file).mode & 0o100, `${file} lost its run bit`);
 }
 
+// The COFF header's symbol table fields of a Windows executable: both 0 once the
+// table is stripped.
+function coffSymbolTable(file) {
+	const image = fs.readFileSync(file);
+	const pe = image.readUInt32LE(0x3c);
+	assert.equal(image.toString('latin1', pe, pe + 4), 'PE\0\0', `${file} is not a PE image`);
+	return { pointer: image.readUInt32LE(pe + 12), count: image.readUInt32LE(pe + 16) };
+}
+
+function unpackedPackage(t) {
+	const unpacked = temporaryFolder(t, 'vsd-package');
+	run(paths.cmake(), ['-E', 'tar', 'xf', paths.pluginPackage()], { cwd: unpacked });
+	return unpacked;
+}
+
 test.describe('the .streamDeckPlugin file', () => {
 	test('unpacks to the one plugin folder, which validates', (t) => {
-		const unpacked = temporaryFolder(t, 'vsd-package');
-		run(paths.cmake(), ['-E', 'tar', 'xf', paths.pluginPackage()], { cwd: unpacked });
+		const unpacked = unpackedPackage(t);
 		assert.deepEqual(fs.readdirSync(unpacked), [FOLDER_NAME]);
 		const folder = path.join(unpacked, FOLDER_NAME);
-		assertExecutable(path.join(folder, 'streamdeck-vlc'));
+		for (const executable of paths.executables()) {
+			assertExecutable(path.join(folder, executable));
+		}
 		const result = validate(folder);
 		assert.equal(result.status, 0, result.output);
 	});
 
 	test('holds what the built folder holds', (t) => {
-		const unpacked = temporaryFolder(t, 'vsd-package');
-		run(paths.cmake(), ['-E', 'tar', 'xf', paths.pluginPackage()], { cwd: unpacked });
+		const unpacked = unpackedPackage(t);
 		const packed = filesBelow(path.join(unpacked, FOLDER_NAME));
 		const sources = filesBelow(path.join(paths.sourceDir(), 'sdplugin'));
-		assert.deepEqual(packed, [...sources, 'streamdeck-vlc'].sort());
+		assert.deepEqual(packed, [...sources, ...paths.executables()].sort());
 		for (const file of ['manifest.json', 'pi/index.html', 'en.json']) {
 			assert.deepEqual(
 				fs.readFileSync(path.join(unpacked, FOLDER_NAME, file)),
@@ -64,6 +79,13 @@ test.describe('the .streamDeckPlugin file', () => {
 				file);
 		}
 	});
+});
+
+test('the Windows executable is packed without its symbol table', { skip: !paths.windowsExecutable() }, (t) => {
+	const packed = path.join(unpackedPackage(t), FOLDER_NAME, paths.windowsExecutable());
+	assert.deepEqual(coffSymbolTable(packed), { pointer: 0, count: 0 });
+	const built = fs.statSync(path.join(paths.pluginFolder(), paths.windowsExecutable())).size;
+	assert.ok(fs.statSync(packed).size < built, 'the packed executable is no smaller than the built one');
 });
 
 test('cmake --install puts the plugin folder under the prefix', (t) => {

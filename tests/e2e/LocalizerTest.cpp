@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "PluginLaunch.h"
 #include "TemporaryFolder.h"
+#include "TestPaths.h"
 
 using nlohmann::json;
 using namespace std::chrono_literals;
@@ -23,11 +25,15 @@ protected:
 	{
 		ASSERT_TRUE(folder.made());
 		root = folder.path();
-		pluginFolder = root / "x" / "Name.sdPlugin";
+		// A folder name outside ASCII, as a user profile's may be.
+		pluginFolder = root / fs::u8path("J\xc3\xa9r\xc3\xb4me \xe6\x97\xa5\xe6\x9c\xac") / "Name.sdPlugin";
 		fs::create_directories(pluginFolder / "bin");
 		fs::create_directories(root / "plain" / "bin");
-		fs::copy_file(VSD_LOCALIZER_PROBE, pluginFolder / "bin" / "probe");
-		fs::copy_file(VSD_LOCALIZER_PROBE, root / "plain" / "bin" / "probe");
+		const fs::path probe = TestPaths::localizerProbe();
+		pluginProbe = pluginFolder / "bin" / fs::path("probe").replace_extension(probe.extension());
+		plainProbe = root / "plain" / "bin" / pluginProbe.filename();
+		fs::copy_file(probe, pluginProbe);
+		fs::copy_file(probe, plainProbe);
 
 		write(pluginFolder / "en.json", R"({"Localization": {"A": "B", "N": 5}, "Other": {"A": "no"}})");
 		write(pluginFolder / "de.json", R"({"Localization": {"A": "Deutsch"}})");
@@ -54,16 +60,18 @@ protected:
 	// Runs a probe and returns its report.
 	static json probe(const fs::path& executable, const std::vector<std::string>& arguments)
 	{
-		ChildProcess child(executable.string(), arguments);
-		EXPECT_TRUE(child.waitForExit(20s));
-		EXPECT_EQ(child.exitStatus(), 0);
-		EXPECT_EQ(child.standardError(), "");
-		return json::parse(child.standardOutput(), nullptr, false);
+		const auto child = launchProgram(executable.string(), arguments);
+		EXPECT_TRUE(child->waitForExit(20s));
+		EXPECT_EQ(child->exitStatus(), 0);
+		EXPECT_EQ(child->standardError(), "");
+		return json::parse(child->standardOutput(), nullptr, false);
 	}
 
 	TemporaryFolder folder{"vsd-localizer"};
 	fs::path root;
 	fs::path pluginFolder;
+	fs::path pluginProbe;
+	fs::path plainProbe;
 };
 
 struct LanguageCase
@@ -75,37 +83,39 @@ struct LanguageCase
 
 TEST_F(LocalizerTree, LoadsTheLanguageFileFromThePluginFolderAboveTheExecutable)
 {
-	const json report = probe(pluginFolder / "bin" / "probe", {"en", "en", "A", "N", "Z"});
-	EXPECT_EQ(report["pluginPath"], pluginFolder.string());
+	const json report = probe(pluginProbe, {"en", "en", "A", "N", "Z"});
+	EXPECT_EQ(report["pluginPath"], TestPaths::asSeenByPlugin(pluginFolder.string()));
 	EXPECT_EQ(report["before"], "A");
 	EXPECT_EQ(report["lookups"], json::array({"B", "N", "Z"}));
 }
 
 TEST_F(LocalizerTree, KeepsTheFirstLanguage)
 {
-	const json report = probe(pluginFolder / "bin" / "probe", {"de", "en", "A"});
+	const json report = probe(pluginProbe, {"de", "en", "A"});
 	EXPECT_EQ(report["lookups"], json::array({"Deutsch"}));
 }
 
 TEST_F(LocalizerTree, FilesThatCannotBeLoadedLeaveTheKeys)
 {
+	// Windows file names (the build run through Wine) ignore letter case.
+	const bool namesIgnoreCase = !TestPaths::pluginLauncher().empty();
 	const LanguageCase cases[] = {
 		{"pt-BR", "Brasil"}, {"zh_CN", "\xe4\xb8\xad"},
-		{"", "A"}, {"fr", "A"}, {"EN", "A"}, {"broken", "A"}, {"comment", "A"}, {"trailing", "A"},
+		{"", "A"}, {"fr", "A"}, {"EN", namesIgnoreCase ? "B" : "A"}, {"broken", "A"}, {"comment", "A"}, {"trailing", "A"},
 		{"nolocal", "A"}, {"array", "A"}, {"folder", "A"},
 		// A language is a plain tag: anything that would make a path loads nothing.
 		{"../escape", "A"}, {"sub/en", "A"}, {"en.json", "A"}, {"de ", "A"},
 	};
 	for (const LanguageCase& c : cases)
 	{
-		const json report = probe(pluginFolder / "bin" / "probe", {c.language, "en", "A"});
+		const json report = probe(pluginProbe, {c.language, "en", "A"});
 		EXPECT_EQ(report["lookups"], json::array({c.lookupOfA})) << '"' << c.language << '"';
 	}
 }
 
 TEST_F(LocalizerTree, WithoutAPluginFolderNothingIsLoaded)
 {
-	const json report = probe(root / "plain" / "bin" / "probe", {"en", "en", "A"});
+	const json report = probe(plainProbe, {"en", "en", "A"});
 	EXPECT_EQ(report["pluginPath"], "");
 	EXPECT_EQ(report["lookups"], json::array({"A"}));
 }

@@ -13,6 +13,7 @@
 #include "ResidentMemory.h"
 #include "StreamDeckHost.h"
 #include "TemporaryFolder.h"
+#include "TestPaths.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcStatus.h"
 #include "host/ESDConnectionManager.h"
@@ -62,16 +63,18 @@ TEST(PluginLimits, AStringsFileNestedTooDeepGivesNoStrings)
 	ASSERT_TRUE(root.made());
 	const fs::path pluginFolder = root.path() / "Deep.sdPlugin";
 	fs::create_directories(pluginFolder / "bin");
-	fs::copy_file(VSD_LOCALIZER_PROBE, pluginFolder / "bin" / "probe");
+	const fs::path builtProbe = TestPaths::localizerProbe();
+	const fs::path probe = pluginFolder / "bin" / fs::path("probe").replace_extension(builtProbe.extension());
+	fs::copy_file(builtProbe, probe);
 	std::ofstream(pluginFolder / "en.json") << R"({"Localization":{"A":"B","deep":)" << deepArrays(200000) << "}}";
 	std::ofstream(pluginFolder / "de.json") << R"({"Localization":{"A":"Deutsch"}})";
 
 	for (const auto& [language, lookup] : {std::pair{"en", "A"}, std::pair{"de", "Deutsch"}})
 	{
-		ChildProcess probe((pluginFolder / "bin" / "probe").string(), {language, language, "A"});
-		ASSERT_TRUE(probe.waitForExit(20s));
-		EXPECT_EQ(probe.exitStatus(), 0) << probe.standardError();
-		const json report = json::parse(probe.standardOutput(), nullptr, false);
+		const auto child = launchProgram(probe.string(), {language, language, "A"});
+		ASSERT_TRUE(child->waitForExit(20s));
+		EXPECT_EQ(child->exitStatus(), 0) << child->standardError();
+		const json report = json::parse(child->standardOutput(), nullptr, false);
 		EXPECT_EQ(report.value("lookups", json()), json::array({lookup})) << language;
 	}
 }

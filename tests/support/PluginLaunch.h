@@ -15,6 +15,11 @@
 //
 //     auto refused = launchPlugin({"-port", "abc"});
 //     ASSERT_TRUE(refused->waitForExit(std::chrono::seconds(20)));
+//
+//     auto probe = launchProgram(TestPaths::localizerProbe(), {"en", "en", "A"});
+//
+// Every program runs through TestPaths::pluginLauncher() when there is one (Wine for the
+// Windows build), so that a test runs any build of the plugin alike.
 
 // What the application tells the plugin about itself and the devices (-info).
 extern const char* const kApplicationInfo;
@@ -25,5 +30,11 @@ std::vector<std::string> pluginArguments(const std::string& port, const std::str
                                          const std::string& info = kApplicationInfo);
 
 std::unique_ptr<ChildProcess> launchPlugin(const std::vector<std::string>& arguments);
-// Connecting to a StreamDeckHost on `port`.
-std::unique_ptr<ChildProcess> launchPlugin(unsigned short port, const std::string& pluginUUID);
+// Connecting to a StreamDeckHost on `port`; `extraEnvironment` as ChildProcess takes it.
+std::unique_ptr<ChildProcess> launchPlugin(unsigned short port, const std::string& pluginUUID,
+                                           const std::vector<std::string>& extraEnvironment = {});
+
+// Another program of the plugin's build, such as a probe.
+std::unique_ptr<ChildProcess> launchProgram(const std::string& executable, const std::vector<std::string>& arguments,
+                                            const std::string& workingDirectory = {},
+                                            const std::vector<std::string>& extraEnvironment = {});

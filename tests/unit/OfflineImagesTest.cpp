@@ -115,3 +115,17 @@ TEST(OfflineImages, AFolderWithoutImagesGivesNone)
 		EXPECT_EQ(images.forAction("com.brisko.vlc.play"), "") << folder;
 	}
 }
+
+TEST(OfflineImages, ReadsAPluginFolderWhosePathIsOutsideAscii)
+{
+	// The plugin folder lies under the user's profile, whose name may be any text; the
+	// path arrives as UTF-8, which Windows does not take for a narrow file name.
+	TemporaryFolder root{"vsd-offline-images"};
+	ASSERT_TRUE(root.made());
+	const std::filesystem::path folder = root.path() / std::filesystem::u8path("J\xc3\xa9r\xc3\xb4me \xe6\x97\xa5\xe6\x9c\xac") / "x.sdPlugin";
+	std::filesystem::create_directories(folder / "images" / "offline");
+	std::ofstream(folder / "images" / "offline" / "play@2x.png", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\x00", 9);
+
+	const OfflineImages images = OfflineImages::load(folder.u8string());
+	EXPECT_EQ(images.forAction("com.brisko.vlc.play"), kPrefix + "iVBORw0KGgoA");
+}

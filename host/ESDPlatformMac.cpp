@@ -1,0 +1,31 @@
+#if defined(__APPLE__)
+
+#include "host/ESDPlatform.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <mach-o/dyld.h>
+
+std::string ESDPlatform::GetExecutablePath()
+{
+	// dyld gives the path the executable was started by, which may hold symbolic links
+	// and "." or ".." components; realpath turns it into the file's own path.
+	uint32_t size = 0;
+	_NSGetExecutablePath(nullptr, &size);
+	std::string started(size, '\0');
+	if (size == 0 || _NSGetExecutablePath(started.data(), &size) != 0)
+		return {};
+	char resolved[PATH_MAX];
+	if (realpath(started.c_str(), resolved) == nullptr)
+		return {};
+	return resolved;
+}
+
+std::vector<std::string> ESDPlatform::GetCommandLineArguments(int argc, const char* const argv[])
+{
+	// macOS hands programs their arguments in UTF-8.
+	return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
+
+#endif
