@@ -1,0 +1,357 @@
+#include "plugin/KeyActions.h"
+
+#include "host/EPLJSONUtils.h"
+#include "host/ESDConnectionManager.h"
+#include "host/ESDLocalizer.h"
+#include "player/VlcConnectionManager.h"
+#include "plugin/HotkeyTable.h"
+#include "plugin/RateLadder.h"
+#include "plugin/TimeText.h"
+
+namespace
+{
+using Key = KeyActions::Key;
+using Player = KeyActions::Player;
+using Request = KeyActions::Request;
+
+Request command(bool (VlcConnectionManager::*inCommand)(nlohmann::json&) const)
+{
+	return [inCommand](const VlcConnectionManager& vlc, nlohmann::json& result) { return (vlc.*inCommand)(result); };
+}
+
+Request statusRequest(Player&, Key&)
+{
+	return command(&VlcConnectionManager::getStatus);
+}
+
+Request stop(Player&, Key&)
+{
+	return command(&VlcConnectionManager::sendStop);
+}
+
+Request mute(Player& ioPlayer, Key& ioKey)
+{
+	// Without a volume to remember, a press would unmute to full volume: it asks first.
+	if (!ioPlayer.known)
+		return statusRequest(ioPlayer, ioKey);
+	const int volume = ioPlayer.mute.toggle(ioPlayer.status.volume());
+	return [volume](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolume(volume, result); };
+}
+
+Request seekBack(Player&, Key& inKey)
+{
+	const int seconds = -inKey.values.seekSeconds;
+	return [seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(seconds, result); };
+}
+
+Request seekForward(Player&, Key& inKey)
+{
+	const int seconds = inKey.values.seekSeconds;
+	return [seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(seconds, result); };
+}
+
+Request loop(Player&, Key&)
+{
+	return command(&VlcConnectionManager::sendLoop);
+}
+
+Request repeat(Player&, Key&)
+{
+	return command(&VlcConnectionManager::sendRepeat);
+}
+
+Request shuffle(Player&, Key&)
+{
+	return command(&VlcConnectionManager::sendRandom);
+}
+
+Request fullscreen(Player&, Key&)
+{
+	return command(&VlcConnectionManager::sendFullscreen);
+}
+
+Request speed(Player& ioPlayer, Key& inKey)
+{
+	const double now = ioPlayer.status.rate();
+	double rate = RateLadder::normal();
+	if (inKey.values.speedStep == SpeedStep::Faster)
+		rate = RateLadder::faster(now);
+	else if (inKey.values.speedStep == SpeedStep::Slower)
+		rate = RateLadder::slower(now);
+	return [rate](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendRate(rate, result); };
+}
+
+Request hotkey(Player&, Key& inKey)
+{
+	const VlcHotkey chosen = inKey.values.hotkey;
+	return [chosen](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendHotkey(chosen, result); };
+}
+
+// The next mode shows at once; the status asked for then sets the clock right.
+Request nextTimeMode(Player& ioPlayer, Key& ioKey)
+{
+	ioKey.values.timeMode = KeySettings::nextTimeMode(ioKey.values.timeMode);
+	ioKey.settings = KeySettings::withTimeMode(ioKey.settings, ioKey.values.timeMode);
+	return statusRequest(ioPlayer, ioKey);
+}
+
+using State = std::optional<int>;
+using Title = std::optional<std::string>;
+
+State noState(const Player&)
+{
+	return std::nullopt;
+}
+
+State known(const Player& inPlayer, bool inOn)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	return inOn ? 1 : 0;
+}
+
+State muted(const Player& inPlayer)
+{
+	return known(inPlayer, inPlayer.mute.isMuted(inPlayer.status.volume()));
+}
+
+State looping(const Player& inPlayer)
+{
+	return known(inPlayer, inPlayer.status.loop());
+}
+
+State repeating(const Player& inPlayer)
+{
+	return known(inPlayer, inPlayer.status.repeat());
+}
+
+State shuffling(const Player& inPlayer)
+{
+	return known(inPlayer, inPlayer.status.random());
+}
+
+State fullscreenState(const Player& inPlayer)
+{
+	return known(inPlayer, inPlayer.status.fullscreen());
+}
+
+Title noTitle(const Player&, const Key&, KeyActions::TimePoint)
+{
+	return std::nullopt;
+}
+
+Title volumeTitle(const Player& inPlayer, const Key&, KeyActions::TimePoint)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	return std::to_string(MuteState::percent(inPlayer.status.volume())) + " %";
+}
+
+Title timeTitle(const Player& inPlayer, const Key& inKey, KeyActions::TimePoint inNow)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	return TimeText::forMode(inKey.values.timeMode, inPlayer.clock.timeAt(inNow), inPlayer.clock.length());
+}
+
+Title rateTitle(const Player& inPlayer, const Key&, KeyActions::TimePoint)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	return RateLadder::title(inPlayer.status.rate());
+}
+
+Title hotkeyTitle(const Player&, const Key& inKey, KeyActions::TimePoint)
+{
+	return ESDLocalizer::GetLocalizedString(HotkeyTable::label(inKey.values.hotkey));
+}
+
+struct Action
+{
+	const char* action;
+	const char* label;
+	Request (*press)(Player&, Key&);
+	State (*state)(const Player&);
+	Title (*title)(const Player&, const Key&, KeyActions::TimePoint);
+	bool ticks;  // its title moves with time alone
+};
+
+// The keys in the manifest's order.
+const Action kActions[] = {
+	{"com.brisko.vlc.stop", "stop", stop, noState, noTitle, false},
+	{"com.brisko.vlc.mute", "mute", mute, muted, volumeTitle, false},
+	{"com.brisko.vlc.seekback", "seek back", seekBack, noState, noTitle, false},
+	{"com.brisko.vlc.seekforward", "seek forward", seekForward, noState, noTitle, false},
+	{"com.brisko.vlc.time", "time", nextTimeMode, noState, timeTitle, true},
+	{"com.brisko.vlc.loop", "loop", loop, looping, noTitle, false},
+	{"com.brisko.vlc.repeat", "repeat", repeat, repeating, noTitle, false},
+	{"com.brisko.vlc.shuffle", "shuffle", shuffle, shuffling, noTitle, false},
+	{"com.brisko.vlc.fullscreen", "fullscreen", fullscreen, fullscreenState, noTitle, false},
+	{"com.brisko.vlc.speed", "speed", speed, noState, rateTitle, false},
+	{"com.brisko.vlc.hotkey", "hotkey", hotkey, noState, hotkeyTitle, false},
+};
+
+// VLC reports whole seconds, so a poll may put the clock up to a second back, and a time key
+// would then show one second for two. A time that is still within the polled second stays.
+void syncClock(Player& ioPlayer, const VlcStatus& inStatus, KeyActions::TimePoint inNow)
+{
+	const double counted = ioPlayer.clock.timeAt(inNow);
+	const bool sameItem = ioPlayer.known && ioPlayer.status.currentPlaylistId() == inStatus.currentPlaylistId() &&
+	                      ioPlayer.status.playState() == Playing;
+	if (sameItem && inStatus.playState() == Playing && counted >= inStatus.time() && counted < inStatus.time() + 1)
+		ioPlayer.clock.sync(counted, inStatus.length(), inStatus.rate(), true, inNow);
+	else
+		ioPlayer.clock.sync(inStatus, inNow);
+}
+
+const Action* findAction(const std::string& inAction)
+{
+	for (const Action& entry : kActions)
+		if (inAction == entry.action)
+			return &entry;
+	return nullptr;
+}
+
+nlohmann::json settingsOf(const nlohmann::json& inSettings)
+{
+	return inSettings.is_object() ? inSettings : nlohmann::json::object();
+}
+}
+
+bool KeyCommand::operator==(const KeyCommand& inOther) const
+{
+	return kind == inOther.kind && context == inOther.context && text == inOther.text && state == inOther.state &&
+	       settings == inOther.settings;
+}
+
+bool KeyActions::handles(const std::string& inAction)
+{
+	return findAction(inAction) != nullptr;
+}
+
+std::vector<std::string> KeyActions::actions()
+{
+	std::vector<std::string> identifiers;
+	for (const Action& entry : kActions)
+		identifiers.emplace_back(entry.action);
+	return identifiers;
+}
+
+void KeyActions::appear(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings,
+                        const Sink& inSink, TimePoint inNow)
+{
+	if (!handles(inAction))
+		return;
+	std::lock_guard<std::mutex> lock(mMutex);
+	Key& key = mKeys[inContext];
+	key = Key();
+	key.action = inAction;
+	key.settings = settingsOf(inSettings);
+	key.values = KeySettings::read(key.settings);
+	showKey(inContext, key, inNow, inSink);
+}
+
+void KeyActions::disappear(const std::string& inContext)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mKeys.erase(inContext);
+}
+
+void KeyActions::changeSettings(const std::string& inContext, const nlohmann::json& inSettings, const Sink& inSink,
+                                TimePoint inNow)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	const auto found = mKeys.find(inContext);
+	if (found == mKeys.end())
+		return;
+	found->second.settings = settingsOf(inSettings);
+	found->second.values = KeySettings::read(found->second.settings);
+	showKey(inContext, found->second, inNow, inSink);
+}
+
+std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, const std::string& inContext,
+                                                   const nlohmann::json& inPayload, const Sink& inSink,
+                                                   TimePoint inNow)
+{
+	const Action* entry = findAction(inAction);
+	if (entry == nullptr)
+		return std::nullopt;
+	std::lock_guard<std::mutex> lock(mMutex);
+	const auto found = mKeys.find(inContext);
+	if (found == mKeys.end() || found->second.action != inAction)
+		return std::nullopt;
+	Key& key = found->second;
+	// The press carries the settings as the application holds them; they may be newer.
+	const nlohmann::json& settings = EPLJSONUtils::GetMemberByName(inPayload, "settings");
+	if (settings.is_object())
+	{
+		key.settings = settings;
+		key.values = KeySettings::read(key.settings);
+	}
+	const nlohmann::json before = key.settings;
+	Press press{entry->label, entry->press(mPlayer, key)};
+	if (key.settings != before)
+		inSink(KeyCommand{KeyCommand::Kind::Settings, inContext, "", 0, key.settings});
+	showKey(inContext, key, inNow, inSink);
+	return press;
+}
+
+void KeyActions::show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	syncClock(mPlayer, inStatus, inNow);
+	mPlayer.known = true;
+	mPlayer.status = inStatus;
+	mPlayer.mute.observe(inStatus.volume());
+	for (auto& [context, key] : mKeys)
+		showKey(context, key, inNow, inSink);
+}
+
+void KeyActions::tick(TimePoint inNow, const Sink& inSink)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	for (auto& [context, key] : mKeys)
+	{
+		const Action* entry = findAction(key.action);
+		if (entry != nullptr && entry->ticks)
+			showKey(context, key, inNow, inSink);
+	}
+}
+
+void KeyActions::showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink)
+{
+	const Action* entry = findAction(ioKey.action);
+	if (entry == nullptr)
+		return;
+	const State state = entry->state(mPlayer);
+	if (state && state != ioKey.shownState)
+	{
+		ioKey.shownState = state;
+		inSink(KeyCommand{KeyCommand::Kind::State, inContext, "", *state, nullptr});
+	}
+	const Title title = entry->title(mPlayer, ioKey, inNow);
+	if (title && title != ioKey.shownTitle)
+	{
+		ioKey.shownTitle = title;
+		inSink(KeyCommand{KeyCommand::Kind::Title, inContext, *title, 0, nullptr});
+	}
+}
+
+void KeyActions::send(ESDConnectionManager& inConnection, const KeyCommand& inCommand)
+{
+	switch (inCommand.kind)
+	{
+	case KeyCommand::Kind::Title:
+		inConnection.SetTitle(inCommand.text, inCommand.context, 0);
+		break;
+	case KeyCommand::Kind::State:
+		inConnection.SetState(inCommand.state, inCommand.context);
+		break;
+	case KeyCommand::Kind::Image:
+		inConnection.SetImage(inCommand.text, inCommand.context, 0);
+		break;
+	case KeyCommand::Kind::Settings:
+		inConnection.SetSettings(inCommand.settings, inCommand.context);
+		break;
+	}
+}

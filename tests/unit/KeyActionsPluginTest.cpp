@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ConnectedManager.h"
+#include "DeckScript.h"
+#include "FakeVlcServer.h"
+#include "PluginFrames.h"
+#include "plugin/VlcStreamDeckPlugin.h"
+
+using nlohmann::json;
+using namespace PluginFrames;
+
+// The keys beyond the eight basic ones, in a plugin object of this process that talks to a
+// StreamDeckHost and a FakeVlcServer: what a press asks of VLC, and the exact frames its
+// answer puts on the keys.
+namespace
+{
+const char* const kKeysPassword = "s3cret-Pa55";
+
+std::string targetOfRequest(const std::string& inRequest)
+{
+	const std::size_t begin = inRequest.find(' ') + 1;
+	return inRequest.substr(begin, inRequest.find(' ', begin) - begin);
+}
+
+std::string keyEventCarrying(const char* inEvent, const std::string& inAction, const std::string& inContext,
+                                 const json& inSettings)
+{
+	return keyEvent(inEvent, inAction, inContext, "DEVICE-1", {{"settings", inSettings}});
+}
+
+json answerWith(const json& inChanges)
+{
+	json document = FakeVlcServer::sampleStatus();
+	document.merge_patch(inChanges);
+	return document;
+}
+
+// The sample status, paused, so that a time key does not count on during a test.
+json pausedAnswer()
+{
+	return answerWith({{"state", "paused"}});
+}
+
+class KeyActionsPluginTest : public ::testing::Test
+{
+protected:
+	KeyActionsPluginTest()
+	    : plugin(std::make_unique<VlcStreamDeckPlugin>(std::nullopt)), connected(plugin.get(), "PLUGIN-UUID"),
+	      deck(connected.host)
+	{
+		deck.followRequests([this]() { plugin->waitForVlcRequests(); });
+	}
+
+	~KeyActionsPluginTest() override
+	{
+		connected.disconnect();
+		plugin.reset();
+	}
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(connected.registered());
+		vlc.setStatusDocument(pausedAnswer());
+		deck.sendSettings("127.0.0.1", vlc.portText(), kKeysPassword);
+		ASSERT_TRUE(deck.settle());
+	}
+
+	// A poll that VLC answers with this status; returns the frames that follow.
+	std::vector<std::string> poll(const json& inStatus)
+	{
+		vlc.setStatusDocument(inStatus);
+		const std::size_t from = deck.mark();
+		plugin->UpdateTimer();
+		return deck.framesSince(from);
+	}
+
+	// A key with these settings appears; returns the frames that follow.
+	std::vector<std::string> appear(const std::string& inAction, const std::string& inContext,
+	                                const json& inSettings = json::object())
+	{
+		const std::size_t from = deck.mark();
+		connected.host.sendText(keyEventCarrying("willAppear", inAction, inContext, inSettings));
+		return deck.framesSince(from);
+	}
+
+	struct Answered
+	{
+		std::vector<std::string> targets;
+		std::vector<std::string> frames;
+	};
+
+	// Presses the key with VLC answering inAnswer; what VLC was asked and what the keys got.
+	Answered press(const std::string& inAction, const std::string& inContext, const json& inAnswer,
+	               const json& inPayload = json::object())
+	{
+		vlc.setStatusDocument(inAnswer);
+		const std::size_t frames = deck.mark();
+		const std::size_t requests = vlc.requestCount();
+		deck.press(inAction, inContext, inPayload);
+		Answered answered;
+		answered.frames = deck.framesSince(frames);
+		const std::vector<std::string> all = vlc.requests();
+		for (std::size_t i = requests; i < all.size(); ++i)
+			answered.targets.push_back(targetOfRequest(all[i]));
+		return answered;
+	}
+
+	FakeVlcServer vlc;
+	std::unique_ptr<VlcStreamDeckPlugin> plugin;
+	ConnectedManager connected;
+	DeckScript deck;
+};
+}
+
+TEST_F(KeyActionsPluginTest, EachPressIsOneRequestAndItsAnswerShowsOnTheKey)
+{
+	struct Case
+	{
+		const char* action;
+		json settings;
+		json answer;  // changes to the sample status
+		const char* target;
+		std::vector<std::string> shown;  // the frames for the key, between the log line and the state message
+	};
+	// Each press starts from the sample status: playing at 7 of 20 s, volume 256, loop on, repeat, random and
+	// fullscreen off, rate 1.
+	const Case cases[] = {
+		{kStop, json::object(), {{"state", "stopped"}}, "/requests/status.json?command=pl_stop", {}},
+		{kSeekBack, json::object(), json::object(), "/requests/status.json?command=seek&val=-10", {}},
+		{kSeekBack, {{"seconds", 30}}, json::object(), "/requests/status.json?command=seek&val=-30", {}},
+		{kSeekForward, json::object(), json::object(), "/requests/status.json?command=seek&val=+10", {}},
+		{kSeekForward, {{"seconds", "5"}}, json::object(), "/requests/status.json?command=seek&val=+5", {}},
+		{kSeekForward, {{"seconds", 0}}, json::object(), "/requests/status.json?command=seek&val=+10", {}},
+		{kLoop, json::object(), {{"loop", false}}, "/requests/status.json?command=pl_loop", {setState("key", 0)}},
+		{kRepeat, json::object(), {{"repeat", true}, {"loop", false}}, "/requests/status.json?command=pl_repeat",
+		 {setState("key", 1)}},
+		{kShuffle, json::object(), {{"random", true}}, "/requests/status.json?command=pl_random", {setState("key", 1)}},
+		{kFullscreen, json::object(), {{"fullscreen", true}}, "/requests/status.json?command=fullscreen",
+		 {setState("key", 1)}},
+		{kFullscreen, json::object(), {{"fullscreen", 0}}, "/requests/status.json?command=fullscreen", {}},
+		{kSpeed, json::object(), {{"rate", 1.5}}, "/requests/status.json?command=rate&val=1.5",
+		 {setTitle("key", "1.5\xC3\x97")}},
+		{kSpeed, {{"step", "slower"}}, {{"rate", 0.666667}}, "/requests/status.json?command=rate&val=0.666667",
+		 {setTitle("key", "0.67\xC3\x97")}},
+		{kSpeed, {{"step", "normal"}}, json::object(), "/requests/status.json?command=rate&val=1", {}},
+		{kHotkey, json::object(), json::object(), "/requests/status.json?command=key&val=snapshot", {}},
+		{kHotkey, {{"hotkey", "subtitle-track"}}, json::object(), "/requests/status.json?command=key&val=subtitle-track",
+		 {}},
+		{kHotkey, {{"hotkey", "no-such-hotkey"}}, json::object(), "/requests/status.json?command=key&val=snapshot", {}},
+	};
+	for (const Case& c : cases)
+	{
+		appear(c.action, "key", c.settings);
+		poll(FakeVlcServer::sampleStatus());
+		const Answered answered = press(c.action, "key", answerWith(c.answer), {{"settings", c.settings}});
+		std::vector<std::string> expected{logLine(std::string("key pressed: ") + c.action)};
+		expected.insert(expected.end(), c.shown.begin(), c.shown.end());
+		expected.push_back(stateMessage("key", kConnected));
+		EXPECT_EQ(answered.frames, expected) << c.action << " " << c.settings;
+		EXPECT_EQ(answered.targets, std::vector<std::string>{c.target}) << c.action << " " << c.settings;
+		deck.disappear(c.action, "key");
+	}
+}
+
+TEST_F(KeyActionsPluginTest, AKeyShowsWhatIsKnownAsItAppears)
+{
+	struct Case
+	{
+		const char* action;
+		json settings;
+		std::vector<std::string> frames;
+	};
+	const Case cases[] = {
+		{kStop, json::object(), {}},
+		{kMute, json::object(), {setState("key", 0), setTitle("key", "100 %")}},
+		{kTime, json::object(), {setTitle("key", "0:07")}},
+		{kTime, {{"show", "remaining"}}, {setTitle("key", "-0:13")}},
+		{kTime, {{"show", "total"}}, {setTitle("key", "0:20")}},
+		{kLoop, json::object(), {setState("key", 1)}},
+		{kRepeat, json::object(), {setState("key", 0)}},
+		{kShuffle, json::object(), {setState("key", 0)}},
+		{kFullscreen, json::object(), {setState("key", 0)}},
+		{kSpeed, json::object(), {setTitle("key", "1\xC3\x97")}},
+		{kHotkey, json::object(), {setTitle("key", "Take snapshot")}},
+		{kHotkey, {{"hotkey", "chapter-next"}}, {setTitle("key", "Next chapter")}},
+	};
+	for (const Case& c : cases)
+	{
+		std::vector<std::string> expected{logLine(std::string("will appear for action: ") + c.action)};
+		expected.insert(expected.end(), c.frames.begin(), c.frames.end());
+		EXPECT_EQ(appear(c.action, "key", c.settings), expected) << c.action << " " << c.settings;
+		deck.disappear(c.action, "key");
+	}
+}
+
+TEST_F(KeyActionsPluginTest, MuteRemembersTheVolumeAndGivesItBack)
+{
+	appear(kMute, "mute");
+	Answered muted = press(kMute, "mute", answerWith({{"volume", 0}}));
+	EXPECT_EQ(muted.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=0"});
+	EXPECT_EQ(muted.frames, (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.mute"), setState("mute", 1),
+	                                                  setTitle("mute", "0 %"), stateMessage("mute", kConnected)}));
+
+	Answered restored = press(kMute, "mute", answerWith({{"volume", 256}}));
+	EXPECT_EQ(restored.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=256"});
+	EXPECT_EQ(restored.frames,
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.mute"), setState("mute", 0),
+	                                    setTitle("mute", "100 %"), stateMessage("mute", kConnected)}));
+}
+
+TEST_F(KeyActionsPluginTest, AVolumeChangedElsewhereEndsTheMute)
+{
+	appear(kMute, "mute");
+	appear(kStop, "other");
+	press(kMute, "mute", answerWith({{"volume", 0}}));
+	// Someone turns VLC up in its own window; the mute key learns it from the next answer.
+	Answered other = press(kStop, "other", answerWith({{"volume", 128}}));
+	EXPECT_EQ(other.frames, (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.stop"), setState("mute", 0),
+	                                                  setTitle("mute", "50 %"), stateMessage("mute", kConnected),
+	                                                  stateMessage("other", kConnected)}));
+	Answered muted = press(kMute, "mute", answerWith({{"volume", 0}}));
+	EXPECT_EQ(muted.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=0"});
+	Answered restored = press(kMute, "mute", answerWith({{"volume", 128}}));
+	EXPECT_EQ(restored.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=128"});
+}
+
+TEST_F(KeyActionsPluginTest, OneAnswerUpdatesEveryKeyAndOnlyWhatChanged)
+{
+	appear(kLoop, "a-loop");
+	appear(kRepeat, "b-repeat");
+	appear(kSpeed, "c-speed");
+	appear(kPlay, "d-play");
+	// Repeat on turns loop off in VLC; the speed is as it was, so its title is not sent again.
+	const Answered answered = press(kRepeat, "b-repeat", answerWith({{"repeat", true}, {"loop", false}}));
+	EXPECT_EQ(answered.frames,
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.repeat"), setState("a-loop", 0),
+	                                    setState("b-repeat", 1), setState("d-play", 1),
+	                                    stateMessage("a-loop", kConnected), stateMessage("b-repeat", kConnected),
+	                                    stateMessage("c-speed", kConnected), stateMessage("d-play", kConnected)}));
+	// A poll with nothing new sends the basic keys' frames as ever, and nothing for the others.
+	const std::size_t from = deck.mark();
+	plugin->UpdateTimer();
+	EXPECT_EQ(deck.framesSince(from),
+	          (std::vector<std::string>{setState("d-play", 1), stateMessage("a-loop", kConnected),
+	                                    stateMessage("b-repeat", kConnected), stateMessage("c-speed", kConnected),
+	                                    stateMessage("d-play", kConnected)}));
+}
+
+TEST_F(KeyActionsPluginTest, ATimePressShowsTheNextModeAndStoresIt)
+{
+	appear(kTime, "time");
+	const Answered remaining = press(kTime, "time", pausedAnswer());
+	EXPECT_EQ(remaining.targets, std::vector<std::string>{"/requests/status.json"});
+	EXPECT_EQ(remaining.frames,
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.time"),
+	                                    setSettings("time", {{"show", "remaining"}}), setTitle("time", "-0:13"),
+	                                    stateMessage("time", kConnected)}));
+	// The application hands the stored settings back with the next press.
+	const Answered total =
+	    press(kTime, "time", pausedAnswer(), {{"settings", {{"show", "remaining"}, {"kept", 1}}}});
+	EXPECT_EQ(total.frames, (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.time"),
+	                                                  setSettings("time", {{"kept", 1}, {"show", "total"}}),
+	                                                  setTitle("time", "0:20"), stateMessage("time", kConnected)}));
+}
+
+TEST_F(KeyActionsPluginTest, SettingsFromThePageChangeTheKeyAtOnce)
+{
+	appear(kHotkey, "hotkey");
+	appear(kSeekBack, "seek");
+	struct Case
+	{
+		const char* action;
+		const char* context;
+		json settings;
+		std::vector<std::string> frames;
+	};
+	const Case cases[] = {
+		{kHotkey, "hotkey", {{"hotkey", "record"}}, {setTitle("hotkey", "Record")}},
+		{kHotkey, "hotkey", {{"hotkey", "record"}, {"other", true}}, {}},
+		{kSeekBack, "seek", {{"seconds", 60}}, {}},
+		{kHotkey, "not-visible", {{"hotkey", "record"}}, {}},
+	};
+	for (const Case& c : cases)
+	{
+		const std::size_t from = deck.mark();
+		connected.host.sendText(keyEventCarrying("didReceiveSettings", c.action, c.context, c.settings));
+		EXPECT_EQ(deck.framesSince(from), c.frames) << c.settings;
+	}
+	const Answered seek = press(kSeekBack, "seek", FakeVlcServer::sampleStatus());
+	EXPECT_EQ(seek.targets, std::vector<std::string>{"/requests/status.json?command=seek&val=-60"});
+}
+
+TEST_F(KeyActionsPluginTest, APressOfAKeyThatIsNotVisibleAsksNothing)
+{
+	const Answered answered = press(kStop, "never-appeared", FakeVlcServer::sampleStatus());
+	EXPECT_EQ(answered.frames, std::vector<std::string>{logLine("key pressed: com.brisko.vlc.stop")});
+	EXPECT_EQ(answered.targets, std::vector<std::string>{});
+}
+
+TEST_F(KeyActionsPluginTest, AFailedPressIsLoggedUnderItsLabelAndLeavesTheKey)
+{
+	appear(kShuffle, "shuffle");
+	vlc.setMode(FakeVlcServer::Mode::Unauthorized);
+	const Answered answered = press(kShuffle, "shuffle", answerWith({{"random", true}}));
+	EXPECT_EQ(answered.frames,
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.shuffle"),
+	                                    logLine("shuffle failed: Authentication to VLC Server failed."),
+	                                    stateMessage("shuffle", "Authentication to VLC Server failed.")}));
+}
