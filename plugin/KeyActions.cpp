@@ -161,9 +161,13 @@ Title rateTitle(const Player& inPlayer, const Key&, KeyActions::TimePoint)
 	return RateLadder::title(inPlayer.status.rate());
 }
 
+// The hotkey's name in the application's language, as the settings page lists it; English
+// when the language file lacks it.
 Title hotkeyTitle(const Player&, const Key& inKey, KeyActions::TimePoint)
 {
-	return ESDLocalizer::GetLocalizedString(HotkeyTable::label(inKey.values.hotkey));
+	const std::string key = "hotkey." + VlcHotkeys::name(inKey.values.hotkey);
+	const std::string text = ESDLocalizer::GetLocalizedString(key);
+	return text != key ? text : HotkeyTable::label(inKey.values.hotkey);
 }
 
 struct Action
