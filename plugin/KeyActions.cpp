@@ -1,12 +1,16 @@
 #include "plugin/KeyActions.h"
 
+#include <algorithm>
+
 #include "host/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
 #include "host/ESDLocalizer.h"
 #include "player/VlcConnectionManager.h"
+#include "plugin/CoverArt.h"
 #include "plugin/HotkeyTable.h"
 #include "plugin/RateLadder.h"
 #include "plugin/TimeText.h"
+#include "plugin/TitleText.h"
 
 namespace
 {
@@ -135,26 +139,26 @@ State fullscreenState(const Player& inPlayer)
 	return known(inPlayer, inPlayer.status.fullscreen());
 }
 
-Title noTitle(const Player&, const Key&, KeyActions::TimePoint)
+Title noTitle(const Player&, Key&, KeyActions::TimePoint)
 {
 	return std::nullopt;
 }
 
-Title volumeTitle(const Player& inPlayer, const Key&, KeyActions::TimePoint)
+Title volumeTitle(const Player& inPlayer, Key&, KeyActions::TimePoint)
 {
 	if (!inPlayer.known)
 		return std::nullopt;
 	return std::to_string(MuteState::percent(inPlayer.status.volume())) + " %";
 }
 
-Title timeTitle(const Player& inPlayer, const Key& inKey, KeyActions::TimePoint inNow)
+Title timeTitle(const Player& inPlayer, Key& inKey, KeyActions::TimePoint inNow)
 {
 	if (!inPlayer.known)
 		return std::nullopt;
 	return TimeText::forMode(inKey.values.timeMode, inPlayer.clock.timeAt(inNow), inPlayer.clock.length());
 }
 
-Title rateTitle(const Player& inPlayer, const Key&, KeyActions::TimePoint)
+Title rateTitle(const Player& inPlayer, Key&, KeyActions::TimePoint)
 {
 	if (!inPlayer.known)
 		return std::nullopt;
@@ -163,20 +167,71 @@ Title rateTitle(const Player& inPlayer, const Key&, KeyActions::TimePoint)
 
 // The hotkey's name in the application's language, as the settings page lists it; English
 // when the language file lacks it.
-Title hotkeyTitle(const Player&, const Key& inKey, KeyActions::TimePoint)
+Title hotkeyTitle(const Player&, Key& inKey, KeyActions::TimePoint)
 {
 	const std::string key = "hotkey." + VlcHotkeys::name(inKey.values.hotkey);
 	const std::string text = ESDLocalizer::GetLocalizedString(key);
 	return text != key ? text : HotkeyTable::label(inKey.values.hotkey);
 }
 
+const char* const kTitleKeyAction = "com.brisko.vlc.title";
+
+bool hasTitleOptions(const Key& inKey)
+{
+	return inKey.values.coverArt || inKey.values.scroll || inKey.values.artist;
+}
+
+// A title key with options: the title cut to the key's width with "…", or scrolling through
+// it; the artist below when asked for.
+Title titleLines(const Player& inPlayer, Key& ioKey, KeyActions::TimePoint)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	const std::string title = inPlayer.status.displayTitle();
+	std::string lines;
+	if (ioKey.values.scroll)
+	{
+		if (title != ioKey.scrolled)
+		{
+			ioKey.scrolled = title;
+			ioKey.scrollTick = 0;
+		}
+		lines = TitleText::scrollWindow(title, KeyActions::kTitleWidth, ioKey.scrollTick);
+	}
+	else
+		lines = TitleText::fit(title, KeyActions::kTitleWidth);
+	const std::string artist = inPlayer.status.albumArtist();
+	if (ioKey.values.artist && !artist.empty())
+		lines += "\n" + TitleText::fit(artist, KeyActions::kTitleWidth);
+	return lines;
+}
+
+// The cover art is known per item: its playlist id and the art's address.
+std::string artItemOf(const VlcStatus& inStatus)
+{
+	return std::to_string(inStatus.currentPlaylistId()) + " " + inStatus.artworkUrl();
+}
+
+// The image for a title key that shows cover art: nothing while the item's art is being
+// fetched, the manifest's picture (empty text) for an item without art.
+std::optional<std::string> artImage(const Player& inPlayer)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	if (inPlayer.status.artworkUrl().empty())
+		return std::string();
+	if (inPlayer.artItem != artItemOf(inPlayer.status))
+		return std::nullopt;
+	return inPlayer.artImage;
+}
+
 struct Action
 {
 	const char* action;
 	const char* label;
-	Request (*press)(Player&, Key&);
+	Request (*press)(Player&, Key&);  // nullptr: a press does nothing
 	State (*state)(const Player&);
-	Title (*title)(const Player&, const Key&, KeyActions::TimePoint);
+	Title (*title)(const Player&, Key&, KeyActions::TimePoint);
 	bool ticks;  // its title moves with time alone
 };
 
@@ -193,6 +248,7 @@ const Action kActions[] = {
 	{"com.brisko.vlc.fullscreen", "fullscreen", fullscreen, fullscreenState, noTitle, false},
 	{"com.brisko.vlc.speed", "speed", speed, noState, rateTitle, false},
 	{"com.brisko.vlc.hotkey", "hotkey", hotkey, noState, hotkeyTitle, false},
+	{kTitleKeyAction, "title", nullptr, noState, titleLines, false},
 };
 
 // VLC reports whole seconds, so a poll may put the clock up to a second back, and a time key
@@ -230,21 +286,30 @@ bool KeyCommand::operator==(const KeyCommand& inOther) const
 
 bool KeyActions::handles(const std::string& inAction)
 {
-	return findAction(inAction) != nullptr;
+	const Action* entry = findAction(inAction);
+	return entry != nullptr && entry->press != nullptr;
 }
 
 std::vector<std::string> KeyActions::actions()
 {
 	std::vector<std::string> identifiers;
 	for (const Action& entry : kActions)
-		identifiers.emplace_back(entry.action);
+		if (entry.press != nullptr)
+			identifiers.emplace_back(entry.action);
 	return identifiers;
+}
+
+bool KeyActions::showsTitleOf(const std::string& inContext)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	const auto found = mKeys.find(inContext);
+	return found != mKeys.end() && found->second.action == kTitleKeyAction && hasTitleOptions(found->second);
 }
 
 void KeyActions::appear(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings,
                         const Sink& inSink, TimePoint inNow)
 {
-	if (!handles(inAction))
+	if (findAction(inAction) == nullptr)
 		return;
 	std::lock_guard<std::mutex> lock(mMutex);
 	Key& key = mKeys[inContext];
@@ -278,7 +343,7 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
                                                    TimePoint inNow)
 {
 	const Action* entry = findAction(inAction);
-	if (entry == nullptr)
+	if (entry == nullptr || entry->press == nullptr)
 		return std::nullopt;
 	std::lock_guard<std::mutex> lock(mMutex);
 	const auto found = mKeys.find(inContext);
@@ -307,6 +372,11 @@ void KeyActions::show(const VlcStatus& inStatus, TimePoint inNow, const Sink& in
 	mPlayer.known = true;
 	mPlayer.status = inStatus;
 	mPlayer.mute.observe(inStatus.volume());
+	showAll(inNow, inSink);
+}
+
+void KeyActions::showAll(TimePoint inNow, const Sink& inSink)
+{
 	for (auto& [context, key] : mKeys)
 		showKey(context, key, inNow, inSink);
 }
@@ -317,8 +387,53 @@ void KeyActions::tick(TimePoint inNow, const Sink& inSink)
 	for (auto& [context, key] : mKeys)
 	{
 		const Action* entry = findAction(key.action);
-		if (entry != nullptr && entry->ticks)
+		const bool scrolls = key.action == kTitleKeyAction && key.values.scroll;
+		if (scrolls)
+			++key.scrollTick;
+		if (entry != nullptr && (entry->ticks || scrolls))
 			showKey(context, key, inNow, inSink);
+	}
+}
+
+void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink)
+{
+	std::string item;
+	int itemId = -1;
+	{
+		std::lock_guard<std::mutex> lock(mMutex);
+		const bool wanted = std::any_of(mKeys.begin(), mKeys.end(), [](const auto& entry) {
+			return entry.second.action == kTitleKeyAction && entry.second.values.coverArt;
+		});
+		item = artItemOf(mPlayer.status);
+		if (!wanted || !mPlayer.known || mPlayer.status.artworkUrl().empty() || mPlayer.artItem == item ||
+		    mPlayer.artFetching == item)
+			return;
+		mPlayer.artFetching = item;
+		itemId = mPlayer.status.currentPlaylistId();
+	}
+	std::string bytes;
+	nlohmann::json result;
+	std::string image;
+	if (inVlc.getArtForItem(itemId, bytes, result))
+		image = CoverArt::keyImage(bytes, CoverArt::kKeySizeHighDensity);
+
+	std::lock_guard<std::mutex> lock(mMutex);
+	if (mPlayer.artFetching != item)
+		return;
+	mPlayer.artFetching.clear();
+	mPlayer.artItem = item;
+	mPlayer.artImage = image;
+	showAll(std::chrono::steady_clock::now(), inSink);
+}
+
+void KeyActions::forgetShown()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	for (auto& [context, key] : mKeys)
+	{
+		key.shownState.reset();
+		key.shownTitle.reset();
+		key.shownImage.reset();
 	}
 }
 
@@ -327,6 +442,29 @@ void KeyActions::showKey(const std::string& inContext, Key& ioKey, TimePoint inN
 	const Action* entry = findAction(ioKey.action);
 	if (entry == nullptr)
 		return;
+	if (ioKey.action == kTitleKeyAction)
+	{
+		// Without options the plugin shows the title as it always has; a picture that the
+		// cover art put there goes.
+		std::optional<std::string> image;
+		if (!hasTitleOptions(ioKey))
+		{
+			ioKey.shownTitle.reset();
+			if (ioKey.shownImage && !ioKey.shownImage->empty())
+				image = std::string();
+		}
+		else if (ioKey.values.coverArt)
+			image = artImage(mPlayer);
+		else if (ioKey.shownImage && !ioKey.shownImage->empty())
+			image = std::string();
+		if (image && image != ioKey.shownImage)
+		{
+			ioKey.shownImage = image;
+			inSink(KeyCommand{KeyCommand::Kind::Image, inContext, *image, 0, nullptr});
+		}
+		if (!hasTitleOptions(ioKey))
+			return;
+	}
 	const State state = entry->state(mPlayer);
 	if (state && state != ioKey.shownState)
 	{

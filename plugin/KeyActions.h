@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -39,16 +40,19 @@ struct KeyCommand
 };
 
 // The keys beyond the eight basic ones: stop, mute, seek back and forward, time, loop,
-// repeat, shuffle, fullscreen, speed and hotkey. It knows which of them are visible with
-// which settings, turns a press into one VLC request, and puts every status on them,
-// handing out a command only where a key's title or state changes. It makes no request
-// itself: the plugin sends what a press asks for and hands over every status it receives.
+// repeat, shuffle, fullscreen, speed and hotkey, and the title keys that have one of their
+// display options on (cover art, scrolling, the artist). It knows which of them are visible
+// with which settings, turns a press into one VLC request, and puts every status on them,
+// handing out a command only where a key's title, state or image changes. Its one request
+// of its own is the cover art, once per item, while a visible title key wants it; the
+// plugin sends what a press asks for and hands over every status it receives.
 //
 //     KeyActions keys;
 //     keys.appear("com.brisko.vlc.mute", "ctx", payload["settings"], sink, now);
 //     if (auto press = keys.press("com.brisko.vlc.mute", "ctx", payload, sink, now))
 //         ok = press->request(vlc, answer);       // "volume&val=0", remembering the volume
 //     keys.show(VlcStatus(answer), now, sink);    // after every answer and every poll
+//     keys.fetchArt(vlc, sink);                   // after a status, off the event loop
 //     keys.tick(now, sink);                       // every second: the time keys count on
 //
 // The sink is called with the lock of this object held, so the commands leave in the order
@@ -67,8 +71,11 @@ public:
 		Request request;
 	};
 
-	// Whether the action identifier is one of these keys'.
+	// Whether a press of the action is one of these keys' (the title key's is not).
 	static bool handles(const std::string& inAction);
+	// Whether the title key with this context shows what these keys make of it (one of its
+	// options is on); the plugin then leaves its title alone.
+	bool showsTitleOf(const std::string& inContext);
 	// Every action identifier these keys have, in the manifest's order.
 	static std::vector<std::string> actions();
 
@@ -87,8 +94,20 @@ public:
 
 	// A status from VLC, received at inNow.
 	void show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink);
-	// The keys whose display moves with time alone (time keys while VLC plays).
+	// The keys whose display moves with time alone (time keys while VLC plays, scrolling
+	// titles).
 	void tick(TimePoint inNow, const Sink& inSink);
+	// Asks VLC for the current item's cover art when a visible title key shows it and the
+	// item's art is not known yet, and shows it on those keys; does nothing otherwise. The
+	// request runs without the lock held. An item without art, a failed request and a
+	// picture that cannot be made into a key image all give the key's own picture.
+	void fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink);
+	// Forgets what every key shows, so that the next status sends it all again (for a host
+	// that may have changed the keys meanwhile).
+	void forgetShown();
+
+	// Characters of a title line on a key, at the title key's font size.
+	static constexpr std::size_t kTitleWidth = 10;
 
 	// Sends one command through the connection.
 	static void send(ESDConnectionManager& inConnection, const KeyCommand& inCommand);
@@ -100,6 +119,11 @@ public:
 		KeySettings values;
 		std::optional<int> shownState;
 		std::optional<std::string> shownTitle;
+		// A key starts with its manifest's picture, which empty text stands for.
+		std::optional<std::string> shownImage = std::string();
+		// A scrolling title: the text that scrolls and how far it has moved.
+		std::string scrolled;
+		std::uint64_t scrollTick = 0;
 	};
 
 	// What the keys' display is made of: the last status and what the plugin keeps beside it.
@@ -109,10 +133,16 @@ public:
 		VlcStatus status;
 		MuteState mute;
 		PlaybackClock clock;
+		// The cover art: the item it belongs to, its key image (empty: none), and the item
+		// whose art a request is fetching.
+		std::optional<std::string> artItem;
+		std::string artImage;
+		std::string artFetching;
 	};
 
 private:
 	void showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink);
+	void showAll(TimePoint inNow, const Sink& inSink);
 
 	std::mutex mMutex;
 	std::map<std::string, Key> mKeys;  // the visible keys by context

@@ -370,7 +370,8 @@ void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 	for (const std::string& context : mPlayContexts)
 		connection->SetState(state, context);
 	for (const std::string& context : mTitleContexts)
-		connection->SetTitle(title, context, 0);
+		if (!mKeyActions.showsTitleOf(context))
+			connection->SetTitle(title, context, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -390,6 +391,8 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 				showLook();
 		}
 		updateVlcStatus(inResponse);
+		if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
+			mKeyActions.fetchArt(*vlc, keySink());
 		payload["state"] = "Connection Successful";
 	}
 	else

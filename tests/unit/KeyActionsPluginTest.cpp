@@ -10,6 +10,9 @@
 #include "DeckScript.h"
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
+#include "TestImages.h"
+#include "player/VlcConnectionManager.h"
+#include "plugin/CoverArt.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
 using nlohmann::json;
@@ -312,4 +315,130 @@ TEST_F(KeyActionsPluginTest, AFailedPressIsLoggedUnderItsLabelAndLeavesTheKey)
 	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.shuffle"),
 	                                    logLine("shuffle failed: Authentication to VLC Server failed."),
 	                                    stateMessage("shuffle", "Authentication to VLC Server failed.")}));
+}
+
+namespace
+{
+// A PNG file whose header declares another size; the picture data stays as it was.
+std::string declaringSize(std::string inPng, std::uint32_t inWidth, std::uint32_t inHeight)
+{
+	for (int i = 0; i < 4; ++i)
+	{
+		inPng[16 + i] = static_cast<char>((inWidth >> (24 - 8 * i)) & 0xFF);
+		inPng[20 + i] = static_cast<char>((inHeight >> (24 - 8 * i)) & 0xFF);
+	}
+	return inPng;
+}
+}
+
+TEST_F(KeyActionsPluginTest, ATitleKeyWithCoverArtShowsTheArtOncePerItem)
+{
+	const std::string photo = TestImages::jpeg("cover-halves-500x500.jpg");
+	std::string oversized = TestImages::png(64, 64);
+	oversized.resize(VlcConnectionManager::kArtSizeLimit + 1, '\0');
+	struct Case
+	{
+		const char* what;
+		std::string art;
+		std::string image;  // what the key shows: empty text gives back the manifest's picture
+	};
+	const Case cases[] = {
+		{"a photo", photo, CoverArt::keyImage(photo, CoverArt::kKeySizeHighDensity)},
+		{"a large picture", TestImages::png(3000, 3000), CoverArt::keyImage(TestImages::png(3000, 3000), 144)},
+		{"a picture that declares 20000 x 20000 pixels", declaringSize(TestImages::png(64, 64), 20000, 20000), ""},
+		{"a file beyond what the client takes", oversized, ""},
+		{"a broken file", photo.substr(0, 700), ""},
+		{"no art at all (404)", "", ""},
+	};
+	appear(kTitle, "cover", {{"coverArt", true}});
+	int item = 10;
+	for (const Case& c : cases)
+	{
+		vlc.setArt(c.art);
+		// Each case plays another item, whose art the key has not shown yet.
+		const json playing = answerWith({{"currentplid", ++item}, {"state", "paused"}});
+		const std::size_t requests = vlc.requestCount();
+		const std::vector<std::string> frames = poll(playing);
+		// An image like the one before is not sent again.
+		std::vector<std::string> expected;
+		if (item == 11 || c.image != cases[item - 12].image)
+			expected.push_back(setImage("cover", c.image));
+		expected.push_back(stateMessage("cover", kConnected));
+		EXPECT_EQ(frames, expected) << c.what;
+		const std::vector<std::string> all = vlc.requests();
+		ASSERT_EQ(all.size(), requests + 2) << c.what;
+		EXPECT_EQ(targetOfRequest(all[requests + 1]), "/art?item=" + std::to_string(item)) << c.what;
+		// The same item again: nothing new to ask or to send.
+		EXPECT_EQ(poll(playing), std::vector<std::string>{stateMessage("cover", kConnected)}) << c.what;
+		EXPECT_EQ(vlc.requestCount(), requests + 3) << c.what;
+	}
+}
+
+TEST_F(KeyActionsPluginTest, AnItemWithoutArtAsksForNone)
+{
+	appear(kTitle, "cover", {{"coverArt", true}});
+	json noArt = pausedAnswer();
+	noArt["information"]["category"]["meta"].erase("artwork_url");
+	const std::size_t requests = vlc.requestCount();
+	EXPECT_EQ(poll(noArt), (std::vector<std::string>{stateMessage("cover", kConnected)}))
+	    << "the manifest's picture stays";
+	EXPECT_EQ(vlc.requestCount(), requests + 1);
+}
+
+TEST_F(KeyActionsPluginTest, TheTitleKeysOptionsChangeOnlyTheKeysThatHaveThem)
+{
+	struct Case
+	{
+		json settings;
+		std::vector<std::string> appearing;  // after the log line
+		std::vector<std::string> polled;
+	};
+	const Case cases[] = {
+		// Today's title key: the title as VLC gives it, sent with every answer.
+		{json::object(), {}, {setTitle("key", "Sample Title"), stateMessage("key", kConnected)}},
+		{{{"coverArt", false}, {"scroll", false}, {"artist", false}},
+		 {},
+		 {setTitle("key", "Sample Title"), stateMessage("key", kConnected)}},
+		// With an option on, the key shows its title as it appears, and then only changes.
+		{{{"artist", true}}, {setTitle("key", "Sample Ti\xE2\x80\xA6\nSample Ar\xE2\x80\xA6")}, {stateMessage("key", kConnected)}},
+		{{{"scroll", true}}, {setTitle("key", "Sample Tit")}, {stateMessage("key", kConnected)}},
+	};
+	for (const Case& c : cases)
+	{
+		std::vector<std::string> appearing{logLine("will appear for action: com.brisko.vlc.title")};
+		appearing.insert(appearing.end(), c.appearing.begin(), c.appearing.end());
+		EXPECT_EQ(appear(kTitle, "key", c.settings), appearing) << c.settings;
+		EXPECT_EQ(poll(pausedAnswer()), c.polled) << c.settings;
+		deck.disappear(kTitle, "key");
+	}
+}
+
+TEST_F(KeyActionsPluginTest, ALongTitleScrollsOneCharacterASecondWhileTheKeyIsVisible)
+{
+	appear(kTitle, "scroll", {{"scroll", true}});
+	poll(pausedAnswer());
+	const char* const steps[] = {"ample Titl", "mple Title", "ple Title ", "le Title  "};
+	for (const char* step : steps)
+	{
+		const std::size_t from = deck.mark();
+		plugin->updateKeyClock();
+		EXPECT_EQ(deck.framesSince(from), std::vector<std::string>{setTitle("scroll", step)});
+	}
+	deck.disappear(kTitle, "scroll");
+	ASSERT_TRUE(deck.settle());
+	const std::size_t from = deck.mark();
+	plugin->updateKeyClock();
+	EXPECT_EQ(deck.framesSince(from), std::vector<std::string>{});
+}
+
+TEST_F(KeyActionsPluginTest, TurningTheOptionsOffGivesTheKeyBackItsOwnLook)
+{
+	vlc.setArt(TestImages::png(64, 64));
+	appear(kTitle, "key", {{"coverArt", true}});
+	ASSERT_EQ(poll(pausedAnswer()).size(), 2u) << "the art and the state message";
+	std::size_t from = deck.mark();
+	connected.host.sendText(keyEventCarrying("didReceiveSettings", kTitle, "key", json::object()));
+	EXPECT_EQ(deck.framesSince(from), std::vector<std::string>{setImage("key", "")});
+	EXPECT_EQ(poll(pausedAnswer()), (std::vector<std::string>{setTitle("key", "Sample Title"),
+	                                                          stateMessage("key", kConnected)}));
 }
