@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -18,6 +20,11 @@
 #include "RealVlc.h"
 #include "StatusWait.h"
 #include "StreamDeckHost.h"
+#include "TemporaryFolder.h"
+#include "TestImages.h"
+#include "TestPaths.h"
+#include "plugin/CoverArt.h"
+#include "plugin/TitleText.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcStatus.h"
 
@@ -268,4 +275,37 @@ TEST_F(KeyActionsWithVlcTest, TheFullscreenKeyIsTakenAndStaysOffWithoutVideo)
 	EXPECT_TRUE(keyShows(stateMessage("fullscreen", kConnected), from));
 	EXPECT_FALSE(vlcStatusNow().fullscreen());
 	EXPECT_FALSE(deck.waitFor(setState("fullscreen", 1), from, 4s));
+}
+
+// VLC takes a cover.png beside a track as its art: the title key with cover art shows it, with
+// the title cut to the key and the artist below.
+TEST_F(KeyActionsWithVlcTest, TheTitleKeyShowsTheItemsCoverArtAndArtist)
+{
+	// VLC may run as another user: it must be able to read the folder and its files.
+	TemporaryFolder temporary("vsd-title-art");
+	ASSERT_TRUE(temporary.made());
+	const std::string folder = temporary.path().string();
+	const auto readable = std::filesystem::perms::others_read | std::filesystem::perms::group_read;
+	std::filesystem::permissions(folder, readable | std::filesystem::perms::others_exec |
+	                                         std::filesystem::perms::group_exec,
+	                             std::filesystem::perm_options::add);
+	const std::string cover = TestImages::png(300, 300);
+	std::ofstream(folder + "/cover.png", std::ios::binary) << cover;
+	std::filesystem::copy_file(TestPaths::binaryDir() + "/vlc-media/01-first-light.ogg", folder + "/covered.ogg");
+	for (const char* file : {"/cover.png", "/covered.ogg"})
+		std::filesystem::permissions(folder + file, readable, std::filesystem::perm_options::add);
+
+	appear(kTitle, "title", {{"coverArt", true}, {"artist", true}});
+	const std::size_t from = deck.mark();
+	json result;
+	ASSERT_TRUE(client.sendGetRequest("/requests/status.json?command=in_play&input=file://" + folder + "/covered.ogg",
+	                                  result))
+	    << result;
+	const std::string artworkUrl = "file://" + folder + "/cover.png";
+	const VlcStatus status = waitForVlc([&](const VlcStatus& s) { return s.artworkUrl() == artworkUrl; });
+	ASSERT_EQ(status.artworkUrl(), artworkUrl);
+	EXPECT_TRUE(keyShows(setImage("title", CoverArt::keyImage(cover, CoverArt::kKeySizeHighDensity)), from));
+	EXPECT_TRUE(keyShows(setTitle("title", TitleText::fit(status.displayTitle(), 10) + "\n" +
+	                                           TitleText::fit(status.albumArtist(), 10)),
+	                     from));
 }
