@@ -335,6 +335,7 @@ void KeyActions::changeSettings(const std::string& inContext, const nlohmann::js
 		return;
 	found->second.settings = settingsOf(inSettings);
 	found->second.values = KeySettings::read(found->second.settings);
+	found->second.storedShow.reset();
 	showKey(inContext, found->second, inNow, inSink);
 }
 
@@ -355,12 +356,19 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 	if (settings.is_object())
 	{
 		key.settings = settings;
+		if (key.storedShow && EPLJSONUtils::GetStringByName(settings, "show", "") != *key.storedShow)
+			key.settings["show"] = *key.storedShow;
+		else
+			key.storedShow.reset();
 		key.values = KeySettings::read(key.settings);
 	}
 	const nlohmann::json before = key.settings;
 	Press press{entry->label, entry->press(mPlayer, key)};
 	if (key.settings != before)
+	{
+		key.storedShow = EPLJSONUtils::GetStringByName(key.settings, "show", "");
 		inSink(KeyCommand{KeyCommand::Kind::Settings, inContext, "", 0, key.settings});
+	}
 	showKey(inContext, key, inNow, inSink);
 	return press;
 }

@@ -121,6 +121,9 @@ public:
 		std::optional<std::string> shownTitle;
 		// A key starts with its manifest's picture, which empty text stands for.
 		std::optional<std::string> shownImage = std::string();
+		// The time mode a press stored, until the application's events carry it: a press
+		// that comes before then still carries the mode before.
+		std::optional<std::string> storedShow;
 		// A scrolling title: the text that scrolls and how far it has moved.
 		std::string scrolled;
 		std::uint64_t scrollTick = 0;

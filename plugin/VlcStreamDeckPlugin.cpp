@@ -156,6 +156,7 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	logMessage("will appear for action: " + inAction);
 	mKeyActions.appear(inAction, inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
 	                   std::chrono::steady_clock::now());
+	postArtFetch(inAction, inPayload);
 
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	ESDConnectionManager* connection = GetConnectionManager();
@@ -443,12 +444,24 @@ void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inActi
 	connection->SendToPropertyInspector(kConnectionDiagnosisEvent, inContext, diagnosis);
 }
 
-void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& /*inAction*/, const std::string& inContext,
+void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inAction, const std::string& inContext,
                                                       const nlohmann::json& inPayload,
                                                       const std::string& /*inDeviceID*/)
 {
 	mKeyActions.changeSettings(inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
 	                           std::chrono::steady_clock::now());
+	postArtFetch(inAction, inPayload);
+}
+
+// A title key that shows cover art gets the current item's art at once, not with the next poll.
+void VlcStreamDeckPlugin::postArtFetch(const std::string& inAction, const nlohmann::json& inPayload)
+{
+	if (inAction != kTitleAction || !KeySettings::read(EPLJSONUtils::GetMemberByName(inPayload, "settings")).coverArt)
+		return;
+	mRequestWorker->post("cover art", [this]() {
+		if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
+			mKeyActions.fetchArt(*vlc, keySink());
+	});
 }
 
 void VlcStreamDeckPlugin::updateKeyClock()

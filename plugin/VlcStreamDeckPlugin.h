@@ -106,6 +106,7 @@ private:
 	void showLook();
 	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
 	KeyActions::Sink keySink();
+	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
 
 	std::mutex mVisibleContextsMutex;
 	// The keys whose state shows whether VLC plays (play and play/pause) and the title keys.

@@ -433,12 +433,27 @@ TEST_F(KeyActionsPluginTest, ALongTitleScrollsOneCharacterASecondWhileTheKeyIsVi
 
 TEST_F(KeyActionsPluginTest, TurningTheOptionsOffGivesTheKeyBackItsOwnLook)
 {
-	vlc.setArt(TestImages::png(64, 64));
-	appear(kTitle, "key", {{"coverArt", true}});
-	ASSERT_EQ(poll(pausedAnswer()).size(), 2u) << "the art and the state message";
+	const std::string cover = TestImages::png(64, 64);
+	vlc.setArt(cover);
+	EXPECT_EQ(appear(kTitle, "key", {{"coverArt", true}}),
+	          (std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.title"),
+	                                    setTitle("key", "Sample Ti\xE2\x80\xA6"), setImage("key", CoverArt::keyImage(cover, 144))}));
 	std::size_t from = deck.mark();
 	connected.host.sendText(keyEventCarrying("didReceiveSettings", kTitle, "key", json::object()));
 	EXPECT_EQ(deck.framesSince(from), std::vector<std::string>{setImage("key", "")});
 	EXPECT_EQ(poll(pausedAnswer()), (std::vector<std::string>{setTitle("key", "Sample Title"),
 	                                                          stateMessage("key", kConnected)}));
+}
+
+TEST_F(KeyActionsPluginTest, ATitleKeyThatTurnsCoverArtOnShowsTheArtAtOnce)
+{
+	const std::string cover = TestImages::png(64, 64);
+	vlc.setArt(cover);
+	appear(kTitle, "key");
+	const std::size_t requests = vlc.requestCount();
+	const std::size_t from = deck.mark();
+	connected.host.sendText(keyEventCarrying("didReceiveSettings", kTitle, "key", {{"coverArt", true}}));
+	EXPECT_EQ(deck.framesSince(from), (std::vector<std::string>{setTitle("key", "Sample Ti\xE2\x80\xA6"),
+	                                                            setImage("key", CoverArt::keyImage(cover, 144))}));
+	EXPECT_EQ(vlc.requestCount(), requests + 1) << "the art alone";
 }

@@ -136,3 +136,32 @@ TEST_F(KeyActionsTest, APollWithinTheCountedSecondLeavesTheCount)
 	keys.tick(kStart + 4900ms, sink);
 	EXPECT_EQ(titles(), std::vector<std::string>{"time 0:16"});
 }
+
+// Presses in quick succession: the second keyDown may leave the application before the
+// settings that the first stored reach it, and carries the mode before.
+TEST_F(KeyActionsTest, QuickTimePressesMoveOnFromTheModeThePluginStored)
+{
+	keys.appear(kTimeAction, "time", {{"show", "elapsed"}}, sink, kStart);
+	keys.show(statusWith({{"state", "paused"}}), kStart, sink);
+	commands.clear();
+	const json carried = {{"settings", {{"show", "elapsed"}}}};
+	ASSERT_TRUE(keys.press(kTimeAction, "time", carried, sink, kStart));
+	ASSERT_TRUE(keys.press(kTimeAction, "time", carried, sink, kStart));
+	ASSERT_EQ(commands.size(), 4u);
+	EXPECT_EQ(commands[0].settings, json({{"show", "remaining"}}));
+	EXPECT_EQ(commands[2].settings, json({{"show", "total"}}));
+	EXPECT_EQ(commands[3].text, "0:20");
+	// Once the application carries the stored mode, its settings count again.
+	commands.clear();
+	ASSERT_TRUE(keys.press(kTimeAction, "time", {{"settings", {{"show", "total"}}}}, sink, kStart));
+	ASSERT_TRUE(keys.press(kTimeAction, "time", {{"settings", {{"show", "remaining"}}}}, sink, kStart));
+	ASSERT_EQ(commands.size(), 4u);
+	EXPECT_EQ(commands[0].settings, json({{"show", "elapsed"}}));
+	// A press that carries another mode than the one stored is still behind: the stored one
+	// counts (the settings page's changes come as didReceiveSettings, which it takes as they are).
+	EXPECT_EQ(commands[2].settings, json({{"show", "remaining"}}));
+	keys.changeSettings("time", {{"show", "total"}}, sink, kStart);
+	commands.clear();
+	ASSERT_TRUE(keys.press(kTimeAction, "time", {{"settings", {{"show", "total"}}}}, sink, kStart));
+	EXPECT_EQ(commands[0].settings, json({{"show", "elapsed"}}));
+}
