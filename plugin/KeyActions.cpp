@@ -174,7 +174,7 @@ Title hotkeyTitle(const Player&, Key& inKey, KeyActions::TimePoint)
 	return text != key ? text : HotkeyTable::label(inKey.values.hotkey);
 }
 
-const char* const kTitleKeyAction = "com.brisko.vlc.title";
+const char* const kNowPlayingAction = "com.brisko.vlc.title";
 
 bool hasTitleOptions(const Key& inKey)
 {
@@ -248,7 +248,7 @@ const Action kActions[] = {
 	{"com.brisko.vlc.fullscreen", "fullscreen", fullscreen, fullscreenState, noTitle, false},
 	{"com.brisko.vlc.speed", "speed", speed, noState, rateTitle, false},
 	{"com.brisko.vlc.hotkey", "hotkey", hotkey, noState, hotkeyTitle, false},
-	{kTitleKeyAction, "title", nullptr, noState, titleLines, false},
+	{kNowPlayingAction, "title", nullptr, noState, titleLines, false},
 };
 
 // VLC reports whole seconds, so a poll may put the clock up to a second back, and a time key
@@ -303,7 +303,7 @@ bool KeyActions::showsTitleOf(const std::string& inContext)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
 	const auto found = mKeys.find(inContext);
-	return found != mKeys.end() && found->second.action == kTitleKeyAction && hasTitleOptions(found->second);
+	return found != mKeys.end() && found->second.action == kNowPlayingAction && hasTitleOptions(found->second);
 }
 
 void KeyActions::appear(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings,
@@ -395,7 +395,7 @@ void KeyActions::tick(TimePoint inNow, const Sink& inSink)
 	for (auto& [context, key] : mKeys)
 	{
 		const Action* entry = findAction(key.action);
-		const bool scrolls = key.action == kTitleKeyAction && key.values.scroll;
+		const bool scrolls = key.action == kNowPlayingAction && key.values.scroll;
 		if (scrolls)
 			++key.scrollTick;
 		if (entry != nullptr && (entry->ticks || scrolls))
@@ -410,7 +410,7 @@ void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink)
 	{
 		std::lock_guard<std::mutex> lock(mMutex);
 		const bool wanted = std::any_of(mKeys.begin(), mKeys.end(), [](const auto& entry) {
-			return entry.second.action == kTitleKeyAction && entry.second.values.coverArt;
+			return entry.second.action == kNowPlayingAction && entry.second.values.coverArt;
 		});
 		item = artItemOf(mPlayer.status);
 		if (!wanted || !mPlayer.known || mPlayer.status.artworkUrl().empty() || mPlayer.artItem == item ||
@@ -450,7 +450,7 @@ void KeyActions::showKey(const std::string& inContext, Key& ioKey, TimePoint inN
 	const Action* entry = findAction(ioKey.action);
 	if (entry == nullptr)
 		return;
-	if (ioKey.action == kTitleKeyAction)
+	if (ioKey.action == kNowPlayingAction)
 	{
 		// Without options the plugin shows the title as it always has; a picture that the
 		// cover art put there goes.

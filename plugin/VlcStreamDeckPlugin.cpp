@@ -534,6 +534,9 @@ void VlcStreamDeckPlugin::refreshStatus()
 
 void VlcStreamDeckPlugin::showLook()
 {
+	// The look replaces the keys' images and some titles: the keys beyond the basic ones
+	// show all they show again with the next status.
+	mKeyActions.forgetShown();
 	ESDConnectionManager* connection = GetConnectionManager();
 	if (connection != nullptr)
 		mLook.show(*connection, mHealth.look() == ConnectionHealth::Look::Offline);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "PluginFrames.h"
 #include "TestImages.h"
 #include "player/VlcConnectionManager.h"
+#include "plugin/ConnectionHealth.h"
 #include "plugin/CoverArt.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
@@ -58,6 +60,8 @@ protected:
 	      deck(connected.host)
 	{
 		deck.followRequests([this]() { plugin->waitForVlcRequests(); });
+		// The connection diagnosis that follows each state message is another test's concern.
+		deck.leaveOut(&isDiagnosisMessage);
 	}
 
 	~KeyActionsPluginTest() override
@@ -456,4 +460,22 @@ TEST_F(KeyActionsPluginTest, ATitleKeyThatTurnsCoverArtOnShowsTheArtAtOnce)
 	EXPECT_EQ(deck.framesSince(from), (std::vector<std::string>{setTitle("key", "Sample Ti\xE2\x80\xA6"),
 	                                                            setImage("key", CoverArt::keyImage(cover, 144))}));
 	EXPECT_EQ(vlc.requestCount(), requests + 1) << "the art alone";
+}
+
+// The offline look empties the title keys (and dims every key, where the plugin folder has the
+// images); back online, the keys that show a value show it again although VLC's status has not
+// changed meanwhile.
+TEST_F(KeyActionsPluginTest, BackFromTheOfflineLookTheKeysShowTheirValuesAgain)
+{
+	appear(kShuffle, "shuffle");
+	appear(kTitle, "title", {{"artist", true}});
+	vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+	for (int i = 0; i < ConnectionHealth::kOfflineAfterFailures; ++i)
+		plugin->UpdateTimer();
+	ASSERT_TRUE(deck.settle());
+	vlc.setMode(FakeVlcServer::Mode::Status);
+	const std::vector<std::string> frames = poll(pausedAnswer());
+	for (const std::string& frame : {setState("shuffle", 0), setTitle("title", "Sample Ti\xE2\x80\xA6\nSample Ar\xE2\x80\xA6")})
+		EXPECT_NE(std::find(frames.begin(), frames.end(), frame), frames.end()) << frame << "\n"
+		                                                                         << ::testing::PrintToString(frames);
 }
