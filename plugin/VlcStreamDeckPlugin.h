@@ -13,6 +13,7 @@
 #include "host/ESDBasePlugin.h"
 #include "player/VlcStatus.h"
 #include "plugin/ConnectionHealth.h"
+#include "plugin/KeyActions.h"
 #include "plugin/OfflineImages.h"
 #include "plugin/OfflineLook.h"
 #include "plugin/SettingsBurst.h"
@@ -58,6 +59,8 @@ public:
 	// Shows the opened property inspector the last state and diagnosis messages sent, if any.
 	void PropertyInspectorDidAppear(const std::string& inAction, const std::string& inContext,
 	                                const std::string& inDeviceID) override;
+	void DidReceiveSettingsForAction(const std::string& inAction, const std::string& inContext,
+	                                 const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 
 	void keyPressedPlay(const nlohmann::json& inPayload);
 	void keyPressedPause(const nlohmann::json& inPayload);
@@ -73,6 +76,9 @@ public:
 	// Displays: puts a status document on the visible play and title keys, asking nothing.
 	void updateVlcStatus(const nlohmann::json& inPayload);
 	void processVlcResponse(const std::string& inLabel, bool inSuccess, const nlohmann::json& inResponse);
+	// Moves the keys whose display follows the time (the time keys count on between polls);
+	// asks VLC nothing. The plugin's own clock calls it every second.
+	void updateKeyClock();
 
 	// Key presses and settings refreshes reach VLC on a request worker of the plugin's own,
 	// one after the other; this returns once every request handed to it so far has ended,
@@ -98,6 +104,9 @@ private:
 	void rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis);
 	// Sends the look of mHealth to the keys; expects mVisibleContextsMutex held.
 	void showLook();
+	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
+	KeyActions::Sink keySink();
+	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
 
 	std::mutex mVisibleContextsMutex;
 	// The keys whose state shows whether VLC plays (play and play/pause) and the title keys.
@@ -105,6 +114,9 @@ private:
 	std::set<std::string> mTitleContexts;
 	std::set<std::string> mVisibleContexts;
 	CallBackTimer* mTimer = nullptr;
+	// The keys beyond the eight basic ones, and the clock that moves their time displays.
+	KeyActions mKeyActions;
+	CallBackTimer* mKeyClock = nullptr;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
 	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
 	// Guarded by mVisibleContextsMutex, as are the three below.

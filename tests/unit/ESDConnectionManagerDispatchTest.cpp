@@ -69,6 +69,11 @@ public:
 	{
 		record({{"op", "PropertyInspectorDidDisappear"}, {"action", a}, {"context", c}, {"device", d}});
 	}
+	void DidReceiveSettingsForAction(const std::string& a, const std::string& c, const json& p,
+	                                 const std::string& d) override
+	{
+		recordKeyEvent("DidReceiveSettingsForAction", a, c, p, d);
+	}
 
 	// Waits until `count` calls are recorded; returns all recorded calls.
 	std::vector<json> waitForCalls(std::size_t count)
@@ -200,6 +205,10 @@ TEST(ESDConnectionManagerDispatch, RoutesApplicationWakeAndPropertyInspectorEven
 		 inspectorCall("PropertyInspectorDidDisappear", "a", "c", "d")},
 		{"inspector event without members", R"({"event":"propertyInspectorDidAppear"})",
 		 inspectorCall("PropertyInspectorDidAppear", "", "", "")},
+		{"didReceiveSettings",
+		 R"({"event":"didReceiveSettings","action":"a","context":"c","device":"d","payload":{"settings":{"seconds":30}}})",
+		 {{"op", "DidReceiveSettingsForAction"}, {"action", "a"}, {"context", "c"},
+		  {"payload", {{"settings", {{"seconds", 30}}}}}, {"device", "d"}}},
 	});
 }
 
@@ -228,7 +237,8 @@ TEST(ESDConnectionManagerDispatch, PluginWithOnlyTheEightOperationsIgnoresTheOth
 	                          R"({"event":"applicationDidTerminate","payload":{"application":"vlc"}})",
 	                          R"({"event":"systemDidWakeUp"})",
 	                          R"({"event":"propertyInspectorDidAppear","action":"a","context":"c"})",
-	                          R"({"event":"propertyInspectorDidDisappear","action":"a","context":"c"})"})
+	                          R"({"event":"propertyInspectorDidDisappear","action":"a","context":"c"})",
+	                          R"({"event":"didReceiveSettings","action":"a","context":"c","payload":{}})"})
 		connected.host.sendText(frame);
 	connected.host.sendText(kSentinelFrame);
 	EXPECT_EQ(sentinel.wait_for(10s), std::future_status::ready);
