@@ -346,7 +346,7 @@ void VlcStreamDeckPlugin::updateVlcStatus()
 	if (vlc == nullptr || !vlc->hasPasswordSet())
 		return;
 
-	const bool success = callVlc(&VlcConnectionManager::getStatus, response);
+	const bool success = callVlc(&VlcConnectionManager::getStatusFields, response);
 	if (!success)
 	{
 		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);

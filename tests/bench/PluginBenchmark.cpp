@@ -235,7 +235,8 @@ private:
 	{
 		int keys;
 		std::size_t frames;
-		double floorCpu;     // ms a poll
+		double floorCpu;     // ms a poll, polls back to back
+		double pacedFloorCpu;  // ms a poll, one poll between two of the plugin's
 		double floorWall;    // ms a poll, median
 		double pluginCpu;    // ms a poll
 		std::size_t polls;
@@ -378,11 +379,21 @@ bool Bench::measurePolls(Row& ioRow)
 		return false;
 	std::this_thread::sleep_for(20ms);
 	const std::uint64_t before = mMeter->cpuNanoseconds();
+	std::uint64_t floorCpu = 0;
 	for (int i = 0; i < mOptions.polls; ++i)
+	{
+		// Halfway between two of the plugin's polls, the floor's poll at the same pace.
+		std::this_thread::sleep_for(1400ms);
+		const std::uint64_t floorBefore = threadCpuNanoseconds();
+		if (!mFloor.poll())
+			return false;
+		floorCpu += threadCpuNanoseconds() - floorBefore;
 		if (!afterNextPoll())
 			return false;
+	}
 	std::this_thread::sleep_for(20ms);
 	ioRow.pluginCpu = static_cast<double>(mMeter->cpuNanoseconds() - before) / 1e6 / mOptions.polls;
+	ioRow.pacedFloorCpu = static_cast<double>(floorCpu) / 1e6 / mOptions.polls;
 	ioRow.polls = static_cast<std::size_t>(mOptions.polls);
 	return true;
 }
@@ -573,7 +584,7 @@ bool Bench::run()
 	{
 		if (!showKeys(keys))
 			return false;
-		Row row{keys, pollFrames().size(), 0, 0, 0, 0, 0, {0, 0}};
+		Row row{keys, pollFrames().size(), 0, 0, 0, 0, 0, 0, {0, 0}};
 		if (!measureFloor(row) || !measurePolls(row) || !measurePresses(row))
 			return false;
 		mRows.push_back(row);
@@ -600,12 +611,18 @@ void Bench::report() const
 {
 	std::printf("  machine load (one-minute average) %s before, %s after; %zu-byte answers\n\n", mLoadBefore.c_str(),
 	            machineLoad().c_str(), mFloor.answerBytes());
-	std::printf("  keys frames | floor CPU floor wall | plugin CPU a poll  ratio | a press   ratio | press round trip "
-	            "median, p90  (ratio to the plain client's median)\n");
+	std::printf("  CPU time a poll: the floor's back to back and at the plugin's pace (one poll every three seconds,\n"
+	            "  as cold as the plugin's), the plugin's, and the plugin's as a ratio to each floor; CPU time a press\n"
+	            "  (back to back) as a ratio to the floor's back to back; the press round trip (keyDown to the last frame\n"
+	            "  of its answer) beside the floor's whole poll (request and frames)\n\n");
+	std::printf("  keys frames | floor: back to back, paced, wall | plugin a poll  ratios        | a press   ratio | "
+	            "round trip median, p90   ratio\n");
 	for (const Row& row : mRows)
-		std::printf("  %4d %6zu | %6.3f ms  %6.3f ms | %9.3f ms  %5.2fx | %6.3f ms %5.2fx | %7.2f ms, %7.2f ms  (%.2fx)\n",
-		            row.keys, row.frames, row.floorCpu, row.floorWall, row.pluginCpu, row.pluginCpu / row.floorCpu,
-		            row.pressCpu, row.pressCpu / row.floorCpu, row.roundTrip.median, row.roundTrip.p90,
+		std::printf("  %4d %6zu | %12.3f ms %6.3f ms %6.3f ms | %8.3f ms %5.2fx %5.2fx | %6.3f ms %5.2fx | %6.2f ms, %6.2f ms "
+		            "%5.2fx\n",
+		            row.keys, row.frames, row.floorCpu, row.pacedFloorCpu, row.floorWall, row.pluginCpu,
+		            row.pluginCpu / row.floorCpu, row.pluginCpu / row.pacedFloorCpu, row.pressCpu,
+		            row.pressCpu / row.floorCpu, row.roundTrip.median, row.roundTrip.p90,
 		            row.roundTrip.median / row.floorWall);
 	if (mRows.size() >= 2)
 	{
@@ -620,9 +637,9 @@ void Bench::report() const
 	}
 	for (const Row& row : mRows)
 		if (row.keys == 8)
-			std::printf("  targets: CPU a poll with 8 keys at most 2.8x the floor (%.2fx), a further frame at most "
-			            "3x the floor's\n",
-			            row.pluginCpu / row.floorCpu);
+			std::printf("  targets: CPU a poll with 8 keys at most 2.8x the floor (%.2fx back to back, %.2fx paced), a "
+			            "further frame at most 3x the floor's\n",
+			            row.pluginCpu / row.floorCpu, row.pluginCpu / row.pacedFloorCpu);
 	std::printf("  peak resident memory of the plugin: %.2f MB\n", static_cast<double>(mPeakKilobytes) / 1024.0);
 	if (!mBurstLine.empty())
 		std::printf("\n%s", mBurstLine.c_str());
