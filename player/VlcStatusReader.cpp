@@ -156,9 +156,11 @@ private:
 
 bool VlcStatusReader::Read(const std::string& inText, json& outFields)
 {
+	// The library's parser ends the text at a NUL byte; the depth check looks at all of it,
+	// and refuses what Parse refuses there too.
 	json fields;
 	FieldsHandler handler(fields);
-	if (!json::sax_parse(inText, &handler, json::input_format_t::json, true))
+	if (!EPLJSONParser::WithinDepth(inText) || !json::sax_parse(inText, &handler, json::input_format_t::json, true))
 	{
 		outFields = nullptr;
 		return false;

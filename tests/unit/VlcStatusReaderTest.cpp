@@ -108,6 +108,9 @@ TEST(VlcStatusReader, RefusesWhatTheStrictParserRefuses)
 		R"({"information":)" + HostileDocuments::deepArrays(EPLJSONParser::kMaxDepth - 1) + "}",
 		R"({"information":)" + HostileDocuments::deepArrays(EPLJSONParser::kMaxDepth) + "}",
 		HostileDocuments::deepArrays(100000),
+		// The library's parser stops at a NUL byte; what the depth check sees after it still counts.
+		std::string("-12\0]]]", 7),
+		std::string("{}\0[[", 6),
 		HostileDocuments::emptyObjects(64 * 1024),
 	};
 	for (const std::string& text : texts)
