@@ -247,6 +247,8 @@ private:
 	bool start();
 	bool showKeys(int inKeys);
 	std::vector<std::string> pollFrames() const;
+	// The frame that ends the answer to a poll or a press.
+	std::string lastFrame() const { return diagnosisMessage(*mContexts.rbegin(), "ok", mVlcHost, mVlcPort); }
 	std::optional<std::size_t> afterNextPoll();
 	bool measureFloor(Row& ioRow);
 	bool measurePolls(Row& ioRow);
@@ -306,11 +308,22 @@ bool Bench::showKeys(int inKeys)
 	}
 	if (first)
 		mDeck.sendSettings(mVlcHost, mVlcPort, mPassword);
-	return mDeck.settle(30s) && afterNextPoll().has_value();
+	if (!mDeck.settle(30s) || !afterNextPoll())
+		return false;
+	// The floor writes what the plugin writes: the frames of a poll, checked once.
+	const std::size_t from = mHost.frames().size();
+	if (!afterNextPoll())
+		return false;
+	const std::vector<std::string> frames = mHost.frames();
+	const std::vector<std::string> poll(frames.begin() + static_cast<std::ptrdiff_t>(from), frames.end());
+	if (poll != pollFrames())
+		std::printf("  (with %d keys a poll sent %zu frames, the floor writes %zu others)\n", inKeys, poll.size(),
+		            pollFrames().size());
+	return true;
 }
 
 // What the plugin sends for one answer of VLC's: the play keys' state, the title keys' title,
-// every key's connection state.
+// every key's connection state and diagnosis.
 std::vector<std::string> Bench::pollFrames() const
 {
 	VlcConnectionManager client;
@@ -326,7 +339,10 @@ std::vector<std::string> Bench::pollFrames() const
 	for (const std::string& context : mTitleContexts)
 		frames.push_back(setTitle(context, status.songTitle()));
 	for (const std::string& context : mContexts)
+	{
 		frames.push_back(stateMessage(context, kConnected));
+		frames.push_back(diagnosisMessage(context, "ok", mVlcHost, mVlcPort));
+	}
 	return frames;
 }
 
@@ -338,7 +354,7 @@ std::optional<std::size_t> Bench::afterNextPoll()
 		return frame == setState(kPlayContext, 0) || frame == setState(kPlayContext, 1);
 	};
 	const std::optional<std::size_t> state = indexOf(mHost, isPlayState, mHost.frames().size(), 10s);
-	if (!state || !indexOf(mHost, is(stateMessage(*mContexts.rbegin(), kConnected)), *state, 10s))
+	if (!state || !indexOf(mHost, is(lastFrame()), *state, 10s))
 		return std::nullopt;
 	return mHost.frames().size();
 }
@@ -401,7 +417,7 @@ bool Bench::measurePolls(Row& ioRow)
 // Presses one after the other, each once the last one's answer is in, in windows between polls.
 bool Bench::measurePresses(Row& ioRow)
 {
-	const std::string lastFrame = stateMessage(*mContexts.rbegin(), kConnected);
+	const std::string last = lastFrame();
 	const std::string pressed = logLine(std::string("key pressed: ") + kPressedAction);
 	std::vector<double> roundTrips;
 	std::uint64_t cpu = 0;
@@ -418,7 +434,7 @@ bool Bench::measurePresses(Row& ioRow)
 			const Clock::time_point start = Clock::now();
 			mDeck.press(kPressedAction, kPressedContext);
 			const std::optional<std::size_t> logged = indexOf(mHost, is(pressed), mark, 5s);
-			if (!logged || !indexOf(mHost, is(lastFrame), *logged, 5s))
+			if (!logged || !indexOf(mHost, is(last), *logged, 5s))
 				return false;
 			roundTrips.push_back(milliseconds(Clock::now() - start));
 		}
