@@ -11,8 +11,8 @@
 // plugin's request on a fresh connection (connect, the same GET bytes, read the whole answer,
 // close) and then writes the frames that the plugin sends for it, framed and masked as a
 // WebSocket client sends them, in one write to a sink that reads and drops them. It parses
-// nothing, and the frames' texts are ready before it runs: the yardstick for the plugin's CPU
-// time.
+// nothing, and the frames' texts are ready before it runs (the benchmark gives it those of one
+// of the plugin's own polls): the yardstick for the plugin's CPU time.
 //
 //     FloorClient floor("127.0.0.1", "8080", "secret");
 //     floor.setFrames({setState("key-0", 1), stateMessage("key-0", kConnected)});

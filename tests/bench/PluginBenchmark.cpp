@@ -34,7 +34,6 @@
 #include "StreamDeckHost.h"
 #include "TestPaths.h"
 #include "player/VlcConnectionManager.h"
-#include "player/VlcStatus.h"
 
 using namespace PluginFrames;
 using Clock = std::chrono::steady_clock;
@@ -246,7 +245,6 @@ private:
 
 	bool start();
 	bool showKeys(int inKeys);
-	std::vector<std::string> pollFrames() const;
 	// The frame that ends the answer to a poll or a press.
 	std::string lastFrame() const { return diagnosisMessage(*mContexts.rbegin(), "ok", mVlcHost, mVlcPort); }
 	std::optional<std::size_t> afterNextPoll();
@@ -270,8 +268,7 @@ private:
 	std::unique_ptr<ChildProcess> mPlugin;
 	std::optional<ProcessMeter> mMeter;
 	std::set<std::string> mContexts;  // in the order the plugin keeps them
-	std::set<std::string> mPlayContexts;
-	std::set<std::string> mTitleContexts;
+	std::vector<std::string> mPollFrames;  // what a poll of the plugin sent
 	std::vector<Row> mRows;
 	std::vector<std::string> mRateLines;
 	std::string mBurstLine;
@@ -298,52 +295,20 @@ bool Bench::showKeys(int inKeys)
 	for (int i = static_cast<int>(mContexts.size()); i < inKeys; ++i)
 	{
 		const std::string context = "key-" + std::to_string(i);
-		const char* action = kActions[i % std::size(kActions)];
-		mDeck.appear(action, context);
+		mDeck.appear(kActions[i % std::size(kActions)], context);
 		mContexts.insert(context);
-		if (action == kPlay)
-			mPlayContexts.insert(context);
-		if (action == kTitle)
-			mTitleContexts.insert(context);
 	}
 	if (first)
 		mDeck.sendSettings(mVlcHost, mVlcPort, mPassword);
 	if (!mDeck.settle(30s) || !afterNextPoll())
 		return false;
-	// The floor writes what the plugin writes: the frames of a poll, checked once.
+	// The floor writes what the plugin writes: the frames of one of its polls, byte for byte.
 	const std::size_t from = mHost.frames().size();
 	if (!afterNextPoll())
 		return false;
 	const std::vector<std::string> frames = mHost.frames();
-	const std::vector<std::string> poll(frames.begin() + static_cast<std::ptrdiff_t>(from), frames.end());
-	if (poll != pollFrames())
-		std::printf("  (with %d keys a poll sent %zu frames, the floor writes %zu others)\n", inKeys, poll.size(),
-		            pollFrames().size());
-	return true;
-}
-
-// What the plugin sends for one answer of VLC's: the play keys' state, the title keys' title,
-// every key's connection state and diagnosis.
-std::vector<std::string> Bench::pollFrames() const
-{
-	VlcConnectionManager client;
-	client.setHost(mVlcHost);
-	client.setPort(mVlcPort);
-	client.setPassword(mPassword);
-	nlohmann::json document;
-	client.getStatus(document);
-	const VlcStatus status(document);
-	std::vector<std::string> frames;
-	for (const std::string& context : mPlayContexts)
-		frames.push_back(setState(context, status.playState() == Playing ? 1 : 0));
-	for (const std::string& context : mTitleContexts)
-		frames.push_back(setTitle(context, status.songTitle()));
-	for (const std::string& context : mContexts)
-	{
-		frames.push_back(stateMessage(context, kConnected));
-		frames.push_back(diagnosisMessage(context, "ok", mVlcHost, mVlcPort));
-	}
-	return frames;
+	mPollFrames.assign(frames.begin() + static_cast<std::ptrdiff_t>(from), frames.end());
+	return !mPollFrames.empty();
 }
 
 // Waits until a poll of the plugin's timer has sent all its frames, so that the next poll is
@@ -363,7 +328,7 @@ std::optional<std::size_t> Bench::afterNextPoll()
 // burst of work slowed down is left out.
 bool Bench::measureFloor(Row& ioRow)
 {
-	mFloor.setFrames(pollFrames());
+	mFloor.setFrames(mPollFrames);
 	for (int i = 0; i < 5; ++i)
 		if (!mFloor.poll())
 			return false;
@@ -565,8 +530,6 @@ bool Bench::measureOutage()
 			continue;
 		}
 		mDeck.disappear(kActions[index % std::size(kActions)], *context);
-		mPlayContexts.erase(*context);
-		mTitleContexts.erase(*context);
 		context = mContexts.erase(context);
 	}
 	if (!mDeck.settle(30s) || !afterNextPoll())
@@ -600,7 +563,7 @@ bool Bench::run()
 	{
 		if (!showKeys(keys))
 			return false;
-		Row row{keys, pollFrames().size(), 0, 0, 0, 0, 0, 0, {0, 0}};
+		Row row{keys, mPollFrames.size(), 0, 0, 0, 0, 0, 0, {0, 0}};
 		if (!measureFloor(row) || !measurePolls(row) || !measurePresses(row))
 			return false;
 		mRows.push_back(row);
