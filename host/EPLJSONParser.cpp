@@ -55,13 +55,18 @@ bool shallowEnough(const std::string& inText)
 bool EPLJSONParser::Parse(const std::string& inText, json& outDocument)
 {
 	outDocument = nullptr;
-	if (!shallowEnough(inText))
+	if (!WithinDepth(inText))
 		return false;
 	json document = json::parse(inText, nullptr, false);
 	if (document.is_discarded())
 		return false;
 	outDocument = std::move(document);
 	return true;
+}
+
+bool EPLJSONParser::WithinDepth(const std::string& inText)
+{
+	return shallowEnough(inText);
 }
 
 bool EPLJSONParser::Parse(std::istream& inStream, json& outDocument)

@@ -28,4 +28,9 @@ public:
 	// that is not one JSON value or that nests deeper than kMaxDepth.
 	static bool Parse(const std::string& inText, nlohmann::json& outDocument);
 	static bool Parse(std::istream& inStream, nlohmann::json& outDocument);
+
+	// The check that Parse makes before parsing: no array or object in the text deeper than
+	// kMaxDepth and never more closing than opening brackets, counted outside strings over
+	// the whole text. For readers of their own that must refuse what Parse refuses.
+	static bool WithinDepth(const std::string& inText);
 };

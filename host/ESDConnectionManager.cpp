@@ -2,8 +2,10 @@
 
 #include <csignal>
 
+#include "host/ContextFrame.h"
 #include "host/EPLJSONParser.h"
 #include "host/EPLJSONUtils.h"
+#include "host/FrameBatch.h"
 #include "host/ESDBasePlugin.h"
 
 using nlohmann::json;
@@ -337,6 +339,68 @@ void ESDConnectionManager::LogMessage(const std::string& inMessage)
 	SendJSON(message);
 }
 
+void ESDConnectionManager::SetStateForContexts(int inState, const std::set<std::string>& inContexts)
+{
+	if (inContexts.empty())
+		return;
+	const ContextFrame frame(json{{"event", "setState"}, {"payload", {{"state", inState}}}});
+	std::vector<ESDOutgoingQueue::KeyedFrame> frames;
+	frames.reserve(inContexts.size());
+	for (const std::string& context : inContexts)
+		frames.push_back({displayKey("setState", context), {ESDOutgoingQueue::Kind::Text, frame.For(context)}});
+	EnqueueAll(std::move(frames));
+}
+
+void ESDConnectionManager::SetTitleForContexts(const std::string& inTitle, const std::set<std::string>& inContexts,
+                                               int inTarget)
+{
+	if (inContexts.empty())
+		return;
+	const ContextFrame frame(json{{"event", "setTitle"}, {"payload", {{"target", inTarget}, {"title", inTitle}}}});
+	std::vector<ESDOutgoingQueue::KeyedFrame> frames;
+	frames.reserve(inContexts.size());
+	for (const std::string& context : inContexts)
+		frames.push_back(
+		    {displayKey("setTitle", context, inTarget), {ESDOutgoingQueue::Kind::Text, frame.For(context)}});
+	EnqueueAll(std::move(frames));
+}
+
+void ESDConnectionManager::SendToPropertyInspectorForContexts(const std::string& inAction,
+                                                              const std::set<std::string>& inContexts,
+                                                              const json& inPayload)
+{
+	SendToPropertyInspectorForContexts(inContexts, {{inAction, inPayload}});
+}
+
+void ESDConnectionManager::SendToPropertyInspectorForContexts(
+    const std::set<std::string>& inContexts, const std::vector<std::pair<std::string, json>>& inMessages)
+{
+	if (inContexts.empty() || inMessages.empty())
+		return;
+	std::vector<ContextFrame> messages;
+	messages.reserve(inMessages.size());
+	for (const auto& message : inMessages)
+		messages.emplace_back(
+		    json{{"event", "sendToPropertyInspector"}, {"action", message.first}, {"payload", message.second}});
+	std::vector<ESDOutgoingQueue::KeyedFrame> frames;
+	frames.reserve(inContexts.size() * messages.size());
+	for (const std::string& context : inContexts)
+		for (const ContextFrame& message : messages)
+			frames.push_back({std::string(), {ESDOutgoingQueue::Kind::Text, message.For(context)}});
+	EnqueueAll(std::move(frames));
+}
+
+ESDConnectionManager::FrameGroup::FrameGroup(ESDConnectionManager& inConnection) : mConnection(inConnection)
+{
+	mConnection.mOutgoing.Hold();
+}
+
+ESDConnectionManager::FrameGroup::~FrameGroup()
+{
+	if (mConnection.mOutgoing.Release())
+		mConnection.WakeEventLoop();
+}
+
 // Serialises compactly (members sorted, raw UTF-8) and queues the text on the connection.
 // Text that is not UTF-8 makes dump() raise before anything is sent. Without an open
 // connection the frame is dropped.
@@ -355,6 +419,20 @@ void ESDConnectionManager::Enqueue(ESDOutgoingQueue::Frame inFrame, const std::s
 	if (!mLoopReady.load(std::memory_order_acquire))
 		return;
 	if (mOutgoing.Push(std::move(inFrame), inKey))
+		WakeEventLoop();
+}
+
+void ESDConnectionManager::EnqueueAll(std::vector<ESDOutgoingQueue::KeyedFrame> inFrames)
+{
+	if (!mLoopReady.load(std::memory_order_acquire))
+		return;
+	if (mOutgoing.PushAll(std::move(inFrames)))
+		WakeEventLoop();
+}
+
+void ESDConnectionManager::WakeEventLoop()
+{
+	if (mLoopReady.load(std::memory_order_acquire))
 		boost::asio::post(mWebsocket.get_io_service(), [this]() { SendOutgoing(); });
 }
 
@@ -366,25 +444,47 @@ bool ESDConnectionManager::OnPing(const std::string& inPayload)
 	return false;
 }
 
+// Text frames go out framed and masked here, gathered into one message that the library
+// writes as it is: one write for all the frames that wait, where the library would take a
+// message, a copy, a check and a draw of the operating system's random numbers for each.
 void ESDConnectionManager::SendOutgoing()
 {
 	websocketpp::lib::error_code lookupError;
 	const WebsocketClient::connection_ptr connection = mWebsocket.get_con_from_hdl(mConnectionHandle, lookupError);
 	const bool open = connection && connection->get_state() == websocketpp::session::state::open;
-	while (!open || connection->get_buffered_amount() < kMaxBufferedBytes)
+	FrameBatch batch((static_cast<std::uint64_t>(mRandom()) << 32) ^ mRandom());
+	const auto sendBatch = [&]() {
+		if (batch.Empty())
+			return;
+		const WebsocketClient::message_ptr message =
+		    std::make_shared<websocketpp::config::asio_client::message_type>(nullptr, websocketpp::frame::opcode::text);
+		message->get_raw_payload().swap(batch.Bytes());
+		message->set_prepared(true);
+		batch.Bytes().clear();
+		// Fails only on a connection that has stopped being open; the frames go with it.
+		connection->send(message);
+	};
+	while (!open || connection->get_buffered_amount() + batch.Size() < kMaxBufferedBytes)
 	{
 		const std::optional<ESDOutgoingQueue::Frame> frame = mOutgoing.Pop();
 		if (!frame)
+		{
+			sendBatch();
 			return;
+		}
 		// Dropped: no connection is open to send the frame on.
 		if (!open)
 			continue;
-		websocketpp::lib::error_code ignored;
 		if (frame->kind == ESDOutgoingQueue::Kind::Pong)
+		{
+			sendBatch();
+			websocketpp::lib::error_code ignored;
 			connection->pong(frame->data, ignored);
+		}
 		else
-			ignored = connection->send(frame->data, websocketpp::frame::opcode::text);
+			batch.AddText(frame->data);
 	}
+	sendBatch();
 	// The application reads more slowly than the plugin writes: the rest waits.
 	if (mRetryScheduled)
 		return;

@@ -4,7 +4,11 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/asio/signal_set.hpp>
 #include <nlohmann/json.hpp>
@@ -55,6 +59,36 @@ public:
 	void RequestGlobalSettings(const std::string& inDeviceID);
 	void LogMessage(const std::string& inMessage);
 
+	// The same command to several keys: the frames that the one-key command would send for
+	// each context in turn, serialised once and queued together.
+	void SetStateForContexts(int inState, const std::set<std::string>& inContexts);
+	void SetTitleForContexts(const std::string& inTitle, const std::set<std::string>& inContexts, int inTarget);
+	void SendToPropertyInspectorForContexts(const std::string& inAction, const std::set<std::string>& inContexts,
+	                                        const nlohmann::json& inPayload);
+	// Several messages to each key's property inspector: for each context in turn, each
+	// (action, payload) in order.
+	void SendToPropertyInspectorForContexts(const std::set<std::string>& inContexts,
+	                                        const std::vector<std::pair<std::string, nlohmann::json>>& inMessages);
+
+	// Commands that should leave together, in one write: while a group lives, their frames
+	// wait without waking the event loop, which is woken once the last group has ended.
+	//     {
+	//         ESDConnectionManager::FrameGroup together(*connection);
+	//         connection->SetStateForContexts(1, playKeys);
+	//         connection->SendToPropertyInspectorForContexts(action, keys, payload);
+	//     }
+	class FrameGroup
+	{
+	public:
+		explicit FrameGroup(ESDConnectionManager& inConnection);
+		~FrameGroup();
+		FrameGroup(const FrameGroup&) = delete;
+		FrameGroup& operator=(const FrameGroup&) = delete;
+
+	private:
+		ESDConnectionManager& mConnection;
+	};
+
 	// Handlers that the WebSocket client calls on the event-loop thread.
 	void OnOpen(WebsocketClient* inClient, websocketpp::connection_hdl inConnectionHandler);
 	void OnFail(WebsocketClient* inClient, websocketpp::connection_hdl inConnectionHandler);
@@ -66,6 +100,8 @@ private:
 	// same kind of command for the same key while that still waits to be sent.
 	void SendJSON(const nlohmann::json& inMessage, const std::string& inSupersedeKey = {});
 	void Enqueue(ESDOutgoingQueue::Frame inFrame, const std::string& inKey);
+	void EnqueueAll(std::vector<ESDOutgoingQueue::KeyedFrame> inFrames);
+	void WakeEventLoop();
 	// On the event-loop thread: sends the frames handed over so far, in order, while the
 	// connection's own send buffer has room; the rest waits for a later try.
 	void SendOutgoing();
@@ -88,4 +124,6 @@ private:
 	ESDOutgoingQueue mOutgoing;
 	// A later try of SendOutgoing is scheduled; event-loop thread only.
 	bool mRetryScheduled = false;
+	// Seeds the masking keys of each batch of frames; event-loop thread only.
+	std::random_device mRandom;
 };

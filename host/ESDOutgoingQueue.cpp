@@ -3,24 +3,60 @@
 bool ESDOutgoingQueue::Push(Frame inFrame, const std::string& inKey)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
+	return PushLocked(std::move(inFrame), inKey, mEntries.empty());
+}
+
+bool ESDOutgoingQueue::PushAll(std::vector<KeyedFrame> inFrames)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
 	const bool wasEmpty = mEntries.empty();
+	bool wake = false;
+	for (KeyedFrame& keyed : inFrames)
+		wake = PushLocked(std::move(keyed.frame), keyed.key, wasEmpty) || wake;
+	return wake;
+}
+
+void ESDOutgoingQueue::Hold()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	++mHolds;
+}
+
+bool ESDOutgoingQueue::Release()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	if (--mHolds > 0 || !mWakeDeferred)
+		return false;
+	mWakeDeferred = false;
+	return true;
+}
+
+bool ESDOutgoingQueue::PushLocked(Frame inFrame, const std::string& inKey, bool inWasEmpty)
+{
 	if (inKey.empty())
 	{
 		if (mUnkeyedBytes + inFrame.data.size() > kMaxUnkeyedBytes)
 			return false;
 		mUnkeyedBytes += inFrame.data.size();
 		mEntries.push_back({inKey, std::move(inFrame)});
-		return wasEmpty;
 	}
-	const auto waiting = mKeyed.find(inKey);
-	if (waiting != mKeyed.end())
+	else
 	{
-		waiting->second->frame = std::move(inFrame);
-		return wasEmpty;
+		const auto waiting = mKeyed.find(inKey);
+		if (waiting != mKeyed.end())
+			waiting->second->frame = std::move(inFrame);
+		else
+		{
+			mEntries.push_back({inKey, std::move(inFrame)});
+			mKeyed.emplace(inKey, std::prev(mEntries.end()));
+		}
 	}
-	mEntries.push_back({inKey, std::move(inFrame)});
-	mKeyed.emplace(inKey, std::prev(mEntries.end()));
-	return wasEmpty;
+	if (inWasEmpty && mHolds > 0)
+	{
+		mWakeDeferred = true;
+		return false;
+	}
+	return inWasEmpty;
 }
 
 std::optional<ESDOutgoingQueue::Frame> ESDOutgoingQueue::Pop()

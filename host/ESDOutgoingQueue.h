@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // The frames that wait for the event loop to send them, bounded however slowly the Stream
 // Deck application reads:
@@ -37,20 +38,34 @@ public:
 		std::string data;
 	};
 
-	// True when the queue was empty, so that whoever sends must be woken.
-	bool Push(Frame inFrame, const std::string& inKey = {});
-	// The oldest waiting frame, if any.
-	std::optional<Frame> Pop();
-
-private:
-	struct Entry
+	struct KeyedFrame
 	{
 		std::string key;
 		Frame frame;
 	};
 
+	// True when the queue was empty, so that whoever sends must be woken.
+	bool Push(Frame inFrame, const std::string& inKey = {});
+	// Pushes the frames in order, under one lock, each as Push would.
+	bool PushAll(std::vector<KeyedFrame> inFrames);
+
+	// While the queue is held, no push asks for a wake-up; the Release that ends the last
+	// hold does, when a push would have. For frames that should leave together.
+	void Hold();
+	bool Release();
+	// The oldest waiting frame, if any.
+	std::optional<Frame> Pop();
+
+private:
+	using Entry = KeyedFrame;
+
+	// Called with the mutex held: whether to wake whoever sends, given that the queue was empty.
+	bool PushLocked(Frame inFrame, const std::string& inKey, bool inWasEmpty);
+
 	std::mutex mMutex;
 	std::list<Entry> mEntries;
 	std::unordered_map<std::string, std::list<Entry>::iterator> mKeyed;
 	std::size_t mUnkeyedBytes = 0;
+	int mHolds = 0;
+	bool mWakeDeferred = false;
 };

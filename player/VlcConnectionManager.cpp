@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/asio/connect.hpp>
@@ -16,6 +18,7 @@
 #include "player/DecimalText.h"
 #include "player/LooseHttpAnswer.h"
 #include "player/VlcNameResolver.h"
+#include "player/VlcStatusReader.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -88,8 +91,12 @@ bool judgeStatus(unsigned inStatus, const std::string& inBody, json& outResult)
 	return true;
 }
 
-// Judges a complete answer: the parsed document for a 200 with a JSON body, else an error report.
-bool judgeResponse(unsigned inStatus, const std::string& inBody, json& outResult)
+using BodyReader = bool (*)(const std::string& inText, json& outDocument);
+
+// Judges a complete answer: what the reader makes of a 200 with a JSON body (the parsed
+// document, or the status fields), else an error report.
+bool judgeResponse(unsigned inStatus, const std::string& inBody, json& outResult,
+                   BodyReader inRead = &EPLJSONParser::Parse)
 {
 	if (!judgeStatus(inStatus, inBody, outResult))
 		return false;
@@ -99,7 +106,7 @@ bool judgeResponse(unsigned inStatus, const std::string& inBody, json& outResult
 		return false;
 	}
 	json document;
-	if (!EPLJSONParser::Parse(inBody, document))
+	if (!inRead(inBody, document))
 	{
 		outResult = unknownErrorReport("status 200 with a body that is not JSON", passwordNotSetIn(inStatus, inBody)
 		                                                                             ? VlcErrorReason::kPasswordNotSet
@@ -110,20 +117,33 @@ bool judgeResponse(unsigned inStatus, const std::string& inBody, json& outResult
 	return true;
 }
 
-// One HTTP exchange on its own I/O context and TCP stream. Each step runs an
-// asynchronous operation to completion on the calling thread, so the exchange stays
-// synchronous for the caller while the stream's time limit still applies. A failed step
-// returns false and leaves a description of what went wrong in failure().
+// One HTTP exchange on a fresh TCP connection, run on an I/O context kept from earlier
+// exchanges. Each step runs an asynchronous operation to completion on the calling thread,
+// so the exchange stays synchronous for the caller while one deadline bounds all its steps:
+// a step that has not ended by then is cancelled. A failed step returns false and leaves a
+// description of what went wrong in failure().
 class Exchange
 {
 public:
 	// Room for a whole status document, so that it arrives in a read or two rather than in
 	// the networking library's smallest steps.
-	explicit Exchange(std::uint64_t inBodyLimit)
+	Exchange(VlcIoContextPool& inPool, std::uint64_t inBodyLimit) : mPool(inPool), mIoContext(inPool.take())
 	{
+		mSocket.emplace(*mIoContext);
 		mBuffer.reserve(kReadBufferSize);
 		mParser.body_limit(inBodyLimit);
 	}
+
+	~Exchange()
+	{
+		// The socket goes before its context is handed on; nothing of this exchange is left
+		// to run on the context then.
+		mSocket.reset();
+		mPool.giveBack(std::move(mIoContext));
+	}
+
+	Exchange(const Exchange&) = delete;
+	Exchange& operator=(const Exchange&) = delete;
 
 	bool connect(const std::string& inHost, const std::string& inPort)
 	{
@@ -132,20 +152,20 @@ public:
 		if (!resolve(inHost, inPort, endpoints))
 			return false;
 
-		mStream.expires_at(mDeadline);
-		mStream.async_connect(endpoints, [&](beast::error_code inError, const tcp::endpoint&) { mError = inError; });
+		net::async_connect(*mSocket, endpoints, [this](beast::error_code inError, const tcp::endpoint&) {
+			complete(inError);
+		});
 		if (!finish("connect", "connect: the connection"))
 			return false;
 		// Requests are small and answered at once; do not let Nagle hold them back.
 		beast::error_code ignored;
-		mStream.socket().set_option(tcp::no_delay(true), ignored);
+		mSocket->set_option(tcp::no_delay(true), ignored);
 		return true;
 	}
 
 	bool send(const http::request<http::empty_body>& inRequest)
 	{
-		mStream.expires_at(mDeadline);
-		http::async_write(mStream, inRequest, [&](beast::error_code inError, std::size_t) { mError = inError; });
+		http::async_write(*mSocket, inRequest, [this](beast::error_code inError, std::size_t) { complete(inError); });
 		return finish("", "sending the request");
 	}
 
@@ -153,11 +173,12 @@ public:
 	// header and the start of an oversized body arrive in the same read.
 	bool receive()
 	{
-		mStream.expires_at(mDeadline);
-		http::async_read_header(mStream, mBuffer, mParser, [&](beast::error_code inError, std::size_t) { mError = inError; });
+		http::async_read_header(*mSocket, mBuffer, mParser, [this](beast::error_code inError, std::size_t) {
+			complete(inError);
+		});
 		if (!finish("", "waiting for the answer"))
 			return false;
-		http::async_read(mStream, mBuffer, mParser, [&](beast::error_code inError, std::size_t) { mError = inError; });
+		http::async_read(*mSocket, mBuffer, mParser, [this](beast::error_code inError, std::size_t) { complete(inError); });
 		return finish("", "waiting for the answer");
 	}
 
@@ -170,13 +191,11 @@ public:
 		for (;;)
 		{
 			std::size_t size = 0;
-			mStream.expires_at(mDeadline);
-			mStream.async_read_some(net::buffer(chunk), [&](beast::error_code inError, std::size_t inSize) {
-				mError = inError;
+			mSocket->async_read_some(net::buffer(chunk), [&](beast::error_code inError, std::size_t inSize) {
 				size = inSize;
+				complete(inError);
 			});
-			mIoContext.run();
-			mIoContext.restart();
+			run();
 			received.append(chunk.data(), size);
 			const bool ended = mError == net::error::eof;
 			unsigned status = 0;
@@ -206,7 +225,7 @@ public:
 	void shutdown()
 	{
 		beast::error_code ignored;
-		mStream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+		mSocket->shutdown(tcp::socket::shutdown_both, ignored);
 	}
 
 private:
@@ -243,13 +262,34 @@ private:
 		return value <= 65535 ? static_cast<unsigned short>(value) : 0;
 	}
 
+	void complete(beast::error_code inError)
+	{
+		mError = inError;
+		mDone = true;
+	}
+
+	// Runs the operation just started until it has ended or the deadline has passed; one that
+	// is still running then is cancelled, and ends as timed out.
+	void run()
+	{
+		mDone = false;
+		mIoContext->run_until(mDeadline);
+		mIoContext->restart();
+		if (mDone)
+			return;
+		beast::error_code ignored;
+		mSocket->close(ignored);
+		mIoContext->run();
+		mIoContext->restart();
+		mError = beast::error::timeout;
+	}
+
 	// Runs the operation just started to completion and judges its error. The description
 	// reads like the networking library's system error: the step's name, if any, then the
 	// operating system's text; an expired time limit says what ran out of time.
 	bool finish(const std::string& inStep, const std::string& inWhatTimesOut)
 	{
-		mIoContext.run();
-		mIoContext.restart();
+		run();
 		return judge(inStep, inWhatTimesOut);
 	}
 
@@ -264,8 +304,10 @@ private:
 		return false;
 	}
 
-	net::io_context mIoContext;
-	beast::tcp_stream mStream{mIoContext};
+	VlcIoContextPool& mPool;
+	std::unique_ptr<net::io_context> mIoContext;
+	std::optional<tcp::socket> mSocket;
+	bool mDone = false;
 	beast::flat_buffer mBuffer;
 	http::response_parser<http::string_body> mParser;
 	std::chrono::steady_clock::time_point mDeadline;
@@ -320,6 +362,15 @@ bool VlcConnectionManager::hasPasswordSet() const
 bool VlcConnectionManager::getStatus(json& outResult) const
 {
 	return sendGetRequest("/requests/status.json", outResult);
+}
+
+bool VlcConnectionManager::getStatusFields(json& outResult) const
+{
+	unsigned status = 0;
+	std::string body;
+	if (!exchange("/requests/status.json", kMaxBodySize, false, status, body, outResult))
+		return false;
+	return judgeResponse(status, body, outResult, &VlcStatusReader::Read);
 }
 
 bool VlcConnectionManager::sendPlay(json& outResult) const
@@ -466,7 +517,7 @@ bool VlcConnectionManager::exchange(const std::string& inTarget, std::uint64_t i
 	request.set(http::field::user_agent, "Boost.Beast/300");
 	request.set(http::field::authorization, authorization);
 
-	Exchange exchange(inBodyLimit);
+	Exchange exchange(mIoContexts, inBodyLimit);
 	if (!exchange.connect(host, port))
 	{
 		outResult = connectionErrorReport(exchange.failure(), VlcErrorReason::kUnreachable);

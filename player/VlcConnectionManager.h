@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "player/VlcHotkeys.h"
+#include "player/VlcIoContextPool.h"
 
 // The "reason" member of an error report: what went wrong, for programs to act on.
 namespace VlcErrorReason
@@ -53,6 +54,9 @@ public:
 	bool hasPasswordSet() const;
 
 	bool getStatus(nlohmann::json& outResult) const;
+	// The status as getStatus gets it, but with only the members that VlcStatus reads (see
+	// VlcStatusReader): what a poll needs, read without building the whole document.
+	bool getStatusFields(nlohmann::json& outResult) const;
 	bool sendPlay(nlohmann::json& outResult) const;
 	bool sendPause(nlohmann::json& outResult) const;
 	bool sendNext(nlohmann::json& outResult) const;
@@ -99,4 +103,6 @@ private:
 	std::string mPassword;
 	int mHttpVersion;
 	mutable std::mutex mSettingsMutex;
+	// Kept from one exchange to the next.
+	mutable VlcIoContextPool mIoContexts;
 };

@@ -58,6 +58,7 @@ VlcStatus::VlcStatus(const nlohmann::json& inPayload)
 
 void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 {
+	// Each member read here is also one that VlcStatusReader keeps.
 	const std::string state = EPLJSONUtils::GetStringByName(inPayload, "state", "");
 	if (state == "playing")
 		mPlayState = Playing;
@@ -92,6 +93,17 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 	mFullscreen = flagMember(inPayload, "fullscreen");
 	const double playlistId = numberMember(inPayload, "currentplid", -1);
 	mCurrentPlaylistId = playlistId >= -1 && playlistId <= 2147483647.0 ? static_cast<int>(playlistId) : -1;
+}
+
+bool VlcStatus::operator==(const VlcStatus& inOther) const
+{
+	return mPlayState == inOther.mPlayState && mVolume == inOther.mVolume && mAlbumArtist == inOther.mAlbumArtist &&
+	       mAlbumTitle == inOther.mAlbumTitle && mArtworkUrl == inOther.mArtworkUrl &&
+	       mSongTitle == inOther.mSongTitle && mNowPlaying == inOther.mNowPlaying && mFileName == inOther.mFileName &&
+	       mTime == inOther.mTime && mLength == inOther.mLength && mPosition == inOther.mPosition &&
+	       mRate == inOther.mRate && mRandom == inOther.mRandom && mLoop == inOther.mLoop &&
+	       mRepeat == inOther.mRepeat && mFullscreen == inOther.mFullscreen &&
+	       mCurrentPlaylistId == inOther.mCurrentPlaylistId;
 }
 
 std::string VlcStatus::displayTitle() const

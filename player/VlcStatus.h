@@ -60,6 +60,10 @@ public:
 	// The playlist id of the current item; -1 when nothing is loaded.
 	int currentPlaylistId() const { return mCurrentPlaylistId; }
 
+	// Every field the same.
+	bool operator==(const VlcStatus& inOther) const;
+	bool operator!=(const VlcStatus& inOther) const { return !(*this == inOther); }
+
 private:
 	VlcPlayState mPlayState = Unknown;
 	int mVolume = 0;

@@ -346,7 +346,7 @@ void VlcStreamDeckPlugin::updateVlcStatus()
 	if (vlc == nullptr || !vlc->hasPasswordSet())
 		return;
 
-	const bool success = callVlc(&VlcConnectionManager::getStatus, response);
+	const bool success = callVlc(&VlcConnectionManager::getStatusFields, response);
 	if (!success)
 	{
 		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
@@ -368,11 +368,12 @@ void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 	mKeyActions.show(mLastStatus, std::chrono::steady_clock::now(), keySink());
 	if (connection == nullptr)
 		return;
-	for (const std::string& context : mPlayContexts)
-		connection->SetState(state, context);
+	connection->SetStateForContexts(state, mPlayContexts);
+	std::set<std::string> titleContexts;
 	for (const std::string& context : mTitleContexts)
 		if (!mKeyActions.showsTitleOf(context))
-			connection->SetTitle(title, context, 0);
+			titleContexts.insert(titleContexts.end(), context);
+	connection->SetTitleForContexts(title, titleContexts, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -381,6 +382,11 @@ void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool inSuccess,
                                              const nlohmann::json& inResponse)
 {
+	// The frames that answer a response leave together.
+	std::optional<ESDConnectionManager::FrameGroup> together;
+	if (GetConnectionManager() != nullptr)
+		together.emplace(*GetConnectionManager());
+
 	nlohmann::json payload;
 	payload["event"] = kStateEvent;
 
@@ -411,11 +417,8 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 	if (connection == nullptr)
 		return;
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-	for (const std::string& context : mVisibleContexts)
-	{
-		connection->SendToPropertyInspector(kStateEvent, context, payload);
-		connection->SendToPropertyInspector(kConnectionDiagnosisEvent, context, diagnosis);
-	}
+	connection->SendToPropertyInspectorForContexts(
+	    mVisibleContexts, {{kStateEvent, payload}, {kConnectionDiagnosisEvent, diagnosis}});
 }
 
 void VlcStreamDeckPlugin::rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis)

@@ -1,27 +1,38 @@
-// Measures the plugin executable against the real VLC: the key press round trip beside
-// a bare status GET, a burst of presses and a steady 50 presses a second, the CPU time per
-// poll, the CPU time with VLC down beside that with VLC up, and the peak resident memory
-// with eight visible keys. Prints one report; exits with 1 only when the set-up fails, 2
-// on a wrong option.
+// Measures the plugin executable, driven as the Stream Deck application drives it, against a
+// floor measured in the same run: a hand-written client on plain sockets that makes the same
+// request and writes the same frames (FloorClient). Against the fake VLC, which answers the
+// real status document at once, and against the real VLC; with 1, 8, 100 and 1000 visible
+// keys: the CPU time per poll and per key press as ratios to the floor's, the cost of each
+// further frame, the key press round trip beside the plain client's request; with eight keys
+// also bursts of presses and presses at fixed rates; last, with VLC down, the plugin's CPU time a
+// second beside that with VLC up. Prints one report; exits with 1 only when the set-up fails,
+// 2 on a wrong option. --help lists the options that keep a run short.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <time.h>
 #include <vector>
 
-#include "BareVlcRequest.h"
 #include "DeckScript.h"
+#include "FakeVlcServer.h"
+#include "FloorClient.h"
 #include "PluginFrames.h"
 #include "PluginLaunch.h"
 #include "ProcessMeter.h"
 #include "RealVlc.h"
 #include "StreamDeckHost.h"
+#include "TestPaths.h"
 #include "player/VlcConnectionManager.h"
 
 using namespace PluginFrames;
@@ -32,19 +43,106 @@ namespace
 {
 const char* const kPluginUUID = "BENCHMARK-PLUGIN";
 const char* const kDevice = "DEVICE-1";
-const int kSamples = 200;
-const auto kPollWindow = 49s;  // sixteen polls of the plugin's 3-second timer
 
+// Key i shows action i modulo eight: one key in eight is a play key, one a title key.
 const char* const kActions[] = {kPlay, kPause, kPlayPause, kNext, kPrevious, kVolumeUp, kVolumeDown, kTitle};
 const char* const kPressedAction = kVolumeDown;
 const char* const kPressedContext = "key-6";
 const char* const kPlayContext = "key-0";
-const char* const kLastContext = "key-7";
 
-const int kBursts = 5;
+// Presses are measured in windows that start right after a poll and end before the next one
+// (the timer waits three seconds after each), so that no poll's frames mix with theirs.
+const auto kPressWindow = 2000ms;
 const int kBurstSize = 20;
-const int kSteadyPresses = 100;
-const auto kSteadyInterval = 20ms;  // 50 presses a second
+const double kRates[] = {1, 10, 50};
+
+struct Options
+{
+	bool fake = true;
+	bool real = true;
+	std::vector<int> keys{1, 8, 100, 1000};
+	int polls = 8;        // timer polls measured at each key count
+	int floorPolls = 200;  // floor polls at each key count
+	int presses = 40;     // single presses at each key count
+	int bursts = 5;       // bursts of 20 presses, with eight keys
+	int rateWindows = 3;  // windows of two seconds at each press rate, with eight keys
+	int outageSeconds = 60;  // VLC down, with eight keys: the real VLC's run only
+};
+
+void printUsage()
+{
+	std::printf(
+	    "Options:\n"
+	    "  --fake-only, --real-only  one VLC only (default: the fake VLC, then the real one)\n"
+	    "  --keys 1,8,100,1000       the numbers of visible keys\n"
+	    "  --polls N                 timer polls measured at each key count (8; three seconds each)\n"
+	    "  --floor-polls N           floor polls at each key count (200)\n"
+	    "  --presses N               single presses at each key count (40)\n"
+	    "  --bursts N                bursts of 20 presses, with eight keys (5; 0 for none)\n"
+	    "  --rate-windows N          two-second windows at 1, 10 and 50 presses a second (3; 0 for none)\n"
+	    "  --outage-seconds N        the real VLC down for N seconds, with eight keys (60; 1 to 600, 0 for none)\n"
+	    "  --quick                   the fake VLC, 8 and 1000 keys, 4 polls, 1 burst, 1 window a rate\n");
+}
+
+std::vector<int> parseList(const std::string& inText)
+{
+	std::vector<int> values;
+	std::stringstream stream(inText);
+	std::string item;
+	while (std::getline(stream, item, ','))
+		values.push_back(std::atoi(item.c_str()));
+	values.erase(std::remove_if(values.begin(), values.end(), [](int value) { return value <= 0; }), values.end());
+	std::sort(values.begin(), values.end());
+	return values;
+}
+
+std::optional<Options> parseOptions(int argc, char** argv)
+{
+	Options options;
+	for (int i = 1; i < argc; ++i)
+	{
+		const std::string option = argv[i];
+		const bool hasValue = i + 1 < argc;
+		if (option == "--fake-only")
+			options.real = false;
+		else if (option == "--real-only")
+			options.fake = false;
+		else if (option == "--quick")
+		{
+			options.real = false;
+			options.keys = {8, 1000};
+			options.polls = 4;
+			options.presses = 20;
+			options.bursts = 1;
+			options.rateWindows = 1;
+		}
+		else if (option == "--keys" && hasValue)
+			options.keys = parseList(argv[++i]);
+		else if (option == "--polls" && hasValue)
+			options.polls = std::max(1, std::atoi(argv[++i]));
+		else if (option == "--floor-polls" && hasValue)
+			options.floorPolls = std::max(1, std::atoi(argv[++i]));
+		else if (option == "--presses" && hasValue)
+			options.presses = std::max(1, std::atoi(argv[++i]));
+		else if (option == "--bursts" && hasValue)
+			options.bursts = std::max(0, std::atoi(argv[++i]));
+		else if (option == "--rate-windows" && hasValue)
+			options.rateWindows = std::max(0, std::atoi(argv[++i]));
+		else if (option == "--outage-seconds" && hasValue)
+		{
+			const std::string value = argv[++i];
+			if (value.empty() || value.size() > 3 || value.find_first_not_of("0123456789") != std::string::npos ||
+			    std::stoi(value) > 600)
+				return std::nullopt;
+			options.outageSeconds = std::stoi(value);
+		}
+		else
+			return std::nullopt;
+	}
+	if (options.keys.empty())
+		return std::nullopt;
+	return options;
+}
 
 struct Summary
 {
@@ -52,18 +150,15 @@ struct Summary
 	double p90;
 };
 
-Summary summarize(std::vector<double> inMilliseconds)
+Summary summarize(std::vector<double> inValues)
 {
-	if (inMilliseconds.empty())
+	if (inValues.empty())
 		return {0, 0};
-	std::sort(inMilliseconds.begin(), inMilliseconds.end());
-	const auto at = [&](double fraction) {
-		return inMilliseconds[static_cast<std::size_t>(fraction * (inMilliseconds.size() - 1))];
-	};
+	std::sort(inValues.begin(), inValues.end());
+	const auto at = [&](double fraction) { return inValues[static_cast<std::size_t>(fraction * (inValues.size() - 1))]; };
 	return {at(0.5), at(0.9)};
 }
 
-// CPU time of the calling thread, for the bare request's own cost.
 std::uint64_t threadCpuNanoseconds()
 {
 	timespec used{};
@@ -71,48 +166,23 @@ std::uint64_t threadCpuNanoseconds()
 	return static_cast<std::uint64_t>(used.tv_sec) * 1000000000u + static_cast<std::uint64_t>(used.tv_nsec);
 }
 
-double millisecondsSince(Clock::time_point inStart)
+double milliseconds(Clock::duration inDuration)
 {
-	return std::chrono::duration<double, std::milli>(Clock::now() - inStart).count();
+	return std::chrono::duration<double, std::milli>(inDuration).count();
 }
 
-int usage()
+std::string machineLoad()
 {
-	std::fprintf(stderr, "usage: plugin_benchmark [--outage-seconds N]   (N from 1 to 600, 60 unless given)\n");
-	return 2;
+	std::ifstream file("/proc/loadavg");
+	double one = 0;
+	file >> one;
+	char text[32];
+	std::snprintf(text, sizeof(text), "%.1f", one);
+	return text;
 }
 
-// How long the plugin is measured with VLC down: --outage-seconds N, else a minute.
-std::optional<std::chrono::seconds> outageWindowOption(int argc, char** argv)
-{
-	if (argc == 1)
-		return 60s;
-	if (argc != 3 || std::string(argv[1]) != "--outage-seconds")
-		return std::nullopt;
-	const std::string value = argv[2];
-	if (value.empty() || value.size() > 3 || value.find_first_not_of("0123456789") != std::string::npos)
-		return std::nullopt;
-	const int seconds = std::stoi(value);
-	if (seconds < 1 || seconds > 600)
-		return std::nullopt;
-	return std::chrono::seconds(seconds);
-}
-
-int fail(const char* inWhat)
-{
-	std::fprintf(stderr, "benchmark: %s\n", inWhat);
-	return 1;
-}
-
-std::size_t countFrames(const StreamDeckHost& inHost, std::size_t inFrom, const std::string& inFrame)
-{
-	const std::vector<std::string> frames = inHost.frames();
-	return static_cast<std::size_t>(std::count(frames.begin() + static_cast<std::ptrdiff_t>(inFrom), frames.end(), inFrame));
-}
-
-// The index of the first frame from inFrom on that the predicate accepts, waiting for it.
-std::optional<std::size_t> waitForIndex(StreamDeckHost& inHost, const StreamDeckHost::Predicate& inPredicate,
-                                        std::size_t inFrom, std::chrono::milliseconds inTimeout)
+std::optional<std::size_t> indexOf(StreamDeckHost& inHost, const StreamDeckHost::Predicate& inPredicate,
+                                   std::size_t inFrom, std::chrono::milliseconds inTimeout)
 {
 	if (!inHost.waitForFrame(inPredicate, inFrom, inTimeout))
 		return std::nullopt;
@@ -126,19 +196,6 @@ StreamDeckHost::Predicate is(const std::string& inFrame)
 	return [inFrame](const std::string& frame) { return frame == inFrame; };
 }
 
-// Waits until a poll of the plugin's timer has sent all its frames, so that the next poll
-// is three seconds away; returns the frame count then, or nothing when no poll came.
-std::optional<std::size_t> afterNextPoll(StreamDeckHost& inHost)
-{
-	const auto isPlayState = [](const std::string& frame) {
-		return frame == setState(kPlayContext, 0) || frame == setState(kPlayContext, 1);
-	};
-	const std::optional<std::size_t> state = waitForIndex(inHost, isPlayState, inHost.frames().size(), 10s);
-	if (!state || !waitForIndex(inHost, is(stateMessage(kLastContext, kConnected)), *state, 10s))
-		return std::nullopt;
-	return inHost.frames().size();
-}
-
 // The keys whose presses the plugin logged as dropped from frame inFrom on.
 std::set<std::string> droppedKeys(const StreamDeckHost& inHost, std::size_t inFrom)
 {
@@ -146,6 +203,8 @@ std::set<std::string> droppedKeys(const StreamDeckHost& inHost, std::size_t inFr
 	const std::vector<std::string> frames = inHost.frames();
 	for (std::size_t i = inFrom; i < frames.size(); ++i)
 	{
+		if (frames[i].find(" dropped: ") == std::string::npos)
+			continue;
 		const std::string text = loggedText(frames[i]);
 		const std::size_t on = text.find(" on ");
 		const std::size_t dropped = text.find(" dropped: ");
@@ -155,16 +214,213 @@ std::set<std::string> droppedKeys(const StreamDeckHost& inHost, std::size_t inFr
 	return keys;
 }
 
+// One VLC, fake or real, and the plugin and the floor in front of it.
+class Bench
+{
+public:
+	// inStopVlc, when given, ends VLC for the measurement with VLC down.
+	Bench(const Options& inOptions, std::string inHost, std::string inPort, std::string inPassword,
+	      std::function<void()> inStopVlc = {})
+		: mOptions(inOptions), mVlcHost(std::move(inHost)), mVlcPort(std::move(inPort)),
+		  mPassword(std::move(inPassword)), mStopVlc(std::move(inStopVlc)), mDeck(mHost, kDevice),
+		  mFloor(mVlcHost, mVlcPort, mPassword)
+	{
+	}
+
+	bool run();
+
+private:
+	struct Row
+	{
+		int keys;
+		std::size_t frames;
+		double floorCpu;     // ms a poll, polls back to back
+		double pacedFloorCpu;  // ms a poll, one poll between two of the plugin's
+		double floorWall;    // ms a poll, median
+		double pluginCpu;    // ms a poll
+		std::size_t polls;
+		double pressCpu;     // ms a press
+		Summary roundTrip;   // keyDown to the last frame of its answer
+	};
+
+	bool start();
+	bool showKeys(int inKeys);
+	// The frame that ends the answer to a poll or a press.
+	std::string lastFrame() const { return diagnosisMessage(*mContexts.rbegin(), "ok", mVlcHost, mVlcPort); }
+	std::optional<std::size_t> afterNextPoll();
+	bool measureFloor(Row& ioRow);
+	bool measurePolls(Row& ioRow);
+	bool measurePresses(Row& ioRow);
+	bool measureBursts();
+	bool measureRate(double inPerSecond);
+	bool measureOutage();
+	std::vector<Clock::time_point> collectAnswers(std::size_t inFrom, std::size_t inPresses);
+	void report() const;
+
+	const Options& mOptions;
+	std::string mVlcHost;
+	std::string mVlcPort;
+	std::string mPassword;
+	std::function<void()> mStopVlc;
+	StreamDeckHost mHost;
+	DeckScript mDeck;
+	FloorClient mFloor;
+	std::unique_ptr<ChildProcess> mPlugin;
+	std::optional<ProcessMeter> mMeter;
+	std::set<std::string> mContexts;  // in the order the plugin keeps them
+	std::vector<std::string> mPollFrames;  // what a poll of the plugin sent
+	std::vector<Row> mRows;
+	std::vector<std::string> mRateLines;
+	std::string mBurstLine;
+	std::string mOutageLine;
+	std::string mLoadBefore;
+	double mFloorPressWall = 0;
+	std::uint64_t mPeakKilobytes = 0;
+};
+
+bool Bench::start()
+{
+	if (!mFloor.ready())
+		return false;
+	mPlugin = launchPlugin(mHost.port(), kPluginUUID);
+	if (!mHost.waitForConnection() || !mHost.waitForFrame(0))
+		return false;
+	mMeter.emplace(mPlugin->pid());
+	return true;
+}
+
+bool Bench::showKeys(int inKeys)
+{
+	const bool first = mContexts.empty();
+	for (int i = static_cast<int>(mContexts.size()); i < inKeys; ++i)
+	{
+		const std::string context = "key-" + std::to_string(i);
+		mDeck.appear(kActions[i % std::size(kActions)], context);
+		mContexts.insert(context);
+	}
+	if (first)
+		mDeck.sendSettings(mVlcHost, mVlcPort, mPassword);
+	if (!mDeck.settle(30s) || !afterNextPoll())
+		return false;
+	// The floor writes what the plugin writes: the frames of one of its polls, byte for byte.
+	const std::size_t from = mHost.frames().size();
+	if (!afterNextPoll())
+		return false;
+	const std::vector<std::string> frames = mHost.frames();
+	mPollFrames.assign(frames.begin() + static_cast<std::ptrdiff_t>(from), frames.end());
+	return !mPollFrames.empty();
+}
+
+// Waits until a poll of the plugin's timer has sent all its frames, so that the next poll is
+// three seconds away; returns the frame count then.
+std::optional<std::size_t> Bench::afterNextPoll()
+{
+	const auto isPlayState = [](const std::string& frame) {
+		return frame == setState(kPlayContext, 0) || frame == setState(kPlayContext, 1);
+	};
+	const std::optional<std::size_t> state = indexOf(mHost, isPlayState, mHost.frames().size(), 10s);
+	if (!state || !indexOf(mHost, is(lastFrame()), *state, 10s))
+		return std::nullopt;
+	return mHost.frames().size();
+}
+
+// The floor in blocks of polls, the median block taken: a block that another process's
+// burst of work slowed down is left out.
+bool Bench::measureFloor(Row& ioRow)
+{
+	mFloor.setFrames(mPollFrames);
+	for (int i = 0; i < 5; ++i)
+		if (!mFloor.poll())
+			return false;
+	const int blocks = 5;
+	const int perBlock = std::max(1, mOptions.floorPolls / blocks);
+	std::vector<double> walls;
+	std::vector<double> blockCpu;
+	for (int block = 0; block < blocks; ++block)
+	{
+		const std::uint64_t before = threadCpuNanoseconds();
+		for (int i = 0; i < perBlock; ++i)
+		{
+			const Clock::time_point start = Clock::now();
+			if (!mFloor.poll())
+				return false;
+			walls.push_back(milliseconds(Clock::now() - start));
+		}
+		blockCpu.push_back(static_cast<double>(threadCpuNanoseconds() - before) / 1e6 / perBlock);
+	}
+	ioRow.floorCpu = summarize(blockCpu).median;
+	ioRow.floorWall = summarize(walls).median;
+	return true;
+}
+
+// The timer's own polls, from the end of one to the end of the last.
+bool Bench::measurePolls(Row& ioRow)
+{
+	if (!afterNextPoll())
+		return false;
+	std::this_thread::sleep_for(20ms);
+	const std::uint64_t before = mMeter->cpuNanoseconds();
+	std::uint64_t floorCpu = 0;
+	for (int i = 0; i < mOptions.polls; ++i)
+	{
+		// Halfway between two of the plugin's polls, the floor's poll at the same pace.
+		std::this_thread::sleep_for(1400ms);
+		const std::uint64_t floorBefore = threadCpuNanoseconds();
+		if (!mFloor.poll())
+			return false;
+		floorCpu += threadCpuNanoseconds() - floorBefore;
+		if (!afterNextPoll())
+			return false;
+	}
+	std::this_thread::sleep_for(20ms);
+	ioRow.pluginCpu = static_cast<double>(mMeter->cpuNanoseconds() - before) / 1e6 / mOptions.polls;
+	ioRow.pacedFloorCpu = static_cast<double>(floorCpu) / 1e6 / mOptions.polls;
+	ioRow.polls = static_cast<std::size_t>(mOptions.polls);
+	return true;
+}
+
+// Presses one after the other, each once the last one's answer is in, in windows between polls.
+bool Bench::measurePresses(Row& ioRow)
+{
+	const std::string last = lastFrame();
+	const std::string pressed = logLine(std::string("key pressed: ") + kPressedAction);
+	std::vector<double> roundTrips;
+	std::uint64_t cpu = 0;
+	while (static_cast<int>(roundTrips.size()) < mOptions.presses)
+	{
+		if (!afterNextPoll())
+			return false;
+		std::this_thread::sleep_for(20ms);
+		const Clock::time_point windowStart = Clock::now();
+		const std::uint64_t before = mMeter->cpuNanoseconds();
+		while (static_cast<int>(roundTrips.size()) < mOptions.presses && Clock::now() - windowStart < kPressWindow)
+		{
+			const std::size_t mark = mDeck.mark();
+			const Clock::time_point start = Clock::now();
+			mDeck.press(kPressedAction, kPressedContext);
+			const std::optional<std::size_t> logged = indexOf(mHost, is(pressed), mark, 5s);
+			if (!logged || !indexOf(mHost, is(last), *logged, 5s))
+				return false;
+			roundTrips.push_back(milliseconds(Clock::now() - start));
+		}
+		std::this_thread::sleep_for(20ms);
+		cpu += mMeter->cpuNanoseconds() - before;
+	}
+	ioRow.pressCpu = static_cast<double>(cpu) / 1e6 / static_cast<double>(roundTrips.size());
+	ioRow.roundTrip = summarize(roundTrips);
+	return true;
+}
+
 // When each answer to a run of inPresses presses arrived: the pressed key's state messages
 // from inFrom on, until every press has been answered or dropped, or none came for a second.
-std::vector<Clock::time_point> collectAnswers(StreamDeckHost& inHost, std::size_t inFrom, std::size_t inPresses)
+std::vector<Clock::time_point> Bench::collectAnswers(std::size_t inFrom, std::size_t inPresses)
 {
 	const std::string answer = stateMessage(kPressedContext, kConnected);
 	std::vector<Clock::time_point> arrivals;
 	std::size_t next = inFrom;
-	while (arrivals.size() + droppedKeys(inHost, inFrom).size() < inPresses)
+	while (arrivals.size() + droppedKeys(mHost, inFrom).size() < inPresses)
 	{
-		const std::optional<std::size_t> index = waitForIndex(inHost, is(answer), next, 1000ms);
+		const std::optional<std::size_t> index = indexOf(mHost, is(answer), next, 1000ms);
 		if (!index)
 			break;
 		arrivals.push_back(Clock::now());
@@ -173,25 +429,16 @@ std::vector<Clock::time_point> collectAnswers(StreamDeckHost& inHost, std::size_
 	return arrivals;
 }
 
-double milliseconds(Clock::duration inDuration)
+// Bursts of presses that reach the plugin in one read, each just after a poll.
+bool Bench::measureBursts()
 {
-	return std::chrono::duration<double, std::milli>(inDuration).count();
-}
-
-struct BurstResult
-{
-	std::vector<double> firstAnswers;  // from the first press to its answer
-	std::vector<double> gaps;          // between consecutive answers
+	std::vector<double> firstAnswers;
+	std::vector<double> gaps;
 	std::size_t answered = 0;
 	std::size_t dropped = 0;
-};
-
-// Bursts of presses that reach the plugin in one read, each just after a poll.
-bool runBursts(StreamDeckHost& inHost, BurstResult& outResult)
-{
-	for (int burst = 0; burst < kBursts; ++burst)
+	for (int burst = 0; burst < mOptions.bursts; ++burst)
 	{
-		const std::optional<std::size_t> mark = afterNextPoll(inHost);
+		const std::optional<std::size_t> mark = afterNextPoll();
 		if (!mark)
 			return false;
 		std::vector<std::string> presses;
@@ -199,176 +446,239 @@ bool runBursts(StreamDeckHost& inHost, BurstResult& outResult)
 			presses.push_back(keyEvent("keyDown", kPressedAction,
 			                           "burst-" + std::to_string(burst) + "-" + std::to_string(press), kDevice));
 		const Clock::time_point start = Clock::now();
-		inHost.sendTextsTogether(presses);
-		const std::vector<Clock::time_point> answers = collectAnswers(inHost, *mark, kBurstSize);
+		mHost.sendTextsTogether(presses);
+		const std::vector<Clock::time_point> answers = collectAnswers(*mark, kBurstSize);
 		if (answers.empty())
 			return false;
-		outResult.firstAnswers.push_back(milliseconds(answers.front() - start));
+		firstAnswers.push_back(milliseconds(answers.front() - start));
 		for (std::size_t i = 1; i < answers.size(); ++i)
-			outResult.gaps.push_back(milliseconds(answers[i] - answers[i - 1]));
-		outResult.answered += answers.size();
-		outResult.dropped += droppedKeys(inHost, *mark).size();
+			gaps.push_back(milliseconds(answers[i] - answers[i - 1]));
+		answered += answers.size();
+		dropped += droppedKeys(mHost, *mark).size();
 	}
+	const Summary first = summarize(firstAnswers);
+	const Summary gap = summarize(gaps);
+	char line[512];
+	std::snprintf(line, sizeof(line),
+	              "  bursts of %d presses in one read (%d): first answer median %.2f ms (%.1fx the plain "
+	              "client's request), between answers median %.2f ms; %.1f answered, %.1f dropped a burst\n",
+	              kBurstSize, mOptions.bursts, first.median, first.median / mFloorPressWall, gap.median,
+	              static_cast<double>(answered) / mOptions.bursts, static_cast<double>(dropped) / mOptions.bursts);
+	mBurstLine = line;
 	return true;
 }
 
-struct SteadyResult
+// Presses at a fixed rate in windows between polls. The plugin answers the presses that it
+// keeps in the order they came, so the answers pair with the presses not dropped.
+bool Bench::measureRate(double inPerSecond)
 {
-	std::vector<double> latencies;  // from each answered press to its answer
-	std::size_t dropped = 0;
-};
-
-// Presses at a steady 50 a second, just after a poll. The plugin answers the presses that
-// it keeps in the order they came, so the answers pair with the presses not dropped.
-bool runSteadyPresses(StreamDeckHost& inHost, SteadyResult& outResult)
-{
-	const std::optional<std::size_t> mark = afterNextPoll(inHost);
-	if (!mark)
-		return false;
-	auto answers = std::async(std::launch::async, [&]() { return collectAnswers(inHost, *mark, kSteadyPresses); });
-	std::vector<Clock::time_point> sent;
-	const Clock::time_point start = Clock::now();
-	for (int press = 0; press < kSteadyPresses; ++press)
+	const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / inPerSecond));
+	std::vector<double> latencies;
+	std::size_t sentCount = 0;
+	std::size_t droppedCount = 0;
+	std::uint64_t cpu = 0;
+	for (int window = 0; window < mOptions.rateWindows; ++window)
 	{
-		std::this_thread::sleep_until(start + press * kSteadyInterval);
-		sent.push_back(Clock::now());
-		inHost.sendText(keyEvent("keyDown", kPressedAction, "steady-" + std::to_string(press), kDevice));
+		const std::optional<std::size_t> mark = afterNextPoll();
+		if (!mark)
+			return false;
+		std::this_thread::sleep_for(20ms);
+		const std::uint64_t before = mMeter->cpuNanoseconds();
+		const std::size_t presses = std::max<std::size_t>(1, static_cast<std::size_t>(inPerSecond * 2));
+		auto answers = std::async(std::launch::async, [&]() { return collectAnswers(*mark, presses); });
+		std::vector<Clock::time_point> sent;
+		const Clock::time_point start = Clock::now();
+		const std::string prefix = "rate-" + std::to_string(window) + "-";
+		for (std::size_t press = 0; press < presses; ++press)
+		{
+			std::this_thread::sleep_until(start + press * interval);
+			sent.push_back(Clock::now());
+			mHost.sendText(keyEvent("keyDown", kPressedAction, prefix + std::to_string(press), kDevice));
+		}
+		const std::vector<Clock::time_point> arrivals = answers.get();
+		std::this_thread::sleep_for(20ms);
+		cpu += mMeter->cpuNanoseconds() - before;
+		const std::set<std::string> dropped = droppedKeys(mHost, *mark);
+		std::size_t answer = 0;
+		for (std::size_t press = 0; press < presses && answer < arrivals.size(); ++press)
+			if (dropped.count(prefix + std::to_string(press)) == 0)
+				latencies.push_back(milliseconds(arrivals[answer++] - sent[press]));
+		sentCount += presses;
+		droppedCount += dropped.size();
 	}
-	const std::vector<Clock::time_point> arrivals = answers.get();
-	const std::set<std::string> dropped = droppedKeys(inHost, *mark);
-	std::size_t answer = 0;
-	for (int press = 0; press < kSteadyPresses && answer < arrivals.size(); ++press)
-		if (dropped.count("steady-" + std::to_string(press)) == 0)
-			outResult.latencies.push_back(milliseconds(arrivals[answer++] - sent[press]));
-	outResult.dropped = dropped.size();
-	return !outResult.latencies.empty();
+	const Summary latency = summarize(latencies);
+	char line[512];
+	std::snprintf(line, sizeof(line),
+	              "  %2.0f presses a second (%zu): keyDown to answer median %.2f ms, p90 %.2f ms; %zu dropped; "
+	              "CPU %.3f ms an answered press\n",
+	              inPerSecond, sentCount, latency.median, latency.p90, droppedCount,
+	              latencies.empty() ? 0.0 : static_cast<double>(cpu) / 1e6 / static_cast<double>(latencies.size()));
+	mRateLines.push_back(line);
+	return true;
+}
+
+// Back to eight keys, VLC up for five polls, then VLC down: the failed polls, the offline look,
+// then the paused poll's probes.
+bool Bench::measureOutage()
+{
+	for (auto context = mContexts.begin(); context != mContexts.end();)
+	{
+		const int index = std::atoi(context->c_str() + 4);
+		if (index < 8)
+		{
+			++context;
+			continue;
+		}
+		mDeck.disappear(kActions[index % std::size(kActions)], *context);
+		context = mContexts.erase(context);
+	}
+	if (!mDeck.settle(30s) || !afterNextPoll())
+		return false;
+	const Clock::time_point upStart = Clock::now();
+	const std::uint64_t upBefore = mMeter->cpuNanoseconds();
+	for (int i = 0; i < 5; ++i)
+		if (!afterNextPoll())
+			return false;
+	const double up = static_cast<double>(mMeter->cpuNanoseconds() - upBefore) / 1e6 /
+	                  std::chrono::duration<double>(Clock::now() - upStart).count();
+	const std::uint64_t downBefore = mMeter->cpuNanoseconds();
+	mStopVlc();
+	std::this_thread::sleep_for(std::chrono::seconds(mOptions.outageSeconds));
+	const double down = static_cast<double>(mMeter->cpuNanoseconds() - downBefore) / 1e6 / mOptions.outageSeconds;
+	char line[256];
+	std::snprintf(line, sizeof(line),
+	              "  VLC down for %d s from its end, eight keys: CPU %.3f ms a second, %.2f times that with VLC up "
+	              "(%.3f ms)   target: within 2 times\n",
+	              mOptions.outageSeconds, down, up > 0 ? down / up : 0.0, up);
+	mOutageLine = line;
+	return true;
+}
+
+bool Bench::run()
+{
+	mLoadBefore = machineLoad();
+	if (!start())
+		return false;
+	for (const int keys : mOptions.keys)
+	{
+		if (!showKeys(keys))
+			return false;
+		Row row{keys, mPollFrames.size(), 0, 0, 0, 0, 0, 0, {0, 0}};
+		if (!measureFloor(row) || !measurePolls(row) || !measurePresses(row))
+			return false;
+		mRows.push_back(row);
+		if (keys == 8)
+		{
+			mFloorPressWall = row.floorWall;
+			if (mOptions.bursts > 0 && !measureBursts())
+				return false;
+			for (const double rate : kRates)
+				if (mOptions.rateWindows > 0 && !measureRate(rate))
+					return false;
+		}
+	}
+	if (mStopVlc && mOptions.outageSeconds > 0 && !measureOutage())
+		return false;
+	mPeakKilobytes = mMeter->peakResidentKilobytes();
+	mHost.close();
+	mPlugin->waitForExit(10s);
+	report();
+	return true;
+}
+
+void Bench::report() const
+{
+	std::printf("  machine load (one-minute average) %s before, %s after; %zu-byte answers\n\n", mLoadBefore.c_str(),
+	            machineLoad().c_str(), mFloor.answerBytes());
+	std::printf("  CPU time a poll: the floor's back to back and at the plugin's pace (one poll every three seconds,\n"
+	            "  as cold as the plugin's), the plugin's, and the plugin's as a ratio to each floor; CPU time a press\n"
+	            "  (back to back) as a ratio to the floor's back to back; the press round trip (keyDown to the last frame\n"
+	            "  of its answer) beside the floor's whole poll (request and frames)\n\n");
+	std::printf("  keys frames | floor: back to back, paced, wall | plugin a poll  ratios        | a press   ratio | "
+	            "round trip median, p90   ratio\n");
+	for (const Row& row : mRows)
+		std::printf("  %4d %6zu | %12.3f ms %6.3f ms %6.3f ms | %8.3f ms %5.2fx %5.2fx | %6.3f ms %5.2fx | %6.2f ms, %6.2f ms "
+		            "%5.2fx\n",
+		            row.keys, row.frames, row.floorCpu, row.pacedFloorCpu, row.floorWall, row.pluginCpu,
+		            row.pluginCpu / row.floorCpu, row.pluginCpu / row.pacedFloorCpu, row.pressCpu,
+		            row.pressCpu / row.floorCpu, row.roundTrip.median, row.roundTrip.p90,
+		            row.roundTrip.median / row.floorWall);
+	if (mRows.size() >= 2)
+	{
+		const Row& low = mRows.front();
+		const Row& high = mRows.back();
+		const double frames = static_cast<double>(high.frames - low.frames);
+		const double floorFrame = (high.floorCpu - low.floorCpu) * 1000 / frames;
+		const double pluginFrame = (high.pluginCpu - low.pluginCpu) * 1000 / frames;
+		std::printf("  each further frame (%d to %d keys): floor %.3f us, plugin %.3f us (%.2fx; %.3f us a key)\n",
+		            low.keys, high.keys, floorFrame, pluginFrame, pluginFrame / floorFrame,
+		            (high.pluginCpu - low.pluginCpu) * 1000 / (high.keys - low.keys));
+	}
+	for (const Row& row : mRows)
+		if (row.keys == 8)
+			std::printf("  targets: CPU a poll with 8 keys at most 2.8x the floor (%.2fx back to back, %.2fx paced), a "
+			            "further frame at most 3x the floor's\n",
+			            row.pluginCpu / row.floorCpu, row.pluginCpu / row.pacedFloorCpu);
+	std::printf("  peak resident memory of the plugin: %.2f MB\n", static_cast<double>(mPeakKilobytes) / 1024.0);
+	if (!mBurstLine.empty())
+		std::printf("\n%s", mBurstLine.c_str());
+	for (const std::string& line : mRateLines)
+		std::printf("%s", line.c_str());
+	std::printf("%s", mOutageLine.c_str());
+	std::printf("\n");
+}
+
+int fail(const char* inWhat)
+{
+	std::fprintf(stderr, "benchmark: %s\n", inWhat);
+	return 1;
+}
+
+std::string readFile(const std::string& inPath)
+{
+	std::ifstream file(inPath, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 }
 
 int main(int argc, char** argv)
 {
-	const std::optional<std::chrono::seconds> outageWindow = outageWindowOption(argc, argv);
-	if (!outageWindow)
-		return usage();
-	auto vlc = std::make_unique<RealVlc>();
-	if (!vlc->ready())
-		return fail(("VLC did not start: " + vlc->report()).c_str());
-	VlcConnectionManager client;
-	vlc->configure(client);
-	nlohmann::json vlcStatus;
-	client.getStatus(vlcStatus);
-	const std::string version = "VLC " + vlcStatus.value("version", std::string("(version unknown)"));
-
-	StreamDeckHost host;
-	DeckScript deck(host, kDevice);
-	auto plugin = launchPlugin(host.port(), kPluginUUID);
-	if (!host.waitForConnection() || !host.waitForFrame(0))
-		return fail("the plugin did not register");
-	const ProcessMeter meter(plugin->pid());
-
-	for (std::size_t i = 0; i < std::size(kActions); ++i)
-		deck.appear(kActions[i], "key-" + std::to_string(i));
-	deck.sendSettings(vlc->host(), vlc->port(), vlc->password());
-	if (!deck.waitFor(stateMessage("key-7", kConnected), 0))
-		return fail("the plugin did not reach VLC");
-
-	// Key presses and bare requests take turns, so both see the same VLC and machine.
-	// A press whose answer came mixed with a poll's is left out.
-	std::vector<double> presses;
-	std::vector<double> bareRequests;
-	const std::string answer = stateMessage(kPressedContext, kConnected);
-	const std::string pollOrPressState = setState(kPlayContext, 1);
-	const std::uint64_t cpuBeforePresses = meter.cpuNanoseconds();
-	int pressCount = 0;
-	std::uint64_t bareCpu = 0;
-	for (int sample = 0; sample < kSamples; ++sample)
+	const std::optional<Options> options = parseOptions(argc, argv);
+	if (!options)
 	{
-		const std::size_t mark = deck.mark();
-		const Clock::time_point start = Clock::now();
-		deck.press(kPressedAction, kPressedContext);
-		if (!deck.waitFor(answer, mark))
-			return fail("a key press got no answer");
-		const double elapsed = millisecondsSince(start);
-		++pressCount;
-		if (countFrames(host, mark, setState(kPlayContext, 0)) + countFrames(host, mark, pollOrPressState) == 1)
-			presses.push_back(elapsed);
-
-		const Clock::time_point bareStart = Clock::now();
-		const std::uint64_t bareCpuStart = threadCpuNanoseconds();
-		if (!bareVlcStatusRequest(vlc->host(), vlc->port(), vlc->password()))
-			return fail("a bare status request failed");
-		bareCpu += threadCpuNanoseconds() - bareCpuStart;
-		bareRequests.push_back(millisecondsSince(bareStart));
+		printUsage();
+		return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 2;
 	}
-	std::this_thread::sleep_for(100ms);  // the last answers' frames
-	const double cpuPerPress =
-	    static_cast<double>(meter.cpuNanoseconds() - cpuBeforePresses) / 1e6 / pressCount;
-
-	BurstResult bursts;
-	if (!runBursts(host, bursts))
-		return fail("a burst of presses got no answer");
-	SteadyResult steady;
-	if (!runSteadyPresses(host, steady))
-		return fail("presses at 50 a second got no answer");
-
-	// Polls alone: the timer's own ticks, counted by the play key's state updates.
-	const std::size_t pollMark = deck.mark();
-	const std::uint64_t cpuBeforePolls = meter.cpuNanoseconds();
-	std::this_thread::sleep_for(kPollWindow);
-	const std::uint64_t cpuOfPolls = meter.cpuNanoseconds() - cpuBeforePolls;
-	const std::size_t polls =
-	    countFrames(host, pollMark, setState(kPlayContext, 0)) + countFrames(host, pollMark, setState(kPlayContext, 1));
-
-	// VLC goes away with eight keys visible: the failed polls, the offline look, then the
-	// paused poll's probes.
-	const std::uint64_t cpuBeforeOutage = meter.cpuNanoseconds();
-	vlc.reset();
-	std::this_thread::sleep_for(*outageWindow);
-	const std::uint64_t cpuOfOutage = meter.cpuNanoseconds() - cpuBeforeOutage;
-
-	const std::uint64_t peakKilobytes = meter.peakResidentKilobytes();
-	host.close();
-	plugin->waitForExit(10s);
-
-	const Summary press = summarize(presses);
-	const Summary bare = summarize(bareRequests);
-	std::printf("Plugin benchmark against %s (eight visible keys)\n\n", version.c_str());
-	std::printf("  key press round trip (keyDown to its state message): median %.3f ms, p90 %.3f ms (%zu presses)\n",
-	            press.median, press.p90, presses.size());
-	std::printf("  bare HTTP GET of the status, same VLC:               median %.3f ms, p90 %.3f ms (%zu requests)\n",
-	            bare.median, bare.p90, bareRequests.size());
-	std::printf("  round trip minus bare GET (medians):                 %.3f ms   target: within 1 ms\n",
-	            press.median - bare.median);
-	const Summary first = summarize(bursts.firstAnswers);
-	const Summary gap = summarize(bursts.gaps);
-	std::printf("  burst of %d presses, first answer:                   median %.3f ms, p90 %.3f ms (%d bursts)\n",
-	            kBurstSize, first.median, first.p90, kBursts);
-	std::printf("    minus bare GET (medians):                          %.3f ms   target: within 2 ms\n",
-	            first.median - bare.median);
-	std::printf("    time between answers:                              median %.3f ms, p90 %.3f ms   target: one bare GET\n",
-	            gap.median, gap.p90);
-	std::printf("    presses answered, dropped:                         %.1f, %.1f a burst\n",
-	            static_cast<double>(bursts.answered) / kBursts, static_cast<double>(bursts.dropped) / kBursts);
-	const Summary rate = summarize(steady.latencies);
-	std::printf("  50 presses a second for %d presses, keyDown to answer: median %.3f ms, p90 %.3f ms\n",
-	            kSteadyPresses, rate.median, rate.p90);
-	std::printf("    presses answered, dropped:                         %zu, %zu\n", steady.latencies.size(),
-	            steady.dropped);
-	if (polls > 0)
-		std::printf("  CPU time per poll:                                   %.3f ms (%zu polls)   target: under 0.5 ms\n",
-		            static_cast<double>(cpuOfPolls) / 1e6 / polls, polls);
-	else
-		std::printf("  CPU time per poll:                                   no poll seen\n");
-	std::printf("  CPU time per key press:                              %.3f ms\n", cpuPerPress);
-	std::printf("  CPU time of the bare GET (benchmark's own thread):   %.3f ms\n",
-	            static_cast<double>(bareCpu) / 1e6 / kSamples);
-	const double cpuUp = static_cast<double>(cpuOfPolls) / 1e6 / std::chrono::duration<double>(kPollWindow).count();
-	const double cpuDown =
-	    static_cast<double>(cpuOfOutage) / 1e6 / std::chrono::duration<double>(*outageWindow).count();
-	std::printf("  CPU time a second, VLC up (polls):                   %.3f ms\n", cpuUp);
-	std::printf("  CPU time a second, VLC down (%lld s from its end):    %.3f ms, %.2f times VLC up   target: within 2 times\n",
-	            static_cast<long long>(outageWindow->count()), cpuDown, cpuUp > 0 ? cpuDown / cpuUp : 0.0);
-	std::printf("  peak resident memory of the plugin:                  %.2f MB   target: under 8 MB\n",
-	            static_cast<double>(peakKilobytes) / 1024.0);
+	std::printf("Plugin benchmark: CPU time of the plugin's process (its CPU clock, all threads) beside the floor's "
+	            "thread,\nthe floor being a plain-socket client that makes the same request and writes the same frames.\n\n");
+	std::fflush(stdout);
+	if (options->fake)
+	{
+		FakeVlcServer vlc;
+		vlc.setStatusDocument(nlohmann::json::parse(readFile(TestPaths::sourceDir() + "/tests/data/vlc-status-playing.json")));
+		std::printf("Fake VLC (answers the real status of a playing VLC at once):\n");
+		Bench bench(*options, "127.0.0.1", vlc.portText(), "benchmark");
+		if (!bench.run())
+			return fail("the run against the fake VLC failed");
+		std::fflush(stdout);
+	}
+	if (options->real)
+	{
+		auto vlc = std::make_unique<RealVlc>();
+		if (!vlc->ready())
+			return fail(("VLC did not start: " + vlc->report()).c_str());
+		VlcConnectionManager client;
+		vlc->configure(client);
+		nlohmann::json status;
+		client.getStatus(status);
+		std::printf("Real VLC %s (headless, playing):\n", status.value("version", std::string("(version unknown)")).c_str());
+		std::string report;
+		Bench bench(*options, vlc->host(), vlc->port(), vlc->password(), [&]() {
+			report = vlc->report();
+			vlc.reset();
+		});
+		if (!bench.run())
+			return fail(("the run against the real VLC failed: " + (vlc ? vlc->report() : report)).c_str());
+	}
 	return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -87,6 +88,56 @@ TEST(ESDConnectionManagerCommands, SendEachCommandCompactWithSortedMembers)
 		{"escapes and raw UTF-8", [](M& m) { m.SetTitle("q\"b\\n\n\t\x01 \xc3\xa9\xe2\x82\xac", "E", 0); },
 		 "{\"context\":\"E\",\"event\":\"setTitle\",\"payload\":{\"target\":0,\"title\":\"q\\\"b\\\\n\\n\\t\\u0001 \xc3\xa9\xe2\x82\xac\"}}"},
 	});
+}
+
+TEST(ESDConnectionManagerCommands, CommandsForSeveralKeysSendWhatTheOneKeyCommandsSendInTurn)
+{
+	const std::set<std::string> contexts = {"A", "b \"q\" \\", "\xc3\xa9\t"};
+	const json payload = {{"state", "ok \"x\""}, {"event", "e"}};
+	using M = ESDConnectionManager;
+	std::vector<CommandCase> cases;
+	// One case a call; the frames of the one-key commands, built as they are, follow it.
+	const auto forEach = [&](const char* name, std::function<void(M&)> command,
+	                         const std::function<json(const std::string&)>& oneKey) {
+		bool first = true;
+		for (const std::string& context : contexts)
+		{
+			cases.push_back({name, first ? command : [](M&) {}, oneKey(context).dump()});
+			first = false;
+		}
+	};
+	forEach("SetStateForContexts", [&](M& m) { m.SetStateForContexts(1, contexts); }, [](const std::string& c) {
+		return json{{"context", c}, {"event", "setState"}, {"payload", {{"state", 1}}}};
+	});
+	forEach("SetTitleForContexts", [&](M& m) { m.SetTitleForContexts("t\n\xe2\x82\xac", contexts, 0); },
+	        [](const std::string& c) {
+		        return json{{"context", c}, {"event", "setTitle"}, {"payload", {{"target", 0}, {"title", "t\n\xe2\x82\xac"}}}};
+	        });
+	forEach("SendToPropertyInspectorForContexts",
+	        [&](M& m) { m.SendToPropertyInspectorForContexts("act", contexts, payload); },
+	        [&](const std::string& c) {
+		        return json{{"action", "act"}, {"context", c}, {"event", "sendToPropertyInspector"}, {"payload", payload}};
+	        });
+	const json second = {{"case", "ok"}};
+	bool first = true;
+	for (const std::string& context : contexts)
+	{
+		cases.push_back({"several messages a key",
+		                 first ? [&](M& m) { m.SendToPropertyInspectorForContexts(contexts, {{"act", payload}, {"two", second}}); }
+		                       : std::function<void(M&)>([](M&) {}),
+		                 json{{"action", "act"}, {"context", context}, {"event", "sendToPropertyInspector"}, {"payload", payload}}.dump()});
+		cases.push_back({"several messages a key, second", [](M&) {},
+		                 json{{"action", "two"}, {"context", context}, {"event", "sendToPropertyInspector"}, {"payload", second}}.dump()});
+		first = false;
+	}
+	cases.push_back({"no keys", [](M& m) { m.SetStateForContexts(0, {}); }, ""});
+	cases.push_back({"grouped", [](M& m) {
+		ESDConnectionManager::FrameGroup together(m);
+		m.SetStateForContexts(0, {"G"});
+		m.ShowOKForContext("G");
+	}, R"({"context":"G","event":"setState","payload":{"state":0}})"});
+	cases.push_back({"grouped, second frame", [](M&) {}, R"({"context":"G","event":"showOk"})"});
+	expectFrames(cases);
 }
 
 TEST(ESDConnectionManagerCommands, SetImagePutsThePngPrefixInFrontUnlessItIsThere)

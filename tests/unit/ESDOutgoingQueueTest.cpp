@@ -55,3 +55,22 @@ TEST(ESDOutgoingQueue, FramesWithoutAKeyStopAtTheByteBoundUntilSomeAreSent)
 	const std::vector<std::string> rest = drain(queue);
 	EXPECT_EQ(rest, (std::vector<std::string>{quarter, quarter, quarter, "p2", afterRoomWasMade}));
 }
+
+TEST(ESDOutgoingQueue, AHeldQueueAsksForOneWakeUpWhenTheLastHoldEnds)
+{
+	ESDOutgoingQueue queue;
+	queue.Hold();
+	queue.Hold();
+	EXPECT_FALSE(queue.Push({Kind::Text, "a"}));
+	EXPECT_FALSE(queue.PushAll({{"setState\nA", {Kind::Text, "b"}}, {"", {Kind::Text, "c"}}}));
+	EXPECT_FALSE(queue.Release());
+	EXPECT_TRUE(queue.Release());
+	// Pushed while frames still wait: the wake-up asked for before is still owed.
+	queue.Hold();
+	EXPECT_FALSE(queue.Push({Kind::Text, "d"}));
+	EXPECT_FALSE(queue.Release());
+	EXPECT_EQ(drain(queue), (std::vector<std::string>{"a", "b", "c", "d"}));
+	queue.Hold();
+	EXPECT_FALSE(queue.Release());
+	EXPECT_TRUE(queue.PushAll({{"", {Kind::Text, "f"}}}));
+}

@@ -1,0 +1,84 @@
+#include "host/FrameBatch.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr unsigned char kFinText = 0x81;
+constexpr unsigned char kMaskBit = 0x80;
+
+void appendHeader(std::size_t inSize, std::string& outBytes)
+{
+	outBytes += static_cast<char>(kFinText);
+	if (inSize < 126)
+	{
+		outBytes += static_cast<char>(kMaskBit | inSize);
+		return;
+	}
+	if (inSize <= 0xFFFF)
+	{
+		outBytes += static_cast<char>(kMaskBit | 126);
+		outBytes += static_cast<char>((inSize >> 8) & 0xFF);
+		outBytes += static_cast<char>(inSize & 0xFF);
+		return;
+	}
+	outBytes += static_cast<char>(kMaskBit | 127);
+	const std::uint64_t size = inSize;
+	for (int shift = 56; shift >= 0; shift -= 8)
+		outBytes += static_cast<char>((size >> shift) & 0xFF);
+}
+
+// XORs the key over the payload, eight bytes at a time where it can.
+void mask(const char* inPayload, std::size_t inSize, const std::array<unsigned char, 4>& inKey, char* outMasked)
+{
+	unsigned char wide[8];
+	for (std::size_t i = 0; i < 8; ++i)
+		wide[i] = inKey[i % 4];
+	std::uint64_t wideKey;
+	std::memcpy(&wideKey, wide, 8);
+	std::size_t i = 0;
+	for (; i + 8 <= inSize; i += 8)
+	{
+		std::uint64_t chunk;
+		std::memcpy(&chunk, inPayload + i, 8);
+		chunk ^= wideKey;
+		std::memcpy(outMasked + i, &chunk, 8);
+	}
+	for (; i < inSize; ++i)
+		outMasked[i] = static_cast<char>(inPayload[i] ^ inKey[i % 4]);
+}
+}
+
+FrameBatch::FrameBatch(std::uint64_t inSeed) : mState(inSeed) {}
+
+std::array<unsigned char, 4> FrameBatch::NextMask()
+{
+	std::uint32_t value;
+	if (mHasSpare)
+	{
+		value = static_cast<std::uint32_t>(mSpare >> 32);
+		mHasSpare = false;
+	}
+	else
+	{
+		mState += 0x9E3779B97F4A7C15u;
+		std::uint64_t z = mState;
+		z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+		z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+		mSpare = z ^ (z >> 31);
+		mHasSpare = true;
+		value = static_cast<std::uint32_t>(mSpare);
+	}
+	return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+	        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+}
+
+void FrameBatch::AddText(const std::string& inText)
+{
+	appendHeader(inText.size(), mBytes);
+	const std::array<unsigned char, 4> key = NextMask();
+	mBytes.append(reinterpret_cast<const char*>(key.data()), key.size());
+	const std::size_t start = mBytes.size();
+	mBytes.resize(start + inText.size());
+	mask(inText.data(), inText.size(), key, &mBytes[start]);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Text frames as a WebSocket client puts them on the wire (RFC 6455: FIN set, opcode text,
+// the payload masked), gathered into one buffer that goes out in one write.
+//
+//     FrameBatch batch(seed);              // seed: 64 bits from std::random_device
+//     batch.AddText(R"({"event":"setState",...})");
+//     batch.AddText(R"({"event":"setTitle",...})");
+//     write(batch.Bytes());
+//
+// Each frame's masking key comes from a generator seeded once a batch, so that only one draw
+// of the operating system's random numbers (over half a microsecond each here) is made a batch
+// rather than one a frame. The payload is taken as UTF-8 already: the frames here are
+// serialised JSON, which is.
+class FrameBatch
+{
+public:
+	explicit FrameBatch(std::uint64_t inSeed);
+
+	void AddText(const std::string& inText);
+
+	bool Empty() const { return mBytes.empty(); }
+	std::size_t Size() const { return mBytes.size(); }
+	std::string& Bytes() { return mBytes; }
+
+	// The next masking key (SplitMix64, its low and high halves in turn).
+	std::array<unsigned char, 4> NextMask();
+
+private:
+	std::uint64_t mState;
+	std::uint64_t mSpare = 0;
+	bool mHasSpare = false;
+	std::string mBytes;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The least a status poll can cost: a hand-written client on plain sockets that makes the
+// plugin's request on a fresh connection (connect, the same GET bytes, read the whole answer,
+// close) and then writes the frames that the plugin sends for it, framed and masked as a
+// WebSocket client sends them, in one write to a sink that reads and drops them. It parses
+// nothing, and the frames' texts are ready before it runs (the benchmark gives it those of one
+// of the plugin's own polls): the yardstick for the plugin's CPU time.
+//
+//     FloorClient floor("127.0.0.1", "8080", "secret");
+//     floor.setFrames({setState("key-0", 1), stateMessage("key-0", kConnected)});
+//     for (int i = 0; i < 100; ++i)
+//         if (!floor.poll()) ...          // the request failed
+//     floor.answerBytes();                 // the size of the last answer
+class FloorClient
+{
+public:
+	FloorClient(const std::string& inHost, const std::string& inPort, const std::string& inPassword);
+	~FloorClient();
+
+	FloorClient(const FloorClient&) = delete;
+	FloorClient& operator=(const FloorClient&) = delete;
+
+	// False when the sink could not be set up.
+	bool ready() const { return mSink >= 0; }
+
+	// The text frames that each poll writes, in this order.
+	void setFrames(const std::vector<std::string>& inTexts);
+
+	// One poll on the calling thread; false when the request failed or the answer was not a 200.
+	bool poll();
+
+	std::size_t answerBytes() const { return mAnswerBytes; }
+
+private:
+	bool request();
+	void drain(int inListener);
+
+	std::string mHost;
+	unsigned short mPort = 0;
+	std::string mRequest;
+	std::vector<std::string> mTexts;
+	std::string mFrames;
+	std::uint32_t mRandom = 2463534242u;
+	std::vector<char> mAnswer;
+	std::size_t mAnswerBytes = 0;
+	int mSink = -1;
+	std::atomic<bool> mStopping{false};
+	std::thread mDrainer;
+};
