@@ -45,6 +45,13 @@ const std::string kPasswordNotSetMark = "VLC_PASSWORD_NOT_SET";
 // the status resource is "404 Not found" with such a page.
 const std::string kVlcErrorPageMark = "<a href=\"http://www.videolan.org\">VideoLAN</a>";
 
+// A step for VLC's relative commands: a literal sign makes VLC move from where it is (its
+// query decoder keeps the plus sign as it is).
+std::string signedStep(int inStep)
+{
+	return inStep < 0 ? "-" + std::to_string(-static_cast<long long>(inStep)) : "+" + std::to_string(inStep);
+}
+
 // "reason" names the failure for programs, while "message" and "logMessage" word it
 // for people.
 json errorReport(const std::string& inMessage, const std::string& inLogMessage, const char* inReason)
@@ -361,6 +368,11 @@ bool VlcConnectionManager::sendVolume(int inVolume, json& outResult) const
 	return sendGetRequest("/requests/status.json?command=volume&val=" + std::to_string(volume), outResult);
 }
 
+bool VlcConnectionManager::sendVolumeStep(int inStep, json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=volume&val=" + signedStep(inStep), outResult);
+}
+
 bool VlcConnectionManager::sendStop(json& outResult) const
 {
 	return sendGetRequest("/requests/status.json?command=pl_stop", outResult);
@@ -368,10 +380,7 @@ bool VlcConnectionManager::sendStop(json& outResult) const
 
 bool VlcConnectionManager::sendSeek(int inSeconds, json& outResult) const
 {
-	// Written like the volume steps: a literal sign makes VLC move from where it is.
-	const std::string step = inSeconds < 0 ? "-" + std::to_string(-static_cast<long long>(inSeconds))
-	                                       : "+" + std::to_string(inSeconds);
-	return sendGetRequest("/requests/status.json?command=seek&val=" + step, outResult);
+	return sendGetRequest("/requests/status.json?command=seek&val=" + signedStep(inSeconds), outResult);
 }
 
 bool VlcConnectionManager::sendLoop(json& outResult) const

@@ -61,6 +61,8 @@ public:
 	bool sendVolumeDown(nlohmann::json& outResult) const;
 	// Sets the volume to an absolute value in VLC's units (256 is 100 %).
 	bool sendVolume(int inVolume, nlohmann::json& outResult) const;
+	// Changes the volume by a step in VLC's units: up when positive, else down.
+	bool sendVolumeStep(int inStep, nlohmann::json& outResult) const;
 
 	bool sendStop(nlohmann::json& outResult) const;
 	// Moves the playing position by a number of seconds: forwards when positive, else backwards.

@@ -93,6 +93,10 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		// A sign would make VLC take the value as a step down.
 		{"/requests/status.json?command=volume&val=0",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendVolume(-20, r); }},
+		{"/requests/status.json?command=volume&val=+13",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendVolumeStep(13, r); }},
+		{"/requests/status.json?command=volume&val=-38",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendVolumeStep(-38, r); }},
 		{"/any/target?x=a%20b", [](const VlcConnectionManager& c, json& r) { return c.sendGetRequest("/any/target?x=a%20b", r); }},
 		{"/requests/status.json?command=pl_stop", &VlcConnectionManager::sendStop},
 		{"/requests/status.json?command=pl_loop", &VlcConnectionManager::sendLoop},
