@@ -5,6 +5,7 @@
 
 #include "plugin/CallBackTimer.h"
 #include "plugin/ConnectionDiagnosis.h"
+#include "plugin/DialController.h"
 #include "plugin/OfflineImages.h"
 #include "plugin/VlcAddress.h"
 #include "plugin/VlcRequestWorker.h"
@@ -89,12 +90,20 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
 		    if (inLabel == kRefreshLabel)
 			    mRefreshQueued.store(false);
+		    mDials->forgetDropped(inLabel);
 		    logMessage(inLabel + " dropped: " + dropReason(inReason));
 	    });
+	mDials = std::make_unique<DialController>(DialController::Hooks{
+	    [this](const std::string& inLabel, std::function<void()> inJob) {
+		    return mRequestWorker->post(inLabel, std::move(inJob));
+	    },
+	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); },
+	    [this]() { return GetConnectionManager(); }});
 	if (inPollInterval)
 	{
 		mTimer = new CallBackTimer();
 		mTimer->start(*inPollInterval, [this]() { UpdateTimer(); });
+		mDials->startStripClock();
 	}
 	mVlcConnectionManager.store(new VlcConnectionManager(), std::memory_order_release);
 }
@@ -107,8 +116,9 @@ VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 		delete mTimer;
 		mTimer = nullptr;
 	}
-	// Lets the request in progress end; it still uses the VLC client.
+	// Lets the request in progress end; it still uses the VLC client and the dials.
 	mRequestWorker->stop();
+	mDials.reset();
 	delete mVlcConnectionManager.exchange(nullptr, std::memory_order_acq_rel);
 }
 
@@ -158,6 +168,7 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	// A key that appears while VLC is away shows it from the start.
 	if (connection != nullptr)
 		mLook.keyAppeared(*connection, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
+	mDials->appear(inAction, inContext);
 }
 
 void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, const std::string& inContext,
@@ -171,6 +182,7 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
 		mTitleContexts.erase(inContext);
 	mVisibleContexts.erase(inContext);
 	mLook.keyDisappeared(inContext, inAction);
+	mDials->disappear(inContext);
 }
 
 void VlcStreamDeckPlugin::DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& /*inDeviceInfo*/)
@@ -239,6 +251,24 @@ void VlcStreamDeckPlugin::SystemDidWakeUp()
 		mHealth.resume();
 	}
 	requestStatusRefresh();
+}
+
+void VlcStreamDeckPlugin::DialRotateForAction(const std::string& inAction, const std::string& inContext,
+                                              const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
+{
+	mDials->rotate(inAction, inContext, inPayload);
+}
+
+void VlcStreamDeckPlugin::DialDownForAction(const std::string& inAction, const std::string& inContext,
+                                            const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+{
+	mDials->press(inAction, inContext);
+}
+
+void VlcStreamDeckPlugin::TouchTapForAction(const std::string& inAction, const std::string& inContext,
+                                            const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+{
+	mDials->tap(inAction, inContext);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -347,6 +377,7 @@ void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 	ESDConnectionManager* connection = GetConnectionManager();
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
 	mLastStatus = std::move(status);
+	mDials->showStatus(mLastStatus, std::chrono::steady_clock::now());
 	if (connection == nullptr)
 		return;
 	for (const std::string& context : mPlayContexts)

@@ -18,6 +18,7 @@
 #include "plugin/SettingsBurst.h"
 
 class CallBackTimer;
+class DialController;
 class VlcConnectionManager;
 class VlcRequestWorker;
 
@@ -58,6 +59,13 @@ public:
 	// Shows the opened property inspector the last state and diagnosis messages sent, if any.
 	void PropertyInspectorDidAppear(const std::string& inAction, const std::string& inContext,
 	                                const std::string& inDeviceID) override;
+	// The dials of a Stream Deck +: handed to the dial controller.
+	void DialRotateForAction(const std::string& inAction, const std::string& inContext,
+	                         const nlohmann::json& inPayload, const std::string& inDeviceID) override;
+	void DialDownForAction(const std::string& inAction, const std::string& inContext,
+	                       const nlohmann::json& inPayload, const std::string& inDeviceID) override;
+	void TouchTapForAction(const std::string& inAction, const std::string& inContext,
+	                       const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 
 	void keyPressedPlay(const nlohmann::json& inPayload);
 	void keyPressedPause(const nlohmann::json& inPayload);
@@ -106,6 +114,9 @@ private:
 	std::set<std::string> mVisibleContexts;
 	CallBackTimer* mTimer = nullptr;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
+	// The volume and seek dials and their touch strips; shows every status, so it is fed
+	// under mVisibleContextsMutex (and never takes that mutex itself).
+	std::unique_ptr<DialController> mDials;
 	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
 	// Guarded by mVisibleContextsMutex, as are the three below.
 	ConnectionHealth mHealth;

@@ -1,0 +1,86 @@
+#include "plugin/DialActions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "host/ESDLocalizer.h"
+#include "plugin/MuteState.h"
+#include "plugin/TimeText.h"
+
+using nlohmann::json;
+
+int DialActions::stepSetting(const json& inSettings, const char* inName, int inDefault, int inMax)
+{
+	if (!inSettings.is_object())
+		return inDefault;
+	const auto found = inSettings.find(inName);
+	if (found == inSettings.end())
+		return inDefault;
+
+	double step = 0;
+	if (found->is_number())
+	{
+		step = found->get<double>();
+	}
+	else if (found->is_string())
+	{
+		const std::string text = found->get<std::string>();
+		std::size_t used = 0;
+		try
+		{
+			step = std::stod(text, &used);
+		}
+		catch (const std::exception&)
+		{
+			return inDefault;  // not a number at all
+		}
+		if (used != text.size())
+			return inDefault;
+	}
+	if (!std::isfinite(step) || step != std::floor(step) || step < 1 || step > inMax)
+		return inDefault;
+	return static_cast<int>(step);
+}
+
+DialActions::VolumeChange DialActions::volumeChange(int inPercent, int inLastVolume)
+{
+	const long long step = std::llround(static_cast<double>(inPercent) * MuteState::kFullVolume / 100);
+	const long long target = static_cast<long long>(inLastVolume) + step;
+	if (target > kMaxVolume)
+		return {true, kMaxVolume};
+	if (target < 0)
+		return {true, 0};
+	return {false, static_cast<int>(step)};
+}
+
+json DialActions::volumeStrip(int inVlcVolume)
+{
+	const int volume = inVlcVolume < 0 ? 0 : inVlcVolume;
+	const int filled = static_cast<int>(std::lround(100.0 * std::min(volume, kMaxVolume) / kMaxVolume));
+	return {{"title", ESDLocalizer::GetLocalizedString("Volume")},
+	        {"value", std::to_string(MuteState::percent(volume)) + " %"},
+	        {"indicator", {{"value", filled}}}};
+}
+
+json DialActions::seekStrip(double inTime, double inLength)
+{
+	int filled = 0;
+	if (inLength > 0 && std::isfinite(inTime) && inTime > 0)
+		filled = static_cast<int>(std::floor(100.0 * std::min(inTime, inLength) / inLength));
+	return {{"title", ESDLocalizer::GetLocalizedString("Position")},
+	        {"value", TimeText::format(inTime) + " / " + TimeText::forMode(TimeMode::Total, inTime, inLength)},
+	        {"indicator", {{"value", filled}}}};
+}
+
+json DialActions::changedItems(const json& inShown, const json& inNext)
+{
+	json changed = json::object();
+	for (const auto& [key, value] : inNext.items())
+	{
+		const auto shown = inShown.find(key);
+		if (shown == inShown.end() || *shown != value)
+			changed[key] = value;
+	}
+	return changed;
+}
