@@ -17,7 +17,14 @@ const LANGUAGES = ['en', 'de', 'fr', 'es', 'ja', 'zh_CN'];
 const ACTIONS = [
 	'com.brisko.vlc.play', 'com.brisko.vlc.pause', 'com.brisko.vlc.playpause', 'com.brisko.vlc.next',
 	'com.brisko.vlc.prev', 'com.brisko.vlc.volumeup', 'com.brisko.vlc.volumedown', 'com.brisko.vlc.title',
+	'com.brisko.vlc.volumedial', 'com.brisko.vlc.seekdial',
 ];
+// The actions of a dial and its touch strip (Stream Deck +), with what each of the
+// dial's triggers does.
+const DIALS = {
+	'com.brisko.vlc.volumedial': ['Push', 'Rotate', 'Touch'],
+	'com.brisko.vlc.seekdial': ['Push', 'Rotate'],
+};
 
 function action(manifest, uuid) {
 	const found = manifest.Actions.find((candidate) => candidate.UUID === uuid);
@@ -51,7 +58,7 @@ test.describe('the official validator', () => {
 test.describe('the manifest', () => {
 	const { base } = manifests(folder);
 
-	test('declares the plugin and its eight actions', () => {
+	test('declares the plugin and its actions', () => {
 		assert.equal(base.UUID, 'com.brisko.vlc');
 		assert.deepEqual(base.Actions.map((entry) => entry.UUID).sort(), [...ACTIONS].sort());
 		assert.equal(base.CodePath, 'streamdeck-vlc');
@@ -72,6 +79,18 @@ test.describe('the manifest', () => {
 
 	test('leaves the title key\'s title to the plugin', () => {
 		assert.equal(action(base, 'com.brisko.vlc.title').UserTitleEnabled, false);
+	});
+
+	test('puts the dial actions on dials only, with a strip layout that has a value and a bar', () => {
+		for (const [uuid, triggers] of Object.entries(DIALS)) {
+			const dial = action(base, uuid);
+			assert.deepEqual(dial.Controllers, ['Encoder'], uuid);
+			assert.equal(dial.Encoder.layout, '$B1', uuid);
+			assert.deepEqual(Object.keys(dial.Encoder.TriggerDescription).sort(), triggers, uuid);
+		}
+		for (const entry of base.Actions.filter((candidate) => !(candidate.UUID in DIALS))) {
+			assert.deepEqual(entry.Controllers, ['Keypad'], entry.UUID);
+		}
 	});
 
 	test('shows the two states of a key with different images', () => {
@@ -190,6 +209,11 @@ test.describe('language files', () => {
 				assert.ok(entry && typeof entry.Name === 'string' && entry.Name !== '', `${uuid} Name`);
 				assert.ok(typeof entry.Tooltip === 'string' && entry.Tooltip !== '', `${uuid} Tooltip`);
 				assert.equal((entry.States || []).length, (english[uuid].States || []).length, `${uuid} States`);
+			}
+			for (const [uuid, triggers] of Object.entries(DIALS)) {
+				const descriptions = translated[uuid].Encoder.TriggerDescription;
+				assert.deepEqual(Object.keys(descriptions).sort(), triggers, `${uuid} TriggerDescription`);
+				for (const text of Object.values(descriptions)) assert.ok(typeof text === 'string' && text !== '', uuid);
 			}
 			const localization = translated.Localization;
 			assert.ok(localization && typeof localization === 'object', 'no Localization object');
