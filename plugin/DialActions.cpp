@@ -65,9 +65,10 @@ json DialActions::volumeStrip(int inVlcVolume)
 
 json DialActions::seekStrip(double inTime, double inLength)
 {
+	// The bar follows the whole seconds the text shows, so that both move together.
 	int filled = 0;
 	if (inLength > 0 && std::isfinite(inTime) && inTime > 0)
-		filled = static_cast<int>(std::floor(100.0 * std::min(inTime, inLength) / inLength));
+		filled = static_cast<int>(std::floor(100.0 * std::min(std::floor(inTime), inLength) / inLength));
 	return {{"title", ESDLocalizer::GetLocalizedString("Position")},
 	        {"value", TimeText::format(inTime) + " / " + TimeText::forMode(TimeMode::Total, inTime, inLength)},
 	        {"indicator", {{"value", filled}}}};

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ConnectedManager.h"
+#include "DeckScript.h"
+#include "FakeVlcServer.h"
+#include "PluginFrames.h"
+#include "plugin/VlcStreamDeckPlugin.h"
+
+using nlohmann::json;
+using namespace PluginFrames;
+using namespace std::chrono_literals;
+
+namespace
+{
+const char* const kDevice = "DEVICE-1";
+
+// The dials of a plugin object on a connection manager that talks to a StreamDeckHost, with
+// a FakeVlcServer in VLC's place that has a password: each change of the settings asks VLC
+// for its status, and the deck script waits for the plugin's requests.
+class PluginDials
+{
+public:
+	explicit PluginDials(std::optional<int> inPollInterval = std::nullopt)
+	    : plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval)), connected(plugin.get()), deck(connected.host)
+	{
+		deck.followRequests([this]() { plugin->waitForVlcRequests(); });
+	}
+
+	~PluginDials()
+	{
+		connected.disconnect();
+		plugin.reset();
+	}
+
+	// VLC's status with the given fields replaced.
+	static json status(const json& inChanges)
+	{
+		json document = FakeVlcServer::sampleStatus();
+		document.merge_patch(inChanges);
+		return document;
+	}
+
+	// The plugin learns VLC's status, as after a poll.
+	void learn(const json& inStatus)
+	{
+		vlc.setStatusDocument(inStatus);
+		deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+	}
+
+	void send(const char* inEvent, const std::string& inAction, const std::string& inContext,
+	          const json& inExtra = json::object(), const json& inSettings = json::object())
+	{
+		connected.host.sendText(keyEvent(inEvent, inAction, inContext, kDevice, dialPayload(inExtra, inSettings)));
+	}
+
+	std::vector<std::string> vlcTargetsSince(std::size_t inMark) const
+	{
+		std::vector<std::string> targets;
+		const std::vector<std::string> requests = vlc.requests();
+		for (std::size_t i = inMark; i < requests.size(); ++i)
+		{
+			const std::size_t begin = requests[i].find(' ') + 1;
+			targets.push_back(requests[i].substr(begin, requests[i].find(' ', begin) - begin));
+		}
+		return targets;
+	}
+
+	FakeVlcServer vlc;
+	std::unique_ptr<VlcStreamDeckPlugin> plugin;
+	ConnectedManager connected;
+	DeckScript deck;
+};
+
+std::string volumeTo(const std::string& inValue)
+{
+	return "/requests/status.json?command=volume&val=" + inValue;
+}
+
+std::string seekBy(const std::string& inValue)
+{
+	return "/requests/status.json?command=seek&val=" + inValue;
+}
+
+const std::string kPauseTarget = "/requests/status.json?command=pl_pause";
+}
+
+TEST(VlcStreamDeckPluginDials, EachDialEventSendsItsRequest)
+{
+	struct Case
+	{
+		const char* what;
+		int volume;  // what VLC reports before the event
+		const char* event;
+		const char* action;
+		json extra;
+		json settings;
+		std::vector<std::string> targets;
+	};
+	const Case cases[] = {
+		{"a tick up: 5 %", 256, "dialRotate", kVolumeDial, {{"ticks", 1}, {"pressed", false}}, {}, {volumeTo("+13")}},
+		{"held while turned: the same", 256, "dialRotate", kVolumeDial, {{"ticks", 1}, {"pressed", true}}, {}, {volumeTo("+13")}},
+		{"two ticks down of 10 %", 256, "dialRotate", kVolumeDial, {{"ticks", -2}}, {{"step", "10"}}, {volumeTo("-51")}},
+		{"a step setting that is no step: 5 %", 256, "dialRotate", kVolumeDial, {{"ticks", 1}}, {{"step", "0"}}, {volumeTo("+13")}},
+		{"past 200 %: 200 %", 500, "dialRotate", kVolumeDial, {{"ticks", 1}}, {}, {volumeTo("512")}},
+		{"a burst far past 200 %: 200 %", 0, "dialRotate", kVolumeDial, {{"ticks", 40}}, {{"step", 100}}, {volumeTo("512")}},
+		{"below 0: 0", 10, "dialRotate", kVolumeDial, {{"ticks", -1}}, {}, {volumeTo("0")}},
+		{"no ticks: nothing", 256, "dialRotate", kVolumeDial, {{"ticks", 0}}, {}, {}},
+		{"ticks that are no number: nothing", 256, "dialRotate", kVolumeDial, {{"ticks", "1"}}, {}, {}},
+		{"a press mutes", 320, "dialDown", kVolumeDial, {}, {}, {volumeTo("0")}},
+		{"a tap on the strip mutes", 320, "touchTap", kVolumeDial, {{"tapPos", {40, 50}}, {"hold", false}}, {}, {volumeTo("0")}},
+		{"a long touch mutes too", 320, "touchTap", kVolumeDial, {{"tapPos", {40, 50}}, {"hold", true}}, {}, {volumeTo("0")}},
+		{"a release does nothing", 320, "dialUp", kVolumeDial, {}, {}, {}},
+		{"a tick forwards: 5 s", 256, "dialRotate", kSeekDial, {{"ticks", 1}, {"pressed", false}}, {}, {seekBy("+5")}},
+		{"three ticks back of 10 s", 256, "dialRotate", kSeekDial, {{"ticks", -3}}, {{"seconds", 10}}, {seekBy("-30")}},
+		{"held while turned, seconds as text", 256, "dialRotate", kSeekDial, {{"ticks", 2}, {"pressed", true}},
+		 {{"seconds", "15"}}, {seekBy("+30")}},
+		{"a press plays or pauses", 256, "dialDown", kSeekDial, {}, {}, {kPauseTarget}},
+		{"a tap on the seek strip does nothing", 256, "touchTap", kSeekDial, {{"tapPos", {1, 2}}, {"hold", false}}, {}, {}},
+		{"a dial event of a key action does nothing", 256, "dialRotate", kVolumeUp, {{"ticks", 1}}, {}, {}},
+	};
+	for (const Case& c : cases)
+	{
+		PluginDials dials;
+		ASSERT_TRUE(dials.connected.registered());
+		dials.deck.appear(c.action, "dial");
+		dials.learn(PluginDials::status({{"volume", c.volume}}));
+		ASSERT_TRUE(dials.deck.settle()) << c.what;
+
+		const std::size_t requests = dials.vlc.requestCount();
+		dials.send(c.event, c.action, "dial", c.extra, c.settings);
+		ASSERT_TRUE(dials.deck.settle()) << c.what;
+		EXPECT_EQ(dials.vlcTargetsSince(requests), c.targets) << c.what;
+	}
+}
+
+TEST(VlcStreamDeckPluginDials, APressOrATapUnmutesToTheVolumeBeforeTheMute)
+{
+	const char* const unmuteBy[] = {"dialDown", "touchTap"};
+	for (const char* event : unmuteBy)
+	{
+		PluginDials dials;
+		dials.deck.appear(kVolumeDial, "dial");
+		dials.learn(PluginDials::status({{"volume", 320}}));
+		ASSERT_TRUE(dials.deck.settle());
+
+		const std::size_t requests = dials.vlc.requestCount();
+		dials.vlc.setStatusDocument(PluginDials::status({{"volume", 0}}));
+		dials.send("dialDown", kVolumeDial, "dial");
+		ASSERT_TRUE(dials.deck.settle());
+		dials.send(event, kVolumeDial, "dial");
+		ASSERT_TRUE(dials.deck.settle());
+		EXPECT_EQ(dials.vlcTargetsSince(requests), (std::vector<std::string>{volumeTo("0"), volumeTo("320")})) << event;
+	}
+}
+
+// VLC's volume may have been raised elsewhere since the plugin last heard of it: the step
+// from the old volume would carry VLC past 200 %, and the plugin brings it back.
+TEST(VlcStreamDeckPluginDials, AStepThatCarriesVlcPastTheTopIsBroughtBack)
+{
+	PluginDials dials;
+	dials.deck.appear(kVolumeDial, "dial");
+	dials.learn(PluginDials::status({{"volume", 256}}));
+	ASSERT_TRUE(dials.deck.settle());
+
+	const std::size_t requests = dials.vlc.requestCount();
+	dials.vlc.setStatusDocument(PluginDials::status({{"volume", 520}}));
+	dials.send("dialRotate", kVolumeDial, "dial", {{"ticks", 1}});
+	ASSERT_TRUE(dials.deck.settle());
+	EXPECT_EQ(dials.vlcTargetsSince(requests), (std::vector<std::string>{volumeTo("+13"), volumeTo("512")}));
+}
+
+// While VLC holds the first request of a turn, the ticks that follow are summed, and go as
+// one request once the first has ended.
+TEST(VlcStreamDeckPluginDials, TicksThatComeWhileARequestIsUnderWayGoAsOneRequest)
+{
+	struct Case
+	{
+		const char* action;
+		json settings;
+		std::vector<std::string> targets;
+	};
+	const Case cases[] = {
+		{kVolumeDial, json::object(), {volumeTo("+13"), volumeTo("+64")}},
+		{kSeekDial, {{"seconds", 10}}, {seekBy("+10"), seekBy("+50")}},
+	};
+	for (const Case& c : cases)
+	{
+		PluginDials dials;
+		dials.deck.appear(c.action, "dial");
+		dials.learn(PluginDials::status({{"volume", 100}}));
+		ASSERT_TRUE(dials.deck.settle());
+
+		const std::size_t requests = dials.vlc.requestCount();
+		dials.vlc.setNextModes({FakeVlcServer::Mode::NeverAnswer});
+		dials.send("dialRotate", c.action, "dial", {{"ticks", 1}}, c.settings);
+		ASSERT_TRUE(dials.vlc.waitForRequests(requests + 1));
+		std::vector<std::string> burst;
+		for (int ticks : {2, -1, 3, 1})
+			burst.push_back(keyEvent("dialRotate", c.action, "dial", kDevice, dialPayload({{"ticks", ticks}}, c.settings)));
+		dials.connected.host.sendTextsTogether(burst);
+		// The first request runs into the client's time limit, then the sum follows.
+		ASSERT_TRUE(dials.deck.settle(15s));
+		EXPECT_EQ(dials.vlcTargetsSince(requests), c.targets) << c.action;
+	}
+}
+
+// The strips show what VLC reported, and only the items that changed go out again.
+TEST(VlcStreamDeckPluginDials, TheStripsShowTheStatusAndOnlyItsChanges)
+{
+	PluginDials dials;
+	dials.deck.appear(kVolumeDial, "vol");
+	dials.deck.appear(kSeekDial, "seek");
+	dials.deck.appear(kNext, "key");
+	ASSERT_TRUE(dials.deck.settle());
+
+	struct Step
+	{
+		const char* what;
+		json status;
+		std::vector<std::string> feedback;
+	};
+	const Step steps[] = {
+		{"the first status",
+		 PluginDials::status({{"volume", 256}, {"time", 7}, {"length", 20}, {"state", "paused"}}),
+		 {setFeedback("seek", {{"indicator", {{"value", 35}}}, {"title", "Position"}, {"value", "0:07 / 0:20"}}),
+		  setFeedback("vol", {{"indicator", {{"value", 50}}}, {"title", "Volume"}, {"value", "100 %"}})}},
+		{"the same again: nothing", PluginDials::status({{"volume", 256}, {"time", 7}, {"length", 20}, {"state", "paused"}}),
+		 {}},
+		{"another volume", PluginDials::status({{"volume", 300}, {"time", 7}, {"length", 20}, {"state", "paused"}}),
+		 {setFeedback("vol", {{"indicator", {{"value", 59}}}, {"value", "117 %"}})}},
+		{"a later time", PluginDials::status({{"volume", 300}, {"time", 8}, {"length", 20}, {"state", "paused"}}),
+		 {setFeedback("seek", {{"indicator", {{"value", 40}}}, {"value", "0:08 / 0:20"}})}},
+		{"nothing loaded", PluginDials::status({{"volume", 300}, {"time", 0}, {"length", -1}, {"state", "stopped"}}),
+		 {setFeedback("seek", {{"indicator", {{"value", 0}}}, {"value", "0:00 / --:--"}})}},
+	};
+	for (const Step& step : steps)
+	{
+		const std::size_t from = dials.deck.mark();
+		dials.learn(step.status);
+		std::vector<std::string> expected{logLine("received global settings")};
+		expected.insert(expected.end(), step.feedback.begin(), step.feedback.end());
+		for (const char* context : {"key", "seek", "vol"})
+			expected.push_back(stateMessage(context, kConnected));
+		EXPECT_EQ(dials.deck.framesSince(from), expected) << step.what;
+	}
+}
+
+TEST(VlcStreamDeckPluginDials, ADialThatAppearsGetsItsLayoutAndTheWholeStripAgain)
+{
+	PluginDials dials;
+	std::size_t from = dials.deck.mark();
+	dials.deck.appear(kVolumeDial, "vol");
+	EXPECT_EQ(dials.deck.framesSince(from),
+	          (std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.volumedial"),
+	                                    getGlobalSettings("plugin-uuid", kDevice), setFeedbackLayout("vol", "$B1")}))
+	    << "no status yet: the layout alone";
+
+	dials.learn(PluginDials::status({{"volume", 128}}));
+	ASSERT_TRUE(dials.deck.settle());
+	dials.deck.disappear(kVolumeDial, "vol");
+	from = dials.deck.mark();
+	dials.learn(PluginDials::status({{"volume", 64}}));
+	EXPECT_EQ(dials.deck.framesSince(from), std::vector<std::string>{logLine("received global settings")})
+	    << "a dial gone shows nothing";
+
+	from = dials.deck.mark();
+	dials.deck.appear(kVolumeDial, "vol");
+	EXPECT_EQ(dials.deck.framesSince(from),
+	          (std::vector<std::string>{
+	              logLine("will appear for action: com.brisko.vlc.volumedial"), setFeedbackLayout("vol", "$B1"),
+	              setFeedback("vol", {{"indicator", {{"value", 13}}}, {"title", "Volume"}, {"value", "25 %"}})}));
+}
+
+// Between two polls the seek strip counts on by itself while VLC plays; paused, it stays.
+TEST(VlcStreamDeckPluginDials, TheSeekStripMovesEverySecondWhileVlcPlays)
+{
+	PluginDials dials(3000);  // polls every 3 s, each poll setting the strip back to 0:07
+	dials.deck.appear(kSeekDial, "seek");
+	const std::size_t from = dials.deck.mark();
+	dials.learn(PluginDials::status({{"time", 7}, {"length", 20}, {"state", "playing"}}));
+	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", {{"indicator", {{"value", 40}}}, {"value", "0:08 / 0:20"}}), from));
+	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", {{"indicator", {{"value", 45}}}, {"value", "0:09 / 0:20"}}), from));
+
+	dials.learn(PluginDials::status({{"time", 12}, {"length", 20}, {"state", "paused"}}));
+	ASSERT_TRUE(dials.deck.settle());
+	const std::size_t paused = dials.deck.mark();
+	std::this_thread::sleep_for(2500ms);
+	for (const std::string& frame : dials.deck.framesSince(paused))
+		EXPECT_EQ(frame.find("setFeedback"), std::string::npos) << frame;
+}
+
+// A turn whose request the worker drops leaves the dial free: the next turn reaches VLC.
+TEST(VlcStreamDeckPluginDials, ADroppedTurnDoesNotHoldUpTheDial)
+{
+	struct Case
+	{
+		const char* what;
+		int pressesBefore;  // key presses that VLC holds ahead of the turn
+	};
+	const Case cases[] = {
+		{"refused, the queue being full", 5},
+		{"dropped, having waited too long", 1},
+	};
+	for (const Case& c : cases)
+	{
+		PluginDials dials;
+		dials.deck.appear(kSeekDial, "dial");
+		dials.learn(PluginDials::status({}));
+		ASSERT_TRUE(dials.deck.settle()) << c.what;
+
+		dials.vlc.setMode(FakeVlcServer::Mode::NeverAnswer);
+		for (int i = 0; i < c.pressesBefore; ++i)
+			dials.deck.press(kNext, "dial");
+		dials.send("dialRotate", kSeekDial, "dial", {{"ticks", 1}});
+		const std::size_t from = dials.deck.mark();
+		ASSERT_TRUE(dials.deck.waitFor(
+		    [](const std::string& frame) { return loggedText(frame).rfind("dial turn on dial dropped: ", 0) == 0; }, from))
+		    << c.what;
+		ASSERT_TRUE(dials.deck.settle(15s)) << c.what;
+
+		dials.vlc.setMode(FakeVlcServer::Mode::Status);
+		const std::size_t requests = dials.vlc.requestCount();
+		dials.send("dialRotate", kSeekDial, "dial", {{"ticks", -1}});
+		ASSERT_TRUE(dials.deck.settle()) << c.what;
+		EXPECT_EQ(dials.vlcTargetsSince(requests), std::vector<std::string>{seekBy("-5")}) << c.what;
+	}
+}
