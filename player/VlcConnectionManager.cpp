@@ -383,6 +383,13 @@ bool VlcConnectionManager::sendSeek(int inSeconds, json& outResult) const
 	return sendGetRequest("/requests/status.json?command=seek&val=" + signedStep(inSeconds), outResult);
 }
 
+bool VlcConnectionManager::sendSeekTo(int inSeconds, json& outResult) const
+{
+	// Without a sign VLC takes the value as a time; a minus sign would make it a step back.
+	return sendGetRequest("/requests/status.json?command=seek&val=" + std::to_string(std::max(inSeconds, 0)),
+	                      outResult);
+}
+
 bool VlcConnectionManager::sendLoop(json& outResult) const
 {
 	return sendGetRequest("/requests/status.json?command=pl_loop", outResult);

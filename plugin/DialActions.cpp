@@ -10,6 +10,15 @@
 
 using nlohmann::json;
 
+namespace
+{
+// The seek strip's text sizes, in pixels: the value's place is 108 pixels wide, room for
+// "9:59 / 9:59" at the larger size but not for "59:59 / 59:59".
+const std::size_t kShortTimeText = 11;
+const int kTimeFontSize = 16;
+const int kLongTimeFontSize = 11;
+}
+
 int DialActions::stepSetting(const json& inSettings, const char* inName, int inDefault, int inMax)
 {
 	if (!inSettings.is_object())
@@ -54,6 +63,13 @@ DialActions::VolumeChange DialActions::volumeChange(int inPercent, int inLastVol
 	return {false, static_cast<int>(step)};
 }
 
+DialActions::Change DialActions::seekChange(int inSeconds, double inTime)
+{
+	if (std::isfinite(inTime) && inTime + inSeconds < 0)
+		return {true, 0};
+	return {false, inSeconds};
+}
+
 json DialActions::volumeStrip(int inVlcVolume)
 {
 	const int volume = inVlcVolume < 0 ? 0 : inVlcVolume;
@@ -69,8 +85,12 @@ json DialActions::seekStrip(double inTime, double inLength)
 	int filled = 0;
 	if (inLength > 0 && std::isfinite(inTime) && inTime > 0)
 		filled = static_cast<int>(std::floor(100.0 * std::min(std::floor(inTime), inLength) / inLength));
+	// "m:ss / m:ss" fits the value's place at a smaller size than the layout's own; times
+	// of an hour or more need smaller digits still.
+	const std::string text = TimeText::format(inTime) + " / " + TimeText::forMode(TimeMode::Total, inTime, inLength);
+	const int fontSize = text.size() <= kShortTimeText ? kTimeFontSize : kLongTimeFontSize;
 	return {{"title", ESDLocalizer::GetLocalizedString("Position")},
-	        {"value", TimeText::format(inTime) + " / " + TimeText::forMode(TimeMode::Total, inTime, inLength)},
+	        {"value", {{"value", text}, {"font", {{"size", fontSize}}}}},
 	        {"indicator", {{"value", filled}}}};
 }
 

@@ -21,12 +21,14 @@ public:
 	// The built-in strip layout of both dials: title, icon, value and a bar.
 	static constexpr const char* kStripLayout = "$B1";
 
-	// A request for VLC's volume: a step from where it is, or a volume to set.
-	struct VolumeChange
+	// A request for VLC's volume or playing position: a step from where it is, or a value
+	// to set.
+	struct Change
 	{
 		bool absolute;
-		int value;  // in VLC's units, 256 being 100 %
+		int value;  // volume in VLC's units (256 being 100 %), position in seconds
 	};
+	using VolumeChange = Change;
 
 	// A step setting: a whole number from 1 to inMax, given as a number or as text (settings
 	// pages send text); anything else gives inDefault.
@@ -34,6 +36,10 @@ public:
 	// The request for turns worth inPercent per cent, from the volume VLC last reported: a
 	// step, or the ceiling (0 at the bottom) when the step would go past it.
 	static VolumeChange volumeChange(int inPercent, int inLastVolume);
+	// The request for turns worth inSeconds, from the time shown now: a step, or the start
+	// when the step would go before it (VLC would take a time below 0 and keep it while
+	// paused).
+	static Change seekChange(int inSeconds, double inTime);
 
 	// The strips' items, for setFeedback: a title in the application's language, the value
 	// and the bar. The volume bar spans VLC's whole scale, 0 to 200 %; the seek bar the

@@ -155,8 +155,14 @@ void DialController::sendTurn(bool inSeek, int inAmount)
 		return;
 	if (inSeek)
 	{
-		mHooks.request("seek dial", [inAmount](const VlcConnectionManager& vlc, json& response) {
-			return vlc.sendSeek(inAmount, response);
+		double time = 0;
+		{
+			std::lock_guard<std::mutex> lock(mMutex);
+			time = mClock.timeAt(Clock::now());
+		}
+		const DialActions::Change change = DialActions::seekChange(inAmount, time);
+		mHooks.request("seek dial", [change](const VlcConnectionManager& vlc, json& response) {
+			return change.absolute ? vlc.sendSeekTo(change.value, response) : vlc.sendSeek(change.value, response);
 		});
 		return;
 	}

@@ -383,15 +383,18 @@ protected:
 		return waitForStatus(mClient, inWanted, 10s);
 	}
 
-	// True once the strip of inContext has shown inValue from frame inFrom on.
+	// True once the strip of inContext has shown inValue from frame inFrom on. The value
+	// comes as text, or as an object with the text and how to show it.
 	bool stripShows(const std::string& inContext, const std::string& inValue, std::size_t inFrom)
 	{
 		return mDeck
 		    .waitFor(
 		        [&](const std::string& frame) {
 			        const json message = json::parse(frame);
-			        return message.value("event", "") == "setFeedback" && message.value("context", "") == inContext &&
-			               message["payload"].value("value", "") == inValue;
+			        if (message.value("event", "") != "setFeedback" || message.value("context", "") != inContext)
+				        return false;
+			        const json value = message["payload"].value("value", json());
+			        return value == inValue || (value.is_object() && value.value("value", json()) == inValue);
 		        },
 		        inFrom, kPollWait)
 		    .has_value();

@@ -10,6 +10,15 @@
 
 using nlohmann::json;
 
+namespace
+{
+// The seek strip's value: the time text at a font size.
+json timeText(const char* inText, int inSize)
+{
+	return {{"value", inText}, {"font", {{"size", inSize}}}};
+}
+}
+
 TEST(DialActions, AStepSettingIsAWholeNumberInItsRangeOrTheDefault)
 {
 	struct Case { const char* what; json settings; int expected; };
@@ -59,6 +68,25 @@ TEST(DialActions, AVolumeTurnIsARelativeStepUnlessItWouldLeaveVlcsScale)
 	}
 }
 
+TEST(DialActions, ASeekTurnIsARelativeStepUnlessItWouldGoBeforeTheStart)
+{
+	struct Case { const char* what; int seconds; double time; bool absolute; int value; };
+	const Case cases[] = {
+		{"forwards", 5, 12, false, 5},
+		{"back", -5, 12, false, -5},
+		{"back to the start exactly", -12, 12, false, -12},
+		{"back past the start: the start", -5, 3.5, true, 0},
+		{"forwards past the end: VLC moves on", 60, 12, false, 60},
+		{"no time known", -5, std::numeric_limits<double>::quiet_NaN(), false, -5},
+	};
+	for (const Case& c : cases)
+	{
+		const DialActions::Change change = DialActions::seekChange(c.seconds, c.time);
+		EXPECT_EQ(change.absolute, c.absolute) << c.what;
+		EXPECT_EQ(change.value, c.value) << c.what;
+	}
+}
+
 TEST(DialActions, TheStripsShowTheTitleTheValueAndTheBar)
 {
 	struct Case { const char* what; json strip; json expected; };
@@ -72,19 +100,19 @@ TEST(DialActions, TheStripsShowTheTitleTheValueAndTheBar)
 		 {{"indicator", {{"value", 100}}}, {"title", "Volume"}, {"value", "273 %"}}},
 		{"volume below 0", DialActions::volumeStrip(-4), {{"indicator", {{"value", 0}}}, {"title", "Volume"}, {"value", "0 %"}}},
 		{"a quarter through", DialActions::seekStrip(61.7, 245),
-		 {{"indicator", {{"value", 24}}}, {"title", "Position"}, {"value", "1:01 / 4:05"}}},
+		 {{"indicator", {{"value", 24}}}, {"title", "Position"}, {"value", timeText("1:01 / 4:05", 16)}}},
 		{"the bar counts the whole seconds shown", DialActions::seekStrip(8.9, 20),
-		 {{"indicator", {{"value", 40}}}, {"title", "Position"}, {"value", "0:08 / 0:20"}}},
+		 {{"indicator", {{"value", 40}}}, {"title", "Position"}, {"value", timeText("0:08 / 0:20", 16)}}},
 		{"at the end", DialActions::seekStrip(245, 245),
-		 {{"indicator", {{"value", 100}}}, {"title", "Position"}, {"value", "4:05 / 4:05"}}},
+		 {{"indicator", {{"value", 100}}}, {"title", "Position"}, {"value", timeText("4:05 / 4:05", 16)}}},
 		{"an hour long", DialActions::seekStrip(3725, 7200),
-		 {{"indicator", {{"value", 51}}}, {"title", "Position"}, {"value", "1:02:05 / 2:00:00"}}},
+		 {{"indicator", {{"value", 51}}}, {"title", "Position"}, {"value", timeText("1:02:05 / 2:00:00", 11)}}},
 		{"a live stream has no length", DialActions::seekStrip(75, 0),
-		 {{"indicator", {{"value", 0}}}, {"title", "Position"}, {"value", "1:15 / --:--"}}},
+		 {{"indicator", {{"value", 0}}}, {"title", "Position"}, {"value", timeText("1:15 / --:--", 11)}}},
 		{"nothing loaded", DialActions::seekStrip(0, -1),
-		 {{"indicator", {{"value", 0}}}, {"title", "Position"}, {"value", "0:00 / --:--"}}},
+		 {{"indicator", {{"value", 0}}}, {"title", "Position"}, {"value", timeText("0:00 / --:--", 11)}}},
 		{"a time past the length", DialActions::seekStrip(300, 245),
-		 {{"indicator", {{"value", 100}}}, {"title", "Position"}, {"value", "5:00 / 4:05"}}},
+		 {{"indicator", {{"value", 100}}}, {"title", "Position"}, {"value", timeText("5:00 / 4:05", 16)}}},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(c.strip, c.expected) << c.what;
@@ -100,7 +128,7 @@ TEST(DialActions, OnlyTheItemsThatChangedAreSentAgain)
 		{"another volume: value and bar", shown, DialActions::volumeStrip(269),
 		 {{"indicator", {{"value", 53}}}, {"value", "105 %"}}},
 		{"only the text changed", DialActions::seekStrip(70, 245), DialActions::seekStrip(71, 245),
-		 {{"value", "1:11 / 4:05"}}},
+		 {{"value", timeText("1:11 / 4:05", 16)}}},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(DialActions::changedItems(c.shown, c.next), c.expected) << c.what;

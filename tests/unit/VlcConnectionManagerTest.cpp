@@ -112,6 +112,11 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		 [](const VlcConnectionManager& c, json& r) { return c.sendSeek(0, r); }},
 		{"/requests/status.json?command=seek&val=-2147483648",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendSeek(-2147483647 - 1, r); }},
+		// A time to seek to has no sign; VLC would take a negative one as a step back.
+		{"/requests/status.json?command=seek&val=95",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendSeekTo(95, r); }},
+		{"/requests/status.json?command=seek&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendSeekTo(-4, r); }},
 		{"/requests/status.json?command=rate&val=1.5",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendRate(1.5, r); }},
 		{"/requests/status.json?command=rate&val=1",

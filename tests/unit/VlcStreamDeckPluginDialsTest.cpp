@@ -90,6 +90,12 @@ std::string seekBy(const std::string& inValue)
 	return "/requests/status.json?command=seek&val=" + inValue;
 }
 
+// The seek strip's value: the time text at a font size.
+json timeText(const char* inText, int inSize)
+{
+	return {{"value", inText}, {"font", {{"size", inSize}}}};
+}
+
 const std::string kPauseTarget = "/requests/status.json?command=pl_pause";
 }
 
@@ -120,7 +126,9 @@ TEST(VlcStreamDeckPluginDials, EachDialEventSendsItsRequest)
 		{"a long touch mutes too", 320, "touchTap", kVolumeDial, {{"tapPos", {40, 50}}, {"hold", true}}, {}, {volumeTo("0")}},
 		{"a release does nothing", 320, "dialUp", kVolumeDial, {}, {}, {}},
 		{"a tick forwards: 5 s", 256, "dialRotate", kSeekDial, {{"ticks", 1}, {"pressed", false}}, {}, {seekBy("+5")}},
-		{"three ticks back of 10 s", 256, "dialRotate", kSeekDial, {{"ticks", -3}}, {{"seconds", 10}}, {seekBy("-30")}},
+		{"a tick back", 256, "dialRotate", kSeekDial, {{"ticks", -1}}, {}, {seekBy("-5")}},
+		{"three ticks back of 10 s, from 0:07: the start", 256, "dialRotate", kSeekDial, {{"ticks", -3}},
+		 {{"seconds", 10}}, {seekBy("0")}},
 		{"held while turned, seconds as text", 256, "dialRotate", kSeekDial, {{"ticks", 2}, {"pressed", true}},
 		 {{"seconds", "15"}}, {seekBy("+30")}},
 		{"a press plays or pauses", 256, "dialDown", kSeekDial, {}, {}, {kPauseTarget}},
@@ -231,16 +239,16 @@ TEST(VlcStreamDeckPluginDials, TheStripsShowTheStatusAndOnlyItsChanges)
 	const Step steps[] = {
 		{"the first status",
 		 PluginDials::status({{"volume", 256}, {"time", 7}, {"length", 20}, {"state", "paused"}}),
-		 {setFeedback("seek", {{"indicator", {{"value", 35}}}, {"title", "Position"}, {"value", "0:07 / 0:20"}}),
+		 {setFeedback("seek", {{"indicator", {{"value", 35}}}, {"title", "Position"}, {"value", timeText("0:07 / 0:20", 16)}}),
 		  setFeedback("vol", {{"indicator", {{"value", 50}}}, {"title", "Volume"}, {"value", "100 %"}})}},
 		{"the same again: nothing", PluginDials::status({{"volume", 256}, {"time", 7}, {"length", 20}, {"state", "paused"}}),
 		 {}},
 		{"another volume", PluginDials::status({{"volume", 300}, {"time", 7}, {"length", 20}, {"state", "paused"}}),
 		 {setFeedback("vol", {{"indicator", {{"value", 59}}}, {"value", "117 %"}})}},
 		{"a later time", PluginDials::status({{"volume", 300}, {"time", 8}, {"length", 20}, {"state", "paused"}}),
-		 {setFeedback("seek", {{"indicator", {{"value", 40}}}, {"value", "0:08 / 0:20"}})}},
+		 {setFeedback("seek", {{"indicator", {{"value", 40}}}, {"value", timeText("0:08 / 0:20", 16)}})}},
 		{"nothing loaded", PluginDials::status({{"volume", 300}, {"time", 0}, {"length", -1}, {"state", "stopped"}}),
-		 {setFeedback("seek", {{"indicator", {{"value", 0}}}, {"value", "0:00 / --:--"}})}},
+		 {setFeedback("seek", {{"indicator", {{"value", 0}}}, {"value", timeText("0:00 / --:--", 11)}})}},
 	};
 	for (const Step& step : steps)
 	{
@@ -287,8 +295,8 @@ TEST(VlcStreamDeckPluginDials, TheSeekStripMovesEverySecondWhileVlcPlays)
 	dials.deck.appear(kSeekDial, "seek");
 	const std::size_t from = dials.deck.mark();
 	dials.learn(PluginDials::status({{"time", 7}, {"length", 20}, {"state", "playing"}}));
-	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", {{"indicator", {{"value", 40}}}, {"value", "0:08 / 0:20"}}), from));
-	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", {{"indicator", {{"value", 45}}}, {"value", "0:09 / 0:20"}}), from));
+	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", {{"indicator", {{"value", 40}}}, {"value", timeText("0:08 / 0:20", 16)}}), from));
+	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", {{"indicator", {{"value", 45}}}, {"value", timeText("0:09 / 0:20", 16)}}), from));
 
 	dials.learn(PluginDials::status({{"time", 12}, {"length", 20}, {"state", "paused"}}));
 	ASSERT_TRUE(dials.deck.settle());
@@ -314,7 +322,7 @@ TEST(VlcStreamDeckPluginDials, ADroppedTurnDoesNotHoldUpTheDial)
 	{
 		PluginDials dials;
 		dials.deck.appear(kSeekDial, "dial");
-		dials.learn(PluginDials::status({}));
+		dials.learn(FakeVlcServer::sampleStatus());
 		ASSERT_TRUE(dials.deck.settle()) << c.what;
 
 		dials.vlc.setMode(FakeVlcServer::Mode::NeverAnswer);
