@@ -310,7 +310,7 @@ void ESDConnectionManager::SetFeedback(const json& inPayload, const std::string&
 	message["event"] = "setFeedback";
 	message["context"] = inContext;
 	message["payload"] = inPayload;
-	SendJSON(message);
+	SendJSON(message, displayKey("setFeedback", inContext));
 }
 
 void ESDConnectionManager::SetFeedbackLayout(const std::string& inLayout, const std::string& inContext)
@@ -319,7 +319,7 @@ void ESDConnectionManager::SetFeedbackLayout(const std::string& inLayout, const 
 	message["event"] = "setFeedbackLayout";
 	message["context"] = inContext;
 	message["payload"] = {{"layout", inLayout}};
-	SendJSON(message);
+	SendJSON(message, displayKey("setFeedbackLayout", inContext));
 }
 
 void ESDConnectionManager::SendToPropertyInspector(const std::string& inAction, const std::string& inContext,

@@ -93,15 +93,3 @@ json DialActions::seekStrip(double inTime, double inLength)
 	        {"value", {{"value", text}, {"font", {{"size", fontSize}}}}},
 	        {"indicator", {{"value", filled}}}};
 }
-
-json DialActions::changedItems(const json& inShown, const json& inNext)
-{
-	json changed = json::object();
-	for (const auto& [key, value] : inNext.items())
-	{
-		const auto shown = inShown.find(key);
-		if (shown == inShown.end() || *shown != value)
-			changed[key] = value;
-	}
-	return changed;
-}

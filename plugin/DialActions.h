@@ -8,7 +8,7 @@
 //     const int percent = ticks * DialActions::stepSetting(settings, "step", DialActions::kDefaultVolumeStep, 100);
 //     const DialActions::VolumeChange change = DialActions::volumeChange(percent, status.volume());
 //     change.absolute ? vlc.sendVolume(change.value, r) : vlc.sendVolumeStep(change.value, r);
-//     connection.SetFeedback(DialActions::changedItems(shown, DialActions::volumeStrip(status.volume())), context);
+//     connection.SetFeedback(DialActions::volumeStrip(status.volume()), context);
 class DialActions
 {
 public:
@@ -46,7 +46,4 @@ public:
 	// item's length (empty for a live stream, which has none).
 	static nlohmann::json volumeStrip(int inVlcVolume);
 	static nlohmann::json seekStrip(double inTime, double inLength);
-	// The items of inNext that inShown lacks or shows otherwise: what a setFeedback needs to
-	// send; empty when the strip shows inNext already.
-	static nlohmann::json changedItems(const nlohmann::json& inShown, const nlohmann::json& inNext);
 };

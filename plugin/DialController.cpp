@@ -59,8 +59,8 @@ bool DialController::appear(const std::string& inAction, const std::string& inCo
 	std::lock_guard<std::mutex> lock(mMutex);
 	Dial& dial = mDials[inContext];
 	dial.seek = inAction == kSeekDial;
-	// The host shows the manifest's layout and items anew: everything is to be sent again.
-	dial.shown = json::object();
+	// The host shows the manifest's layout and items anew: the strip is to be sent again.
+	dial.shown = nullptr;
 	if (connection == nullptr)
 		return true;
 	connection->SetFeedbackLayout(DialActions::kStripLayout, inContext);
@@ -250,9 +250,9 @@ void DialController::showStrip(ESDConnectionManager& inConnection, const std::st
 {
 	const json strip = inDial.seek ? DialActions::seekStrip(mClock.timeAt(inNow), mClock.length())
 	                               : DialActions::volumeStrip(mVolume);
-	const json changed = DialActions::changedItems(inDial.shown, strip);
-	if (changed.empty())
+	if (strip == inDial.shown)
 		return;
 	inDial.shown = strip;
-	inConnection.SetFeedback(changed, inContext);
+	// The whole strip: a newer feedback may take the place of this one before it is sent.
+	inConnection.SetFeedback(strip, inContext);
 }

@@ -89,7 +89,7 @@ private:
 	struct Dial
 	{
 		bool seek = false;
-		nlohmann::json shown = nlohmann::json::object();  // the items the strip shows now
+		nlohmann::json shown;  // the items the strip shows now; null before the first
 	};
 
 	void postTurn(bool inSeek, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks);

@@ -118,22 +118,6 @@ TEST(DialActions, TheStripsShowTheTitleTheValueAndTheBar)
 		EXPECT_EQ(c.strip, c.expected) << c.what;
 }
 
-TEST(DialActions, OnlyTheItemsThatChangedAreSentAgain)
-{
-	const json shown = DialActions::volumeStrip(256);
-	struct Case { const char* what; json shown; json next; json expected; };
-	const Case cases[] = {
-		{"a first strip: everything", json::object(), shown, shown},
-		{"the same strip: nothing", shown, shown, json::object()},
-		{"another volume: value and bar", shown, DialActions::volumeStrip(269),
-		 {{"indicator", {{"value", 53}}}, {"value", "105 %"}}},
-		{"only the text changed", DialActions::seekStrip(70, 245), DialActions::seekStrip(71, 245),
-		 {{"value", timeText("1:11 / 4:05", 16)}}},
-	};
-	for (const Case& c : cases)
-		EXPECT_EQ(DialActions::changedItems(c.shown, c.next), c.expected) << c.what;
-}
-
 TEST(DialTicks, TurnsThatComeWhileARequestIsUnderWayGoAsOneRequestAfterIt)
 {
 	DialTicks ticks;

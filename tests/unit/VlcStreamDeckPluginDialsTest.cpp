@@ -90,10 +90,17 @@ std::string seekBy(const std::string& inValue)
 	return "/requests/status.json?command=seek&val=" + inValue;
 }
 
-// The seek strip's value: the time text at a font size.
-json timeText(const char* inText, int inSize)
+// What the strips show: the bar, and the value (the seek strip's time text at a font size).
+json volumeStrip(int inBar, const char* inValue)
 {
-	return {{"value", inText}, {"font", {{"size", inSize}}}};
+	return {{"indicator", {{"value", inBar}}}, {"title", "Volume"}, {"value", inValue}};
+}
+
+json seekStrip(int inBar, const char* inTime, int inFontSize)
+{
+	return {{"indicator", {{"value", inBar}}},
+	        {"title", "Position"},
+	        {"value", {{"value", inTime}, {"font", {{"size", inFontSize}}}}}};
 }
 
 const std::string kPauseTarget = "/requests/status.json?command=pl_pause";
@@ -221,8 +228,8 @@ TEST(VlcStreamDeckPluginDials, TicksThatComeWhileARequestIsUnderWayGoAsOneReques
 	}
 }
 
-// The strips show what VLC reported, and only the items that changed go out again.
-TEST(VlcStreamDeckPluginDials, TheStripsShowTheStatusAndOnlyItsChanges)
+// The strips show what VLC reported, sent again whole when a value shown has changed.
+TEST(VlcStreamDeckPluginDials, TheStripsShowTheStatusWhenAValueShownChanges)
 {
 	PluginDials dials;
 	dials.deck.appear(kVolumeDial, "vol");
@@ -239,16 +246,16 @@ TEST(VlcStreamDeckPluginDials, TheStripsShowTheStatusAndOnlyItsChanges)
 	const Step steps[] = {
 		{"the first status",
 		 PluginDials::status({{"volume", 256}, {"time", 7}, {"length", 20}, {"state", "paused"}}),
-		 {setFeedback("seek", {{"indicator", {{"value", 35}}}, {"title", "Position"}, {"value", timeText("0:07 / 0:20", 16)}}),
-		  setFeedback("vol", {{"indicator", {{"value", 50}}}, {"title", "Volume"}, {"value", "100 %"}})}},
+		 {setFeedback("seek", seekStrip(35, "0:07 / 0:20", 16)),
+		  setFeedback("vol", volumeStrip(50, "100 %"))}},
 		{"the same again: nothing", PluginDials::status({{"volume", 256}, {"time", 7}, {"length", 20}, {"state", "paused"}}),
 		 {}},
 		{"another volume", PluginDials::status({{"volume", 300}, {"time", 7}, {"length", 20}, {"state", "paused"}}),
-		 {setFeedback("vol", {{"indicator", {{"value", 59}}}, {"value", "117 %"}})}},
+		 {setFeedback("vol", volumeStrip(59, "117 %"))}},
 		{"a later time", PluginDials::status({{"volume", 300}, {"time", 8}, {"length", 20}, {"state", "paused"}}),
-		 {setFeedback("seek", {{"indicator", {{"value", 40}}}, {"value", timeText("0:08 / 0:20", 16)}})}},
+		 {setFeedback("seek", seekStrip(40, "0:08 / 0:20", 16))}},
 		{"nothing loaded", PluginDials::status({{"volume", 300}, {"time", 0}, {"length", -1}, {"state", "stopped"}}),
-		 {setFeedback("seek", {{"indicator", {{"value", 0}}}, {"value", timeText("0:00 / --:--", 11)}})}},
+		 {setFeedback("seek", seekStrip(0, "0:00 / --:--", 11))}},
 	};
 	for (const Step& step : steps)
 	{
@@ -285,7 +292,7 @@ TEST(VlcStreamDeckPluginDials, ADialThatAppearsGetsItsLayoutAndTheWholeStripAgai
 	EXPECT_EQ(dials.deck.framesSince(from),
 	          (std::vector<std::string>{
 	              logLine("will appear for action: com.brisko.vlc.volumedial"), setFeedbackLayout("vol", "$B1"),
-	              setFeedback("vol", {{"indicator", {{"value", 13}}}, {"title", "Volume"}, {"value", "25 %"}})}));
+	              setFeedback("vol", volumeStrip(13, "25 %"))}));
 }
 
 // Between two polls the seek strip counts on by itself while VLC plays; paused, it stays.
@@ -295,8 +302,8 @@ TEST(VlcStreamDeckPluginDials, TheSeekStripMovesEverySecondWhileVlcPlays)
 	dials.deck.appear(kSeekDial, "seek");
 	const std::size_t from = dials.deck.mark();
 	dials.learn(PluginDials::status({{"time", 7}, {"length", 20}, {"state", "playing"}}));
-	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", {{"indicator", {{"value", 40}}}, {"value", timeText("0:08 / 0:20", 16)}}), from));
-	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", {{"indicator", {{"value", 45}}}, {"value", timeText("0:09 / 0:20", 16)}}), from));
+	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(40, "0:08 / 0:20", 16)), from));
+	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(45, "0:09 / 0:20", 16)), from));
 
 	dials.learn(PluginDials::status({{"time", 12}, {"length", 20}, {"state", "paused"}}));
 	ASSERT_TRUE(dials.deck.settle());
