@@ -25,6 +25,8 @@
 	const FIELDS = Object.keys(DEFAULTS);
 
 	const strings = window.vlcStrings || {};
+	// The part for the settings of a dial action (dial.js); inert for a key.
+	const dialSettings = window.vlcDialSettings || { open() {}, translate() {}, received() {} };
 	let language = 'en';
 	let socket = null;
 	let context = '';
@@ -76,6 +78,7 @@
 		}
 		showPasswordToggle();
 		showDiagnosis();
+		dialSettings.translate(text);
 		const status = field('status');
 		if (!status.classList.contains('ok') && !status.classList.contains('error')) {
 			status.textContent = text('Waiting for VLC…');
@@ -245,7 +248,9 @@
 			return;
 		}
 		const payload = message.payload && typeof message.payload === 'object' ? message.payload : {};
-		if (message.event === 'didReceiveGlobalSettings') {
+		if (message.event === 'didReceiveSettings') {
+			dialSettings.received(payload);
+		} else if (message.event === 'didReceiveGlobalSettings') {
 			const settings = payload.settings && typeof payload.settings === 'object' && !Array.isArray(payload.settings)
 				? payload.settings : {};
 			applySettings(settings);
@@ -299,10 +304,11 @@
 	}
 
 	// Called by the host once the page has loaded.
-	window.connectElgatoStreamDeckSocket = function (port, uuid, registerEvent, info) {
+	window.connectElgatoStreamDeckSocket = function (port, uuid, registerEvent, info, actionInfo) {
 		context = uuid;
 		const infoObject = parseJson(info) || {};
 		language = pickLanguage(infoObject.application && infoObject.application.language);
+		dialSettings.open(parseJson(actionInfo), (event, payload) => send({ event, context: uuid, payload }), text);
 		translatePage();
 
 		if (socket) {

@@ -56,6 +56,17 @@ function vlcShows(description, check) {
 	});
 }
 
+// The next setSettings that the settings page sends to the simulator.
+function settingsSent() {
+	return new Promise((resolve) => {
+		const watch = (socket) => socket.on('framesent', ({ payload }) => {
+			const message = JSON.parse(payload);
+			if (message.event === 'setSettings') resolve(message);
+		});
+		page.on('websocket', watch);
+	});
+}
+
 async function wheel(action, deltaY) {
 	const box = await knob(action).boundingBox();
 	await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
@@ -115,6 +126,23 @@ test('the seek dial moves through the track, plays and pauses, and its strip sho
 	await vlcShows('VLC to play again', (status) => status.state === 'playing');
 	fs.mkdirSync(screenshotDir, { recursive: true });
 	await page.screenshot({ path: path.join(screenshotDir, 'deck-simulator-plus-plugin.png') });
+});
+
+test('the step set in the dial\'s settings page is what a tick is worth', async () => {
+	// The settings page's connection is watched from its start.
+	const saved = settingsSent();
+	await page.getByRole('button', { name: 'Settings of dial 1' }).click();
+	const inspector = page.frameLocator('#inspector-frame');
+	await waitFor('the step field', async () => inspector.locator('#dialStep').isVisible());
+	assert.equal(await inspector.locator('#dialStepLabel').textContent(), 'Step per tick (%)');
+	// Leaving the field saves at once; the simulator keeps the setting for the next turn.
+	await inspector.locator('#dialStep').fill('10');
+	await inspector.locator('#dialStep').blur();
+	assert.deepEqual((await saved).payload, { step: 10 });
+
+	const before = (await vlc.status()).volume;
+	await wheel(VOLUME_DIAL, 100);
+	await vlcShows('VLC to turn down 10 %', (status) => status.volume === Math.max(before - 26, 0));
 });
 
 test('the plugin sends the strips nothing that the application would refuse', async () => {
