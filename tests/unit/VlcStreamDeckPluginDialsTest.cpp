@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace
 {
-const char* const kDevice = "DEVICE-1";
+const char* const kDialDevice = "DEVICE-1";
 
 // The dials of a plugin object on a connection manager that talks to a StreamDeckHost, with
 // a FakeVlcServer in VLC's place that has a password: each change of the settings asks VLC
@@ -49,17 +49,20 @@ public:
 		return document;
 	}
 
-	// The plugin learns VLC's status, as after a poll.
+	// The plugin gets the settings and asks VLC, which answers with this status.
 	void learn(const json& inStatus)
 	{
 		vlc.setStatusDocument(inStatus);
 		deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
 	}
 
+	// The plugin shows a status, as it does with each answer from VLC.
+	void show(const json& inStatus) { plugin->updateVlcStatus(inStatus); }
+
 	void send(const char* inEvent, const std::string& inAction, const std::string& inContext,
 	          const json& inExtra = json::object(), const json& inSettings = json::object())
 	{
-		connected.host.sendText(keyEvent(inEvent, inAction, inContext, kDevice, dialPayload(inExtra, inSettings)));
+		connected.host.sendText(keyEvent(inEvent, inAction, inContext, kDialDevice, dialPayload(inExtra, inSettings)));
 	}
 
 	std::vector<std::string> vlcTargetsSince(std::size_t inMark) const
@@ -220,7 +223,7 @@ TEST(VlcStreamDeckPluginDials, TicksThatComeWhileARequestIsUnderWayGoAsOneReques
 		ASSERT_TRUE(dials.vlc.waitForRequests(requests + 1));
 		std::vector<std::string> burst;
 		for (int ticks : {2, -1, 3, 1})
-			burst.push_back(keyEvent("dialRotate", c.action, "dial", kDevice, dialPayload({{"ticks", ticks}}, c.settings)));
+			burst.push_back(keyEvent("dialRotate", c.action, "dial", kDialDevice, dialPayload({{"ticks", ticks}}, c.settings)));
 		dials.connected.host.sendTextsTogether(burst);
 		// The first request runs into the client's time limit, then the sum follows.
 		ASSERT_TRUE(dials.deck.settle(15s));
@@ -260,12 +263,8 @@ TEST(VlcStreamDeckPluginDials, TheStripsShowTheStatusWhenAValueShownChanges)
 	for (const Step& step : steps)
 	{
 		const std::size_t from = dials.deck.mark();
-		dials.learn(step.status);
-		std::vector<std::string> expected{logLine("received global settings")};
-		expected.insert(expected.end(), step.feedback.begin(), step.feedback.end());
-		for (const char* context : {"key", "seek", "vol"})
-			expected.push_back(stateMessage(context, kConnected));
-		EXPECT_EQ(dials.deck.framesSince(from), expected) << step.what;
+		dials.show(step.status);
+		EXPECT_EQ(dials.deck.framesSince(from), step.feedback) << step.what;
 	}
 }
 
@@ -276,23 +275,22 @@ TEST(VlcStreamDeckPluginDials, ADialThatAppearsGetsItsLayoutAndTheWholeStripAgai
 	dials.deck.appear(kVolumeDial, "vol");
 	EXPECT_EQ(dials.deck.framesSince(from),
 	          (std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.volumedial"),
-	                                    getGlobalSettings("plugin-uuid", kDevice), setFeedbackLayout("vol", "$B1")}))
+	                                    getGlobalSettings("plugin-uuid", kDialDevice), setFeedbackLayout("vol", "$B1")}))
 	    << "no status yet: the layout alone";
 
-	dials.learn(PluginDials::status({{"volume", 128}}));
-	ASSERT_TRUE(dials.deck.settle());
+	dials.show(PluginDials::status({{"volume", 128}}));
 	dials.deck.disappear(kVolumeDial, "vol");
+	ASSERT_TRUE(dials.deck.settle());
 	from = dials.deck.mark();
-	dials.learn(PluginDials::status({{"volume", 64}}));
-	EXPECT_EQ(dials.deck.framesSince(from), std::vector<std::string>{logLine("received global settings")})
-	    << "a dial gone shows nothing";
+	dials.show(PluginDials::status({{"volume", 64}}));
+	EXPECT_EQ(dials.deck.framesSince(from), std::vector<std::string>{}) << "a dial gone shows nothing";
 
 	from = dials.deck.mark();
 	dials.deck.appear(kVolumeDial, "vol");
 	EXPECT_EQ(dials.deck.framesSince(from),
 	          (std::vector<std::string>{
-	              logLine("will appear for action: com.brisko.vlc.volumedial"), setFeedbackLayout("vol", "$B1"),
-	              setFeedback("vol", volumeStrip(13, "25 %"))}));
+	              logLine("will appear for action: com.brisko.vlc.volumedial"), getGlobalSettings("plugin-uuid", kDialDevice),
+	              setFeedbackLayout("vol", "$B1"), setFeedback("vol", volumeStrip(13, "25 %"))}));
 }
 
 // Between two polls the seek strip counts on by itself while VLC plays; paused, it stays.
@@ -305,8 +303,11 @@ TEST(VlcStreamDeckPluginDials, TheSeekStripMovesEverySecondWhileVlcPlays)
 	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(40, "0:08 / 0:20", 16)), from));
 	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(45, "0:09 / 0:20", 16)), from));
 
-	dials.learn(PluginDials::status({{"time", 12}, {"length", 20}, {"state", "paused"}}));
-	ASSERT_TRUE(dials.deck.settle());
+	// The next poll brings the pause.
+	const std::size_t polled = dials.vlc.requestCount();
+	dials.vlc.setStatusDocument(PluginDials::status({{"time", 12}, {"length", 20}, {"state", "paused"}}));
+	ASSERT_TRUE(dials.vlc.waitForRequests(polled + 1, 10s));
+	ASSERT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(60, "0:12 / 0:20", 16)), from));
 	const std::size_t paused = dials.deck.mark();
 	std::this_thread::sleep_for(2500ms);
 	for (const std::string& frame : dials.deck.framesSince(paused))
