@@ -1,6 +1,7 @@
 #include "plugin/DialController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
