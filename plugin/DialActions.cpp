@@ -93,3 +93,15 @@ json DialActions::seekStrip(double inTime, double inLength)
 	        {"value", {{"value", text}, {"font", {{"size", fontSize}}}}},
 	        {"indicator", {{"value", filled}}}};
 }
+
+json DialActions::offlineVolumeStrip()
+{
+	return {{"title", ESDLocalizer::GetLocalizedString("Volume")}, {"value", ""}, {"indicator", {{"value", 0}}}};
+}
+
+json DialActions::offlineSeekStrip()
+{
+	return {{"title", ESDLocalizer::GetLocalizedString("Position")},
+	        {"value", {{"value", ""}, {"font", {{"size", kTimeFontSize}}}}},
+	        {"indicator", {{"value", 0}}}};
+}

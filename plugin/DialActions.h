@@ -46,4 +46,8 @@ public:
 	// item's length (empty for a live stream, which has none).
 	static nlohmann::json volumeStrip(int inVlcVolume);
 	static nlohmann::json seekStrip(double inTime, double inLength);
+	// The strips while VLC cannot be reached: the title alone, with an empty bar, since what
+	// VLC last said no longer holds.
+	static nlohmann::json offlineVolumeStrip();
+	static nlohmann::json offlineSeekStrip();
 };

@@ -65,7 +65,7 @@ bool DialController::appear(const std::string& inAction, const std::string& inCo
 	if (connection == nullptr)
 		return true;
 	connection->SetFeedbackLayout(DialActions::kStripLayout, inContext);
-	if (mHasStatus)
+	if (mHasStatus || mOffline)
 		showStrip(*connection, inContext, dial, Clock::now());
 	return true;
 }
@@ -220,6 +220,15 @@ void DialController::showTime(Clock::time_point inNow)
 	showStrips(*connection, inNow);
 }
 
+void DialController::showOffline(bool inOffline)
+{
+	ESDConnectionManager* connection = mHooks.connection();
+	std::lock_guard<std::mutex> lock(mMutex);
+	mOffline = inOffline;
+	if (connection != nullptr)
+		showStrips(*connection, Clock::now());
+}
+
 void DialController::startStripClock()
 {
 	if (mStripClock)
@@ -240,7 +249,7 @@ void DialController::startStripClock()
 
 void DialController::showStrips(ESDConnectionManager& inConnection, Clock::time_point inNow)
 {
-	if (!mHasStatus)
+	if (!mHasStatus && !mOffline)
 		return;
 	for (auto& [context, dial] : mDials)
 		showStrip(inConnection, context, dial, inNow);
@@ -249,8 +258,12 @@ void DialController::showStrips(ESDConnectionManager& inConnection, Clock::time_
 void DialController::showStrip(ESDConnectionManager& inConnection, const std::string& inContext, Dial& inDial,
                                Clock::time_point inNow)
 {
-	const json strip = inDial.seek ? DialActions::seekStrip(mClock.timeAt(inNow), mClock.length())
-	                               : DialActions::volumeStrip(mVolume);
+	json strip;
+	if (mOffline)
+		strip = inDial.seek ? DialActions::offlineSeekStrip() : DialActions::offlineVolumeStrip();
+	else
+		strip = inDial.seek ? DialActions::seekStrip(mClock.timeAt(inNow), mClock.length())
+		                    : DialActions::volumeStrip(mVolume);
 	if (strip == inDial.shown)
 		return;
 	inDial.shown = strip;

@@ -78,6 +78,9 @@ public:
 	void showStatus(const VlcStatus& inStatus, Clock::time_point inNow);
 	// The seek strips at inNow, the time counted on since the last status.
 	void showTime(Clock::time_point inNow);
+	// Whether VLC cannot be reached: offline the strips show their titles alone; back online
+	// they show the last status again (and the next one).
+	void showOffline(bool inOffline);
 	// Runs showTime every kStripInterval on a thread of its own, until destruction.
 	void startStripClock();
 
@@ -106,6 +109,7 @@ private:
 	std::mutex mMutex;
 	std::map<std::string, Dial> mDials;  // the visible dials, by context
 	bool mHasStatus = false;
+	bool mOffline = false;
 	int mVolume = 0;  // in VLC's units, as last reported
 	MuteState mMute;
 	PlaybackClock mClock;

@@ -493,8 +493,10 @@ void VlcStreamDeckPlugin::refreshStatus()
 void VlcStreamDeckPlugin::showLook()
 {
 	ESDConnectionManager* connection = GetConnectionManager();
+	const bool offline = mHealth.look() == ConnectionHealth::Look::Offline;
 	if (connection != nullptr)
-		mLook.show(*connection, mHealth.look() == ConnectionHealth::Look::Offline);
+		mLook.show(*connection, offline);
+	mDials->showOffline(offline);
 }
 
 bool VlcStreamDeckPlugin::VlcSettings::operator==(const VlcSettings& inOther) const

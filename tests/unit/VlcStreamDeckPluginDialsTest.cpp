@@ -350,3 +350,28 @@ TEST(VlcStreamDeckPluginDials, ADroppedTurnDoesNotHoldUpTheDial)
 		EXPECT_EQ(dials.vlcTargetsSince(requests), std::vector<std::string>{seekBy("-5")}) << c.what;
 	}
 }
+
+// While VLC cannot be reached the strips show their titles alone, and VLC's status again
+// once it answers.
+TEST(VlcStreamDeckPluginDials, TheStripsEmptyWhileVlcIsAwayAndFillAgainWhenItAnswers)
+{
+	PluginDials dials;
+	dials.deck.appear(kVolumeDial, "vol");
+	dials.deck.appear(kSeekDial, "seek");
+	dials.learn(PluginDials::status({{"volume", 256}, {"time", 7}, {"length", 20}, {"state", "paused"}}));
+	ASSERT_TRUE(dials.deck.settle());
+
+	std::size_t from = dials.deck.mark();
+	dials.vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+	dials.plugin->UpdateTimer();
+	dials.plugin->UpdateTimer();
+	EXPECT_TRUE(dials.deck.waitFor(
+	    setFeedback("vol", {{"indicator", {{"value", 0}}}, {"title", "Volume"}, {"value", ""}}), from));
+	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(0, "", 16)), from));
+
+	from = dials.deck.mark();
+	dials.vlc.setMode(FakeVlcServer::Mode::Status);
+	dials.plugin->UpdateTimer();
+	EXPECT_TRUE(dials.deck.waitFor(setFeedback("vol", volumeStrip(50, "100 %")), from));
+	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(35, "0:07 / 0:20", 16)), from));
+}
