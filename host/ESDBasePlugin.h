@@ -76,6 +76,12 @@ public:
 	                               const nlohmann::json& /* inPayload */, const std::string& /* inDeviceID */)
 	{
 	}
+	// The settings of one key changed (payload "settings"), written by its property
+	// inspector or by the plugin's setSettings.
+	virtual void DidReceiveSettingsForAction(const std::string& /* inAction */, const std::string& /* inContext */,
+	                                         const nlohmann::json& /* inPayload */, const std::string& /* inDeviceID */)
+	{
+	}
 
 protected:
 	std::atomic<ESDConnectionManager*> mConnectionManager{nullptr};

@@ -205,6 +205,10 @@ void ESDConnectionManager::OnMessage(websocketpp::connection_hdl /* inConnection
 		{
 			mPlugin->DidReceiveGlobalSettings(payload);
 		}
+		else if (event == "didReceiveSettings")
+		{
+			mPlugin->DidReceiveSettingsForAction(action, context, payload, deviceID);
+		}
 		else if (event == "applicationDidLaunch")
 		{
 			mPlugin->ApplicationDidLaunchForApp(EPLJSONUtils::GetStringByName(payload, "application", ""));

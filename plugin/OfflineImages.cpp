@@ -27,6 +27,17 @@ const OfflineImage kOfflineImages[] = {
 	{"com.brisko.vlc.volumeup", "volumeup@2x.png"},
 	{"com.brisko.vlc.volumedown", "volumedown@2x.png"},
 	{"com.brisko.vlc.title", "title@2x.png"},
+	{"com.brisko.vlc.stop", "stop@2x.png"},
+	{"com.brisko.vlc.mute", "mute@2x.png"},
+	{"com.brisko.vlc.seekback", "seekback@2x.png"},
+	{"com.brisko.vlc.seekforward", "seekforward@2x.png"},
+	{"com.brisko.vlc.time", "time@2x.png"},
+	{"com.brisko.vlc.loop", "loop@2x.png"},
+	{"com.brisko.vlc.repeat", "repeat@2x.png"},
+	{"com.brisko.vlc.shuffle", "shuffle@2x.png"},
+	{"com.brisko.vlc.fullscreen", "fullscreen@2x.png"},
+	{"com.brisko.vlc.speed", "speed@2x.png"},
+	{"com.brisko.vlc.hotkey", "hotkey@2x.png"},
 };
 
 const char* const kPngSignature = "\x89PNG\r\n\x1a\n";

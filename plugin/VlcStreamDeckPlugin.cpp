@@ -21,6 +21,7 @@ const int kPollInterval = 3000;  // milliseconds between the end of a tick and t
 // the next probe. The probe comes with the first tick after it, so at most 10 seconds
 // pass between two probes, and VLC answering again shows on the keys within that time.
 const int kProbeInterval = 7000;
+const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys
 const int kVolumeStep = 10;                      // what one volume-up press adds, in VLC's units
 const int kMaxVolume = 512;                      // 200 %, the top of VLC's own volume slider
 
@@ -104,6 +105,8 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 		mTimer = new CallBackTimer();
 		mTimer->start(*inPollInterval, [this]() { UpdateTimer(); });
 		mDials->startStripClock();
+		mKeyClock = new CallBackTimer();
+		mKeyClock->start(kKeyClockInterval, [this]() { updateKeyClock(); });
 	}
 	mVlcConnectionManager.store(new VlcConnectionManager(), std::memory_order_release);
 }
@@ -115,6 +118,12 @@ VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 		mTimer->stop();
 		delete mTimer;
 		mTimer = nullptr;
+	}
+	if (mKeyClock != nullptr)
+	{
+		mKeyClock->stop();
+		delete mKeyClock;
+		mKeyClock = nullptr;
 	}
 	// Lets the request in progress end; it still uses the VLC client and the dials.
 	mRequestWorker->stop();
@@ -139,6 +148,11 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
 			return;
 		}
 	}
+	if (KeyActions::handles(inAction))
+		mRequestWorker->post("key press " + inAction + " on " + inContext,
+		                     [this, inAction, inContext, payload = inPayload]() {
+			                     pressKeyAction(inAction, inContext, payload);
+		                     });
 }
 
 void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
@@ -147,9 +161,12 @@ void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const 
 }
 
 void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const std::string& inContext,
-                                              const nlohmann::json& /*inPayload*/, const std::string& inDeviceID)
+                                              const nlohmann::json& inPayload, const std::string& inDeviceID)
 {
 	logMessage("will appear for action: " + inAction);
+	mKeyActions.appear(inAction, inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
+	                   std::chrono::steady_clock::now());
+	postArtFetch(inAction, inPayload);
 
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	ESDConnectionManager* connection = GetConnectionManager();
@@ -175,6 +192,7 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
                                                  const nlohmann::json& /*inPayload*/,
                                                  const std::string& /*inDeviceID*/)
 {
+	mKeyActions.disappear(inContext);
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
 	if (OfflineLook::showsPlayState(inAction))
 		mPlayContexts.erase(inContext);
@@ -378,12 +396,14 @@ void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
 	mLastStatus = std::move(status);
 	mDials->showStatus(mLastStatus, std::chrono::steady_clock::now());
+	mKeyActions.show(mLastStatus, std::chrono::steady_clock::now(), keySink());
 	if (connection == nullptr)
 		return;
 	for (const std::string& context : mPlayContexts)
 		connection->SetState(state, context);
 	for (const std::string& context : mTitleContexts)
-		connection->SetTitle(title, context, 0);
+		if (!mKeyActions.showsTitleOf(context))
+			connection->SetTitle(title, context, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -403,6 +423,8 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 				showLook();
 		}
 		updateVlcStatus(inResponse);
+		if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
+			mKeyActions.fetchArt(*vlc, keySink());
 		payload["state"] = "Connection Successful";
 	}
 	else
@@ -453,6 +475,57 @@ void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inActi
 	connection->SendToPropertyInspector(kConnectionDiagnosisEvent, inContext, diagnosis);
 }
 
+void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inAction, const std::string& inContext,
+                                                      const nlohmann::json& inPayload,
+                                                      const std::string& /*inDeviceID*/)
+{
+	mKeyActions.changeSettings(inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
+	                           std::chrono::steady_clock::now());
+	postArtFetch(inAction, inPayload);
+}
+
+// A title key that shows cover art gets the current item's art at once, not with the next poll.
+void VlcStreamDeckPlugin::postArtFetch(const std::string& inAction, const nlohmann::json& inPayload)
+{
+	if (inAction != kTitleAction || !KeySettings::read(EPLJSONUtils::GetMemberByName(inPayload, "settings")).coverArt)
+		return;
+	mRequestWorker->post("cover art", [this]() {
+		if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
+			mKeyActions.fetchArt(*vlc, keySink());
+	});
+}
+
+void VlcStreamDeckPlugin::updateKeyClock()
+{
+	// Runs on the clock's thread, where an escaping error would end the process.
+	try
+	{
+		mKeyActions.tick(std::chrono::steady_clock::now(), keySink());
+	}
+	catch (...)
+	{
+		// A command that could not be sent: the next second tries again.
+	}
+}
+
+void VlcStreamDeckPlugin::pressKeyAction(const std::string& inAction, const std::string& inContext,
+                                         const nlohmann::json& inPayload)
+{
+	const std::optional<KeyActions::Press> press =
+	    mKeyActions.press(inAction, inContext, inPayload, keySink(), std::chrono::steady_clock::now());
+	if (press)
+		sendKeyRequest(press->label, press->request);
+}
+
+KeyActions::Sink VlcStreamDeckPlugin::keySink()
+{
+	return [this](const KeyCommand& inCommand) {
+		ESDConnectionManager* connection = GetConnectionManager();
+		if (connection != nullptr)
+			KeyActions::send(*connection, inCommand);
+	};
+}
+
 void VlcStreamDeckPlugin::waitForVlcRequests()
 {
 	mRequestWorker->waitUntilIdle();
@@ -492,6 +565,9 @@ void VlcStreamDeckPlugin::refreshStatus()
 
 void VlcStreamDeckPlugin::showLook()
 {
+	// The look replaces the keys' images and some titles: the keys beyond the basic ones
+	// show all they show again with the next status.
+	mKeyActions.forgetShown();
 	ESDConnectionManager* connection = GetConnectionManager();
 	const bool offline = mHealth.look() == ConnectionHealth::Look::Offline;
 	if (connection != nullptr)

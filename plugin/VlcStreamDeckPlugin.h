@@ -13,6 +13,7 @@
 #include "host/ESDBasePlugin.h"
 #include "player/VlcStatus.h"
 #include "plugin/ConnectionHealth.h"
+#include "plugin/KeyActions.h"
 #include "plugin/OfflineImages.h"
 #include "plugin/OfflineLook.h"
 #include "plugin/SettingsBurst.h"
@@ -66,6 +67,8 @@ public:
 	                       const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 	void TouchTapForAction(const std::string& inAction, const std::string& inContext,
 	                       const nlohmann::json& inPayload, const std::string& inDeviceID) override;
+	void DidReceiveSettingsForAction(const std::string& inAction, const std::string& inContext,
+	                                 const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 
 	void keyPressedPlay(const nlohmann::json& inPayload);
 	void keyPressedPause(const nlohmann::json& inPayload);
@@ -81,6 +84,9 @@ public:
 	// Displays: puts a status document on the visible play and title keys, asking nothing.
 	void updateVlcStatus(const nlohmann::json& inPayload);
 	void processVlcResponse(const std::string& inLabel, bool inSuccess, const nlohmann::json& inResponse);
+	// Moves the keys whose display follows the time (the time keys count on between polls);
+	// asks VLC nothing. The plugin's own clock calls it every second.
+	void updateKeyClock();
 
 	// Key presses and settings refreshes reach VLC on a request worker of the plugin's own,
 	// one after the other; this returns once every request handed to it so far has ended,
@@ -106,6 +112,9 @@ private:
 	void rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis);
 	// Sends the look of mHealth to the keys; expects mVisibleContextsMutex held.
 	void showLook();
+	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
+	KeyActions::Sink keySink();
+	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
 
 	std::mutex mVisibleContextsMutex;
 	// The keys whose state shows whether VLC plays (play and play/pause) and the title keys.
@@ -113,6 +122,9 @@ private:
 	std::set<std::string> mTitleContexts;
 	std::set<std::string> mVisibleContexts;
 	CallBackTimer* mTimer = nullptr;
+	// The keys beyond the eight basic ones, and the clock that moves their time displays.
+	KeyActions mKeyActions;
+	CallBackTimer* mKeyClock = nullptr;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
 	// The volume and seek dials and their touch strips; shows every status, so it is fed
 	// under mVisibleContextsMutex (and never takes that mutex itself).

@@ -9,6 +9,7 @@ namespace
 const DeviceModel kDeviceModels[] = {
 	{"standard", "Stream Deck", 0, 5, 3, 0},
 	{"plus", "Stream Deck +", 7, 4, 2, 4},
+	{"xl", "Stream Deck XL", 2, 8, 4, 0},
 };
 
 // What the payload of an event about a key or dial holds besides its settings and

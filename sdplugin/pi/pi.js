@@ -2,7 +2,9 @@
 // connectElgatoStreamDeckSocket; the page then edits the plugin's global
 // settings (VLC's host, port and password) and shows the connection state that
 // the plugin reports after every request to VLC, with what to do when the
-// plugin's diagnosis of the connection names a problem.
+// plugin's diagnosis of the connection names a problem. Below them it shows the
+// section of the key's own action, if it has settings, and stores them as the
+// key's settings (setSettings; didReceiveSettings brings them back changed).
 //
 // The password is only ever put into its field and into setGlobalSettings: it is
 // never written to the console.
@@ -38,6 +40,16 @@
 	// The last diagnosis received, shown again when the language changes.
 	let diagnosis = null;
 	const edited = new Set();
+
+	// The key's own settings, by field: how each is read from its element and stored.
+	// A value that equals the default is stored all the same; an empty seconds
+	// field leaves "seconds" out, so that the plugin's default applies.
+	const KEY_DEFAULTS = { show: 'elapsed', step: 'faster', hotkey: 'snapshot' };
+	const KEY_CHOICES = ['show', 'step', 'hotkey'];
+	const KEY_FLAGS = ['coverArt', 'scroll', 'artist'];
+	const MAX_SECONDS = 3600;
+	let keyAction = '';
+	let keySettings = {};
 
 	function field(name) {
 		return document.getElementById(name);
@@ -79,6 +91,7 @@
 		showPasswordToggle();
 		showDiagnosis();
 		dialSettings.translate(text);
+		fillHotkeys();
 		const status = field('status');
 		if (!status.classList.contains('ok') && !status.classList.contains('error')) {
 			status.textContent = text('Waiting for VLC…');
@@ -254,6 +267,8 @@
 			const settings = payload.settings && typeof payload.settings === 'object' && !Array.isArray(payload.settings)
 				? payload.settings : {};
 			applySettings(settings);
+		} else if (message.event === 'didReceiveSettings') {
+			applyKeySettings(payload.settings);
 		} else if (message.event === 'sendToPropertyInspector') {
 			if (payload.event === STATE_EVENT && typeof payload.state === 'string') {
 				showStatus(payload.state);
@@ -266,6 +281,107 @@
 				showDiagnosis();
 			}
 		}
+	}
+
+	// The hotkeys in the order of the language files, by VLC's names ("hotkey.snapshot").
+	function hotkeyNames() {
+		return Object.keys(strings.en || {})
+			.filter((key) => key.startsWith('hotkey.'))
+			.map((key) => key.slice('hotkey.'.length));
+	}
+
+	function fillHotkeys() {
+		const select = field('hotkey');
+		const chosen = select.value || keyChoice('hotkey');
+		select.replaceChildren(...hotkeyNames().map((name) => {
+			const option = document.createElement('option');
+			option.value = name;
+			option.textContent = text('hotkey.' + name);
+			return option;
+		}));
+		select.value = chosen;
+	}
+
+	function keyChoice(name) {
+		const value = keySettings[name];
+		const known = Array.from(field(name).options).some((option) => option.value === value);
+		return typeof value === 'string' && known ? value : KEY_DEFAULTS[name];
+	}
+
+	// Shows the rows of the key's action; the whole section stays hidden for an
+	// action without settings.
+	function showKeySection() {
+		let any = false;
+		for (const row of document.querySelectorAll('#keySettings [data-actions]')) {
+			const shown = row.dataset.actions.split(' ').includes(keyAction);
+			row.hidden = !shown;
+			any = any || shown;
+		}
+		field('keySettings').hidden = !any;
+	}
+
+	function applyKeySettings(settings) {
+		keySettings = settings && typeof settings === 'object' && !Array.isArray(settings) ? Object.assign({}, settings) : {};
+		const seconds = keySettings.seconds;
+		const whole = (typeof seconds === 'number' && Number.isInteger(seconds)) ||
+			(typeof seconds === 'string' && /^[0-9]{1,4}$/.test(seconds));
+		field('seconds').value = whole ? String(Number(seconds)) : '';
+		showSecondsProblem(false);
+		for (const name of KEY_CHOICES) {
+			field(name).value = keyChoice(name);
+		}
+		for (const name of KEY_FLAGS) {
+			field(name).checked = keySettings[name] === true;
+		}
+	}
+
+	function showSecondsProblem(shown) {
+		field('secondsProblem').hidden = !shown;
+		field('seconds').setAttribute('aria-invalid', String(shown));
+	}
+
+	// The field's value as it is stored: undefined leaves it out, null refuses it.
+	function keyValue(name) {
+		if (name === 'seconds') {
+			const raw = field('seconds').value.trim();
+			if (raw === '') {
+				return undefined;
+			}
+			const number = Number(raw);
+			return /^[0-9]{1,4}$/.test(raw) && number >= 1 && number <= MAX_SECONDS ? number : null;
+		}
+		if (KEY_FLAGS.includes(name)) {
+			return field(name).checked;
+		}
+		return field(name).value;
+	}
+
+	function saveKeySetting(name) {
+		const value = keyValue(name);
+		if (name === 'seconds') {
+			showSecondsProblem(value === null);
+		}
+		if (value === null) {
+			return;
+		}
+		const settings = Object.assign({}, keySettings);
+		if (value === undefined) {
+			delete settings[name];
+		} else {
+			settings[name] = value;
+		}
+		keySettings = settings;
+		send({ event: 'setSettings', context: context, payload: settings });
+	}
+
+	function wireKeyFields() {
+		for (const name of ['seconds', ...KEY_CHOICES, ...KEY_FLAGS]) {
+			field(name).addEventListener('change', () => saveKeySetting(name));
+		}
+		field('keySettings').addEventListener('submit', (event) => {
+			event.preventDefault();
+			saveKeySetting('seconds');
+		});
 	}
 
 	function parseJson(textValue) {
@@ -310,6 +426,10 @@
 		language = pickLanguage(infoObject.application && infoObject.application.language);
 		dialSettings.open(parseJson(actionInfo), (event, payload) => send({ event, context: uuid, payload }), text);
 		translatePage();
+		const actionObject = parseJson(actionInfo) || {};
+		keyAction = typeof actionObject.action === 'string' ? actionObject.action : '';
+		showKeySection();
+		applyKeySettings(actionObject.payload && actionObject.payload.settings);
 
 		if (socket) {
 			socket.close();
@@ -323,5 +443,6 @@
 	};
 
 	wireFields();
+	wireKeyFields();
 	translatePage();
 }());

@@ -17,7 +17,20 @@ const LANGUAGES = ['en', 'de', 'fr', 'es', 'ja', 'zh_CN'];
 const ACTIONS = [
 	'com.brisko.vlc.play', 'com.brisko.vlc.pause', 'com.brisko.vlc.playpause', 'com.brisko.vlc.next',
 	'com.brisko.vlc.prev', 'com.brisko.vlc.volumeup', 'com.brisko.vlc.volumedown', 'com.brisko.vlc.title',
+	'com.brisko.vlc.stop', 'com.brisko.vlc.mute', 'com.brisko.vlc.seekback', 'com.brisko.vlc.seekforward',
+	'com.brisko.vlc.time', 'com.brisko.vlc.loop', 'com.brisko.vlc.repeat', 'com.brisko.vlc.shuffle',
+	'com.brisko.vlc.fullscreen', 'com.brisko.vlc.speed', 'com.brisko.vlc.hotkey',
 	'com.brisko.vlc.volumedial', 'com.brisko.vlc.seekdial',
+];
+// The keys whose state shows one of VLC's modes, switched by the plugin alone.
+const TOGGLES = [
+	'com.brisko.vlc.mute', 'com.brisko.vlc.loop', 'com.brisko.vlc.repeat', 'com.brisko.vlc.shuffle',
+	'com.brisko.vlc.fullscreen',
+];
+// The keys whose title the plugin sets.
+const TITLED = [
+	'com.brisko.vlc.title', 'com.brisko.vlc.mute', 'com.brisko.vlc.time', 'com.brisko.vlc.speed',
+	'com.brisko.vlc.hotkey',
 ];
 // The actions of a dial and its touch strip (Stream Deck +), with what each of the
 // dial's triggers does.
@@ -77,8 +90,18 @@ test.describe('the manifest', () => {
 		assert.equal(playPause.DisableAutomaticStates, true);
 	});
 
-	test('leaves the title key\'s title to the plugin', () => {
-		assert.equal(action(base, 'com.brisko.vlc.title').UserTitleEnabled, false);
+	test('gives the mode keys two states that only the plugin switches', () => {
+		for (const uuid of TOGGLES) {
+			assert.equal(action(base, uuid).States.length, 2, uuid);
+			assert.equal(action(base, uuid).DisableAutomaticStates, true, uuid);
+		}
+	});
+
+	test('leaves the titles of the keys that show a value to the plugin', () => {
+		for (const uuid of TITLED) {
+			assert.equal(action(base, uuid).UserTitleEnabled, false, uuid);
+			assert.ok(action(base, uuid).States.every((state) => state.ShowTitle === true), uuid);
+		}
 	});
 
 	test('puts the dial actions on dials only, with a strip layout that has a value and a bar', () => {
@@ -94,7 +117,7 @@ test.describe('the manifest', () => {
 	});
 
 	test('shows the two states of a key with different images', () => {
-		for (const uuid of ['com.brisko.vlc.play', 'com.brisko.vlc.playpause']) {
+		for (const uuid of ['com.brisko.vlc.play', 'com.brisko.vlc.playpause', ...TOGGLES]) {
 			const [first, second] = action(base, uuid).States.map((state) => fs.readFileSync(path.join(folder, `${state.Image}.png`)));
 			assert.ok(!first.equals(second), `${uuid}: both states look the same`);
 		}

@@ -449,3 +449,134 @@ test.describe('the settings of a dial', () => {
 		await page.waitForFunction(() => document.getElementById('dialStep').value === '30');
 	});
 });
+
+test.describe('the key\'s own section', () => {
+	// The fields each action shows below the connection; the others are hidden.
+	const SECTIONS = [
+		{ action: 'com.brisko.vlc.play', fields: [] },
+		{ action: 'com.brisko.vlc.stop', fields: [] },
+		{ action: 'com.brisko.vlc.seekback', fields: ['seconds'] },
+		{ action: 'com.brisko.vlc.seekforward', fields: ['seconds'] },
+		{ action: 'com.brisko.vlc.time', fields: ['show'] },
+		{ action: 'com.brisko.vlc.speed', fields: ['step'] },
+		{ action: 'com.brisko.vlc.hotkey', fields: ['hotkey'] },
+		{ action: 'com.brisko.vlc.title', fields: ['coverArt', 'scroll', 'artist'] },
+	];
+	const ALL = ['seconds', 'show', 'step', 'hotkey', 'coverArt', 'scroll', 'artist'];
+
+	function shownFields(page) {
+		return page.evaluate((ids) => ids.filter((id) => document.getElementById(id).offsetParent !== null), ALL);
+	}
+
+	for (const { action, fields } of SECTIONS) {
+		test(`shows ${fields.length ? fields.join(', ') : 'no section'} for ${action}`, async (t) => {
+			const { page, pageErrors } = await openPage(t, { action });
+			assert.deepEqual(await shownFields(page), fields);
+			assert.equal(await page.evaluate(() => document.getElementById('keySettings').hidden), fields.length === 0);
+			assert.deepEqual(pageErrors, []);
+		});
+	}
+
+	test('shows the key\'s settings, and the defaults for what is missing', async (t) => {
+		const cases = [
+			{ action: 'com.brisko.vlc.seekback', settings: {}, field: 'seconds', value: '' },
+			{ action: 'com.brisko.vlc.seekback', settings: { seconds: 30 }, field: 'seconds', value: '30' },
+			{ action: 'com.brisko.vlc.seekback', settings: { seconds: true }, field: 'seconds', value: '' },
+			{ action: 'com.brisko.vlc.time', settings: {}, field: 'show', value: 'elapsed' },
+			{ action: 'com.brisko.vlc.time', settings: { show: 'total' }, field: 'show', value: 'total' },
+			{ action: 'com.brisko.vlc.time', settings: { show: 'sideways' }, field: 'show', value: 'elapsed' },
+			{ action: 'com.brisko.vlc.speed', settings: { step: 'normal' }, field: 'step', value: 'normal' },
+			{ action: 'com.brisko.vlc.hotkey', settings: {}, field: 'hotkey', value: 'snapshot' },
+			{ action: 'com.brisko.vlc.hotkey', settings: { hotkey: 'record' }, field: 'hotkey', value: 'record' },
+			{ action: 'com.brisko.vlc.title', settings: { artist: true }, field: 'artist', value: true },
+			{ action: 'com.brisko.vlc.title', settings: { coverArt: 'yes' }, field: 'coverArt', value: false },
+		];
+		for (const { action, settings, field, value } of cases) {
+			const { page } = await openPage(t, { action, settings });
+			const shown = await page.evaluate((id) => {
+				const element = document.getElementById(id);
+				return element.type === 'checkbox' ? element.checked : element.value;
+			}, field);
+			assert.deepEqual(shown, value, `${action} ${JSON.stringify(settings)}`);
+		}
+	});
+
+	test('stores each change as the key\'s settings, keeping the other members', async (t) => {
+		const { page, host } = await openPage(t, { action: 'com.brisko.vlc.title', settings: { scroll: true, other: 1 } });
+		await host.next();
+		await host.next();
+		await page.check('#coverArt');
+		assert.deepEqual(await host.next(),
+			{ event: 'setSettings', context: UUID, payload: { scroll: true, other: 1, coverArt: true } });
+		await page.uncheck('#scroll');
+		assert.deepEqual(await host.next(),
+			{ event: 'setSettings', context: UUID, payload: { scroll: false, other: 1, coverArt: true } });
+	});
+
+	test('stores whole seconds as a number, leaves them out when empty and refuses others', async (t) => {
+		const { page, host } = await openPage(t, { action: 'com.brisko.vlc.seekforward', settings: { seconds: 10 } });
+		await host.next();
+		await host.next();
+		const cases = [
+			{ typed: '45', sent: { seconds: 45 } },
+			{ typed: '0', sent: null },
+			{ typed: '3601', sent: null },
+			{ typed: '2.5', sent: null },
+			{ typed: '3600', sent: { seconds: 3600 } },
+			{ typed: '', sent: {} },
+		];
+		for (const { typed, sent } of cases) {
+			await page.fill('#seconds', typed);
+			await page.locator('#seconds').dispatchEvent('change');
+			if (sent === null) {
+				assert.deepEqual(await host.drain(300), [], typed);
+				assert.equal(await page.isVisible('#secondsProblem'), true, typed);
+			} else {
+				assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: sent }, typed);
+				assert.equal(await page.isVisible('#secondsProblem'), false, typed);
+			}
+		}
+	});
+
+	test('offers every hotkey by its name and stores VLC\'s name', async (t) => {
+		const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
+		const listed = Object.keys(english).filter((key) => key.startsWith('hotkey.'));
+		const { page, host } = await openPage(t, { action: 'com.brisko.vlc.hotkey' });
+		await host.next();
+		await host.next();
+		const options = await page.evaluate(() => Array.from(document.getElementById('hotkey').options)
+			.map((option) => [option.value, option.textContent]));
+		assert.deepEqual(options, listed.map((key) => [key.slice('hotkey.'.length), english[key]]));
+		assert.ok(options.length >= 40, String(options.length));
+		await page.selectOption('#hotkey', 'subtitle-track');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { hotkey: 'subtitle-track' } });
+	});
+
+	test('follows settings that change elsewhere', async (t) => {
+		const { page, host } = await openPage(t, { action: 'com.brisko.vlc.time', settings: { show: 'elapsed' } });
+		await host.send({ event: 'didReceiveSettings', action: 'com.brisko.vlc.time', context: 'KEY-1',
+			payload: { settings: { show: 'remaining' } } });
+		await page.waitForFunction(() => document.getElementById('show').value === 'remaining');
+	});
+
+	for (const language of ['de', 'fr', 'es', 'ja', 'zh_CN']) {
+		test(`labels the section in ${language}`, async (t) => {
+			const strings = readJson(path.join(paths.pluginFolder(), `${language}.json`)).Localization;
+			const { page } = await openPage(t, { language, action: 'com.brisko.vlc.hotkey', settings: { hotkey: 'record' } });
+			const shown = await page.evaluate(() => ({
+				label: document.querySelector('label[for=hotkey]').textContent,
+				chosen: document.getElementById('hotkey').selectedOptions[0].textContent,
+			}));
+			assert.deepEqual(shown, { label: strings.Hotkey, chosen: strings['hotkey.record'] });
+			const time = await openPage(t, { language, action: 'com.brisko.vlc.time' });
+			assert.equal(await time.page.evaluate(() => document.getElementById('show').selectedOptions[0].textContent),
+				strings['time.elapsed']);
+		});
+	}
+
+	test('looks like the rest of the page (screenshot)', async (t) => {
+		const { page } = await openPage(t, { action: 'com.brisko.vlc.title', settings: { coverArt: true } });
+		fs.mkdirSync(paths.artifactsDir(), { recursive: true });
+		await page.screenshot({ path: path.join(paths.artifactsDir(), 'property-inspector-title.png'), fullPage: true });
+	});
+});

@@ -53,6 +53,11 @@ bool isDiagnosisMessage(const std::string& frame)
 	return frame.find(R"("action":"com.brisko.vlc.rpc.diagnosis")") != std::string::npos;
 }
 
+std::string setSettings(const std::string& context, const json& settings)
+{
+	return json{{"context", context}, {"event", "setSettings"}, {"payload", settings}}.dump();
+}
+
 std::string getGlobalSettings(const std::string& pluginUUID, const std::string& device)
 {
 	return json{{"context", pluginUUID}, {"device", device}, {"event", "getGlobalSettings"}}.dump();

@@ -25,6 +25,17 @@ const char* const kVolumeDown = "com.brisko.vlc.volumedown";
 const char* const kTitle = "com.brisko.vlc.title";
 const char* const kVolumeDial = "com.brisko.vlc.volumedial";
 const char* const kSeekDial = "com.brisko.vlc.seekdial";
+const char* const kStop = "com.brisko.vlc.stop";
+const char* const kMute = "com.brisko.vlc.mute";
+const char* const kSeekBack = "com.brisko.vlc.seekback";
+const char* const kSeekForward = "com.brisko.vlc.seekforward";
+const char* const kTime = "com.brisko.vlc.time";
+const char* const kLoop = "com.brisko.vlc.loop";
+const char* const kRepeat = "com.brisko.vlc.repeat";
+const char* const kShuffle = "com.brisko.vlc.shuffle";
+const char* const kFullscreen = "com.brisko.vlc.fullscreen";
+const char* const kSpeed = "com.brisko.vlc.speed";
+const char* const kHotkey = "com.brisko.vlc.hotkey";
 
 // What the state message tells the settings page after a good answer from VLC.
 const char* const kConnected = "Connection Successful";
@@ -41,6 +52,7 @@ std::string setImage(const std::string& context, const std::string& image);
 std::string diagnosisMessage(const std::string& context, const std::string& diagnosis, const std::string& host,
                              const std::string& port);
 bool isDiagnosisMessage(const std::string& frame);
+std::string setSettings(const std::string& context, const nlohmann::json& settings);
 std::string getGlobalSettings(const std::string& pluginUUID, const std::string& device);
 std::string setFeedback(const std::string& context, const nlohmann::json& items);
 std::string setFeedbackLayout(const std::string& context, const std::string& layout);

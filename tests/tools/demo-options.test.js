@@ -51,7 +51,7 @@ test.describe('refuses', () => {
 		{ args: ['--vlc-password-file', '/nonexistent/vlc-password'], pattern: /cannot read the password file \/nonexistent\/vlc-password/ },
 		{ args: ['--vlc-password-file', os.tmpdir()], pattern: /cannot read the password file/ },
 		{ args: ['--device'], pattern: /--device needs a value/ },
-		{ args: ['--device', 'xl'], pattern: /--device takes standard or plus, not xl/ },
+		{ args: ['--device', 'mini'], pattern: /--device takes xl, standard or plus, not mini/ },
 	];
 	for (const { args, pattern } of cases) {
 		test(JSON.stringify(args.join(' ')), () => expectRefused(args, pattern));

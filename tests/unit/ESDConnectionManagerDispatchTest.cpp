@@ -85,6 +85,11 @@ public:
 	{
 		record({{"op", "PropertyInspectorDidDisappear"}, {"action", a}, {"context", c}, {"device", d}});
 	}
+	void DidReceiveSettingsForAction(const std::string& a, const std::string& c, const json& p,
+	                                 const std::string& d) override
+	{
+		recordKeyEvent("DidReceiveSettingsForAction", a, c, p, d);
+	}
 
 	// Waits until `count` calls are recorded; returns all recorded calls.
 	std::vector<json> waitForCalls(std::size_t count)
@@ -216,6 +221,10 @@ TEST(ESDConnectionManagerDispatch, RoutesApplicationWakeAndPropertyInspectorEven
 		 inspectorCall("PropertyInspectorDidDisappear", "a", "c", "d")},
 		{"inspector event without members", R"({"event":"propertyInspectorDidAppear"})",
 		 inspectorCall("PropertyInspectorDidAppear", "", "", "")},
+		{"didReceiveSettings",
+		 R"({"event":"didReceiveSettings","action":"a","context":"c","device":"d","payload":{"settings":{"seconds":30}}})",
+		 {{"op", "DidReceiveSettingsForAction"}, {"action", "a"}, {"context", "c"},
+		  {"payload", {{"settings", {{"seconds", 30}}}}}, {"device", "d"}}},
 	});
 }
 
@@ -266,7 +275,8 @@ TEST(ESDConnectionManagerDispatch, PluginWithOnlyTheEightOperationsIgnoresTheOth
 	                          R"({"event":"dialRotate","action":"a","context":"c","payload":{"ticks":1}})",
 	                          R"({"event":"dialDown","action":"a","context":"c"})",
 	                          R"({"event":"dialUp","action":"a","context":"c"})",
-	                          R"({"event":"touchTap","action":"a","context":"c"})"})
+	                          R"({"event":"touchTap","action":"a","context":"c"})",
+	                          R"({"event":"didReceiveSettings","action":"a","context":"c","payload":{}})"})
 		connected.host.sendText(frame);
 	connected.host.sendText(kSentinelFrame);
 	EXPECT_EQ(sentinel.wait_for(10s), std::future_status::ready);

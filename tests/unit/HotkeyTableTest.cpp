@@ -1,8 +1,12 @@
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "TestPaths.h"
 
 #include "player/VlcHotkeys.h"
 #include "plugin/HotkeyTable.h"
@@ -64,4 +68,21 @@ TEST(HotkeyTable, AnythingElseIsNoHotkey)
 	EXPECT_EQ(hotkey, VlcHotkey::Record);
 	EXPECT_EQ(VlcHotkeys::name(static_cast<VlcHotkey>(-1)), "");
 	EXPECT_EQ(HotkeyTable::label(static_cast<VlcHotkey>(-1)), "");
+}
+
+// The settings page lists the hotkeys from the language files' "hotkey.<VLC name>" entries, in
+// their order; the English ones are the table's names, so the key's title matches the menu.
+TEST(HotkeyTable, TheEnglishLanguageFileListsEveryHotkeyInTheTablesOrder)
+{
+	std::ifstream file(TestPaths::sourceDir() + "/sdplugin/en.json");
+	ASSERT_TRUE(file.is_open());
+	const nlohmann::ordered_json document = nlohmann::ordered_json::parse(file);
+	std::vector<std::pair<std::string, std::string>> listed;
+	for (const auto& [key, value] : document.at("Localization").items())
+		if (key.rfind("hotkey.", 0) == 0)
+			listed.emplace_back(key.substr(7), value.get<std::string>());
+	std::vector<std::pair<std::string, std::string>> table;
+	for (const HotkeyTable::Choice& choice : HotkeyTable::choices())
+		table.emplace_back(VlcHotkeys::name(choice.hotkey), choice.label);
+	EXPECT_EQ(listed, table);
 }

@@ -15,6 +15,9 @@ namespace
 const char* const kActions[] = {
 	"com.brisko.vlc.play", "com.brisko.vlc.pause", "com.brisko.vlc.playpause", "com.brisko.vlc.next",
 	"com.brisko.vlc.prev", "com.brisko.vlc.volumeup", "com.brisko.vlc.volumedown", "com.brisko.vlc.title",
+	"com.brisko.vlc.stop", "com.brisko.vlc.mute", "com.brisko.vlc.seekback", "com.brisko.vlc.seekforward",
+	"com.brisko.vlc.time", "com.brisko.vlc.loop", "com.brisko.vlc.repeat", "com.brisko.vlc.shuffle",
+	"com.brisko.vlc.fullscreen", "com.brisko.vlc.speed", "com.brisko.vlc.hotkey",
 };
 const std::string kPrefix = "data:image/png;base64,";
 

@@ -13,7 +13,12 @@ const {
 const ACTIONS = [
 	'com.brisko.vlc.play', 'com.brisko.vlc.pause', 'com.brisko.vlc.playpause', 'com.brisko.vlc.next',
 	'com.brisko.vlc.prev', 'com.brisko.vlc.volumeup', 'com.brisko.vlc.volumedown', 'com.brisko.vlc.title',
+	'com.brisko.vlc.stop', 'com.brisko.vlc.mute', 'com.brisko.vlc.seekback', 'com.brisko.vlc.seekforward',
+	'com.brisko.vlc.time', 'com.brisko.vlc.loop', 'com.brisko.vlc.repeat', 'com.brisko.vlc.shuffle',
+	'com.brisko.vlc.fullscreen', 'com.brisko.vlc.speed', 'com.brisko.vlc.hotkey',
 ];
+// A Stream Deck XL, with room for every key of the plugin.
+const KEYS = 32;
 
 let vlc;
 let simulator;
@@ -22,7 +27,7 @@ let page;
 
 before(async () => {
 	vlc = await startVlc();
-	simulator = await startSimulator({ vlc });
+	simulator = await startSimulator({ vlc, args: ['--device', 'xl'] });
 	browser = await launchChromium();
 	page = await browser.newPage({ viewport: { width: 1180, height: 820 } });
 	await page.goto(simulator.url);
@@ -39,8 +44,12 @@ function inspectorStatus() {
 	return page.frameLocator('#inspector-frame').locator('#status');
 }
 
-function titleOnKey() {
-	return page.locator(keySelector('com.brisko.vlc.title') + ' .title').textContent();
+function titleOnKey(action = 'com.brisko.vlc.title') {
+	return page.locator(keySelector(action) + ' .title').textContent();
+}
+
+function stateOfKey(action) {
+	return page.locator(keySelector(action)).getAttribute('data-state');
 }
 
 async function click(action) {
@@ -52,7 +61,7 @@ test('the deck shows every action with the image of its state', async () => {
 		const image = page.locator(keySelector(action) + ' img');
 		await waitFor(action + ' image to load', () => image.evaluate((element) => element.complete && element.naturalWidth > 0));
 	}
-	assert.equal(await page.locator('.key.empty').count(), 15 - ACTIONS.length);
+	assert.equal(await page.locator('.key.empty').count(), KEYS - ACTIONS.length);
 });
 
 test('the title key shows the title of the track that VLC plays, and next moves on', async () => {
@@ -73,6 +82,25 @@ test('the property inspector opens beside the deck and reports the connection', 
 	await waitFor('the play key to show that VLC plays',
 		async () => (await page.locator(keySelector('com.brisko.vlc.play')).getAttribute('data-state')) === '1');
 	await page.screenshot({ path: path.join(screenshotDir, 'deck-simulator.png') });
+});
+
+test('the time key counts, the mode keys follow VLC and the value keys show their values', async () => {
+	const seen = new Set();
+	await waitFor('the time key to show four times', async () => {
+		seen.add(await titleOnKey('com.brisko.vlc.time'));
+		return seen.size >= 4;
+	}, 8000);
+	assert.ok([...seen].every((title) => title === '' || /^\d+:\d\d$/.test(title)), [...seen].join(' '));
+
+	await waitFor('the speed key to show the rate', async () => (await titleOnKey('com.brisko.vlc.speed')) === '1×');
+	assert.equal(await titleOnKey('com.brisko.vlc.hotkey'), 'Take snapshot');
+	await waitFor('the mute key to show the volume', async () => /^\d+ %$/.test(await titleOnKey('com.brisko.vlc.mute')));
+
+	for (const wanted of [true, false]) {
+		await click('com.brisko.vlc.shuffle');
+		await waitFor('VLC to turn shuffle ' + (wanted ? 'on' : 'off'), async () => (await vlc.status()).random === wanted);
+		await waitFor('the shuffle key to follow', async () => (await stateOfKey('com.brisko.vlc.shuffle')) === (wanted ? '1' : '0'));
+	}
 });
 
 test('play/pause changes the image of the play key', async () => {

@@ -178,6 +178,7 @@ TEST(Deck, DevicesDescribeThemselvesAsTheApplicationDoes)
 	const Case cases[] = {
 		{"standard", 15, 0, R"({"id":"D","name":"Stream Deck","size":{"columns":5,"rows":3},"type":0})"},
 		{"plus", 8, 4, R"({"id":"D","name":"Stream Deck +","size":{"columns":4,"rows":2},"type":7})"},
+		{"xl", 32, 0, R"({"id":"D","name":"Stream Deck XL","size":{"columns":8,"rows":4},"type":2})"},
 	};
 	for (const Case& c : cases)
 	{
@@ -188,7 +189,7 @@ TEST(Deck, DevicesDescribeThemselvesAsTheApplicationDoes)
 		for (int i = 0; i < deck.size(); ++i)
 			EXPECT_EQ(deck.key(i)->controller, i < c.keys ? "Keypad" : "Encoder") << c.option << " " << i;
 	}
-	EXPECT_EQ(findDeviceModel("xl"), nullptr);
+	EXPECT_EQ(findDeviceModel("XL"), nullptr);
 	EXPECT_EQ(findDeviceModel("Plus"), nullptr);
 }
 

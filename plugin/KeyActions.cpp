@@ -1,0 +1,507 @@
+#include "plugin/KeyActions.h"
+
+#include <algorithm>
+
+#include "host/EPLJSONUtils.h"
+#include "host/ESDConnectionManager.h"
+#include "host/ESDLocalizer.h"
+#include "player/VlcConnectionManager.h"
+#include "plugin/CoverArt.h"
+#include "plugin/HotkeyTable.h"
+#include "plugin/RateLadder.h"
+#include "plugin/TimeText.h"
+#include "plugin/TitleText.h"
+
+namespace
+{
+using Key = KeyActions::Key;
+using Player = KeyActions::Player;
+using Request = KeyActions::Request;
+
+Request command(bool (VlcConnectionManager::*inCommand)(nlohmann::json&) const)
+{
+	return [inCommand](const VlcConnectionManager& vlc, nlohmann::json& result) { return (vlc.*inCommand)(result); };
+}
+
+Request statusRequest(Player&, Key&)
+{
+	return command(&VlcConnectionManager::getStatus);
+}
+
+Request stop(Player&, Key&)
+{
+	return command(&VlcConnectionManager::sendStop);
+}
+
+Request mute(Player& ioPlayer, Key& ioKey)
+{
+	// Without a volume to remember, a press would unmute to full volume: it asks first.
+	if (!ioPlayer.known)
+		return statusRequest(ioPlayer, ioKey);
+	const int volume = ioPlayer.mute.toggle(ioPlayer.status.volume());
+	return [volume](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolume(volume, result); };
+}
+
+Request seekBack(Player&, Key& inKey)
+{
+	const int seconds = -inKey.values.seekSeconds;
+	return [seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(seconds, result); };
+}
+
+Request seekForward(Player&, Key& inKey)
+{
+	const int seconds = inKey.values.seekSeconds;
+	return [seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(seconds, result); };
+}
+
+Request loop(Player&, Key&)
+{
+	return command(&VlcConnectionManager::sendLoop);
+}
+
+Request repeat(Player&, Key&)
+{
+	return command(&VlcConnectionManager::sendRepeat);
+}
+
+Request shuffle(Player&, Key&)
+{
+	return command(&VlcConnectionManager::sendRandom);
+}
+
+Request fullscreen(Player&, Key&)
+{
+	return command(&VlcConnectionManager::sendFullscreen);
+}
+
+Request speed(Player& ioPlayer, Key& inKey)
+{
+	const double now = ioPlayer.status.rate();
+	double rate = RateLadder::normal();
+	if (inKey.values.speedStep == SpeedStep::Faster)
+		rate = RateLadder::faster(now);
+	else if (inKey.values.speedStep == SpeedStep::Slower)
+		rate = RateLadder::slower(now);
+	return [rate](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendRate(rate, result); };
+}
+
+Request hotkey(Player&, Key& inKey)
+{
+	const VlcHotkey chosen = inKey.values.hotkey;
+	return [chosen](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendHotkey(chosen, result); };
+}
+
+// The next mode shows at once; the status asked for then sets the clock right.
+Request nextTimeMode(Player& ioPlayer, Key& ioKey)
+{
+	ioKey.values.timeMode = KeySettings::nextTimeMode(ioKey.values.timeMode);
+	ioKey.settings = KeySettings::withTimeMode(ioKey.settings, ioKey.values.timeMode);
+	return statusRequest(ioPlayer, ioKey);
+}
+
+using State = std::optional<int>;
+using Title = std::optional<std::string>;
+
+State noState(const Player&)
+{
+	return std::nullopt;
+}
+
+State known(const Player& inPlayer, bool inOn)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	return inOn ? 1 : 0;
+}
+
+State muted(const Player& inPlayer)
+{
+	return known(inPlayer, inPlayer.mute.isMuted(inPlayer.status.volume()));
+}
+
+State looping(const Player& inPlayer)
+{
+	return known(inPlayer, inPlayer.status.loop());
+}
+
+State repeating(const Player& inPlayer)
+{
+	return known(inPlayer, inPlayer.status.repeat());
+}
+
+State shuffling(const Player& inPlayer)
+{
+	return known(inPlayer, inPlayer.status.random());
+}
+
+State fullscreenState(const Player& inPlayer)
+{
+	return known(inPlayer, inPlayer.status.fullscreen());
+}
+
+Title noTitle(const Player&, Key&, KeyActions::TimePoint)
+{
+	return std::nullopt;
+}
+
+Title volumeTitle(const Player& inPlayer, Key&, KeyActions::TimePoint)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	return std::to_string(MuteState::percent(inPlayer.status.volume())) + " %";
+}
+
+Title timeTitle(const Player& inPlayer, Key& inKey, KeyActions::TimePoint inNow)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	return TimeText::forMode(inKey.values.timeMode, inPlayer.clock.timeAt(inNow), inPlayer.clock.length());
+}
+
+Title rateTitle(const Player& inPlayer, Key&, KeyActions::TimePoint)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	return RateLadder::title(inPlayer.status.rate());
+}
+
+// The hotkey's name in the application's language, as the settings page lists it; English
+// when the language file lacks it.
+Title hotkeyTitle(const Player&, Key& inKey, KeyActions::TimePoint)
+{
+	const std::string key = "hotkey." + VlcHotkeys::name(inKey.values.hotkey);
+	const std::string text = ESDLocalizer::GetLocalizedString(key);
+	return text != key ? text : HotkeyTable::label(inKey.values.hotkey);
+}
+
+const char* const kNowPlayingAction = "com.brisko.vlc.title";
+
+bool hasTitleOptions(const Key& inKey)
+{
+	return inKey.values.coverArt || inKey.values.scroll || inKey.values.artist;
+}
+
+// A title key with options: the title cut to the key's width with "…", or scrolling through
+// it; the artist below when asked for.
+Title titleLines(const Player& inPlayer, Key& ioKey, KeyActions::TimePoint)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	const std::string title = inPlayer.status.displayTitle();
+	std::string lines;
+	if (ioKey.values.scroll)
+	{
+		if (title != ioKey.scrolled)
+		{
+			ioKey.scrolled = title;
+			ioKey.scrollTick = 0;
+		}
+		lines = TitleText::scrollWindow(title, KeyActions::kTitleWidth, ioKey.scrollTick);
+	}
+	else
+		lines = TitleText::fit(title, KeyActions::kTitleWidth);
+	const std::string artist = inPlayer.status.albumArtist();
+	if (ioKey.values.artist && !artist.empty())
+		lines += "\n" + TitleText::fit(artist, KeyActions::kTitleWidth);
+	return lines;
+}
+
+// The cover art is known per item: its playlist id and the art's address.
+std::string artItemOf(const VlcStatus& inStatus)
+{
+	return std::to_string(inStatus.currentPlaylistId()) + " " + inStatus.artworkUrl();
+}
+
+// The image for a title key that shows cover art: nothing while the item's art is being
+// fetched, the manifest's picture (empty text) for an item without art.
+std::optional<std::string> artImage(const Player& inPlayer)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	if (inPlayer.status.artworkUrl().empty())
+		return std::string();
+	if (inPlayer.artItem != artItemOf(inPlayer.status))
+		return std::nullopt;
+	return inPlayer.artImage;
+}
+
+struct Action
+{
+	const char* action;
+	const char* label;
+	Request (*press)(Player&, Key&);  // nullptr: a press does nothing
+	State (*state)(const Player&);
+	Title (*title)(const Player&, Key&, KeyActions::TimePoint);
+	bool ticks;  // its title moves with time alone
+};
+
+// The keys in the manifest's order.
+const Action kActions[] = {
+	{"com.brisko.vlc.stop", "stop", stop, noState, noTitle, false},
+	{"com.brisko.vlc.mute", "mute", mute, muted, volumeTitle, false},
+	{"com.brisko.vlc.seekback", "seek back", seekBack, noState, noTitle, false},
+	{"com.brisko.vlc.seekforward", "seek forward", seekForward, noState, noTitle, false},
+	{"com.brisko.vlc.time", "time", nextTimeMode, noState, timeTitle, true},
+	{"com.brisko.vlc.loop", "loop", loop, looping, noTitle, false},
+	{"com.brisko.vlc.repeat", "repeat", repeat, repeating, noTitle, false},
+	{"com.brisko.vlc.shuffle", "shuffle", shuffle, shuffling, noTitle, false},
+	{"com.brisko.vlc.fullscreen", "fullscreen", fullscreen, fullscreenState, noTitle, false},
+	{"com.brisko.vlc.speed", "speed", speed, noState, rateTitle, false},
+	{"com.brisko.vlc.hotkey", "hotkey", hotkey, noState, hotkeyTitle, false},
+	{kNowPlayingAction, "title", nullptr, noState, titleLines, false},
+};
+
+// VLC reports whole seconds, so a poll may put the clock up to a second back, and a time key
+// would then show one second for two. A time that is still within the polled second stays.
+void syncClock(Player& ioPlayer, const VlcStatus& inStatus, KeyActions::TimePoint inNow)
+{
+	const double counted = ioPlayer.clock.timeAt(inNow);
+	const bool sameItem = ioPlayer.known && ioPlayer.status.currentPlaylistId() == inStatus.currentPlaylistId() &&
+	                      ioPlayer.status.playState() == Playing;
+	if (sameItem && inStatus.playState() == Playing && counted >= inStatus.time() && counted < inStatus.time() + 1)
+		ioPlayer.clock.sync(counted, inStatus.length(), inStatus.rate(), true, inNow);
+	else
+		ioPlayer.clock.sync(inStatus, inNow);
+}
+
+const Action* findAction(const std::string& inAction)
+{
+	for (const Action& entry : kActions)
+		if (inAction == entry.action)
+			return &entry;
+	return nullptr;
+}
+
+nlohmann::json settingsOf(const nlohmann::json& inSettings)
+{
+	return inSettings.is_object() ? inSettings : nlohmann::json::object();
+}
+}
+
+bool KeyCommand::operator==(const KeyCommand& inOther) const
+{
+	return kind == inOther.kind && context == inOther.context && text == inOther.text && state == inOther.state &&
+	       settings == inOther.settings;
+}
+
+bool KeyActions::handles(const std::string& inAction)
+{
+	const Action* entry = findAction(inAction);
+	return entry != nullptr && entry->press != nullptr;
+}
+
+std::vector<std::string> KeyActions::actions()
+{
+	std::vector<std::string> identifiers;
+	for (const Action& entry : kActions)
+		if (entry.press != nullptr)
+			identifiers.emplace_back(entry.action);
+	return identifiers;
+}
+
+bool KeyActions::showsTitleOf(const std::string& inContext)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	const auto found = mKeys.find(inContext);
+	return found != mKeys.end() && found->second.action == kNowPlayingAction && hasTitleOptions(found->second);
+}
+
+void KeyActions::appear(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings,
+                        const Sink& inSink, TimePoint inNow)
+{
+	if (findAction(inAction) == nullptr)
+		return;
+	std::lock_guard<std::mutex> lock(mMutex);
+	Key& key = mKeys[inContext];
+	key = Key();
+	key.action = inAction;
+	key.settings = settingsOf(inSettings);
+	key.values = KeySettings::read(key.settings);
+	showKey(inContext, key, inNow, inSink);
+}
+
+void KeyActions::disappear(const std::string& inContext)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mKeys.erase(inContext);
+}
+
+void KeyActions::changeSettings(const std::string& inContext, const nlohmann::json& inSettings, const Sink& inSink,
+                                TimePoint inNow)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	const auto found = mKeys.find(inContext);
+	if (found == mKeys.end())
+		return;
+	found->second.settings = settingsOf(inSettings);
+	found->second.values = KeySettings::read(found->second.settings);
+	found->second.storedShow.reset();
+	showKey(inContext, found->second, inNow, inSink);
+}
+
+std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, const std::string& inContext,
+                                                   const nlohmann::json& inPayload, const Sink& inSink,
+                                                   TimePoint inNow)
+{
+	const Action* entry = findAction(inAction);
+	if (entry == nullptr || entry->press == nullptr)
+		return std::nullopt;
+	std::lock_guard<std::mutex> lock(mMutex);
+	const auto found = mKeys.find(inContext);
+	if (found == mKeys.end() || found->second.action != inAction)
+		return std::nullopt;
+	Key& key = found->second;
+	// The press carries the settings as the application holds them; they may be newer.
+	const nlohmann::json& settings = EPLJSONUtils::GetMemberByName(inPayload, "settings");
+	if (settings.is_object())
+	{
+		key.settings = settings;
+		if (key.storedShow && EPLJSONUtils::GetStringByName(settings, "show", "") != *key.storedShow)
+			key.settings["show"] = *key.storedShow;
+		else
+			key.storedShow.reset();
+		key.values = KeySettings::read(key.settings);
+	}
+	const nlohmann::json before = key.settings;
+	Press press{entry->label, entry->press(mPlayer, key)};
+	if (key.settings != before)
+	{
+		key.storedShow = EPLJSONUtils::GetStringByName(key.settings, "show", "");
+		inSink(KeyCommand{KeyCommand::Kind::Settings, inContext, "", 0, key.settings});
+	}
+	showKey(inContext, key, inNow, inSink);
+	return press;
+}
+
+void KeyActions::show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	syncClock(mPlayer, inStatus, inNow);
+	mPlayer.known = true;
+	mPlayer.status = inStatus;
+	mPlayer.mute.observe(inStatus.volume());
+	showAll(inNow, inSink);
+}
+
+void KeyActions::showAll(TimePoint inNow, const Sink& inSink)
+{
+	for (auto& [context, key] : mKeys)
+		showKey(context, key, inNow, inSink);
+}
+
+void KeyActions::tick(TimePoint inNow, const Sink& inSink)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	for (auto& [context, key] : mKeys)
+	{
+		const Action* entry = findAction(key.action);
+		const bool scrolls = key.action == kNowPlayingAction && key.values.scroll;
+		if (scrolls)
+			++key.scrollTick;
+		if (entry != nullptr && (entry->ticks || scrolls))
+			showKey(context, key, inNow, inSink);
+	}
+}
+
+void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink)
+{
+	std::string item;
+	int itemId = -1;
+	{
+		std::lock_guard<std::mutex> lock(mMutex);
+		const bool wanted = std::any_of(mKeys.begin(), mKeys.end(), [](const auto& entry) {
+			return entry.second.action == kNowPlayingAction && entry.second.values.coverArt;
+		});
+		item = artItemOf(mPlayer.status);
+		if (!wanted || !mPlayer.known || mPlayer.status.artworkUrl().empty() || mPlayer.artItem == item ||
+		    mPlayer.artFetching == item)
+			return;
+		mPlayer.artFetching = item;
+		itemId = mPlayer.status.currentPlaylistId();
+	}
+	std::string bytes;
+	nlohmann::json result;
+	std::string image;
+	if (inVlc.getArtForItem(itemId, bytes, result))
+		image = CoverArt::keyImage(bytes, CoverArt::kKeySizeHighDensity);
+
+	std::lock_guard<std::mutex> lock(mMutex);
+	if (mPlayer.artFetching != item)
+		return;
+	mPlayer.artFetching.clear();
+	mPlayer.artItem = item;
+	mPlayer.artImage = image;
+	showAll(std::chrono::steady_clock::now(), inSink);
+}
+
+void KeyActions::forgetShown()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	for (auto& [context, key] : mKeys)
+	{
+		key.shownState.reset();
+		key.shownTitle.reset();
+		key.shownImage.reset();
+	}
+}
+
+void KeyActions::showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink)
+{
+	const Action* entry = findAction(ioKey.action);
+	if (entry == nullptr)
+		return;
+	if (ioKey.action == kNowPlayingAction)
+	{
+		// Without options the plugin shows the title as it always has; a picture that the
+		// cover art put there goes.
+		std::optional<std::string> image;
+		if (!hasTitleOptions(ioKey))
+		{
+			ioKey.shownTitle.reset();
+			if (ioKey.shownImage && !ioKey.shownImage->empty())
+				image = std::string();
+		}
+		else if (ioKey.values.coverArt)
+			image = artImage(mPlayer);
+		else if (ioKey.shownImage && !ioKey.shownImage->empty())
+			image = std::string();
+		if (image && image != ioKey.shownImage)
+		{
+			ioKey.shownImage = image;
+			inSink(KeyCommand{KeyCommand::Kind::Image, inContext, *image, 0, nullptr});
+		}
+		if (!hasTitleOptions(ioKey))
+			return;
+	}
+	const State state = entry->state(mPlayer);
+	if (state && state != ioKey.shownState)
+	{
+		ioKey.shownState = state;
+		inSink(KeyCommand{KeyCommand::Kind::State, inContext, "", *state, nullptr});
+	}
+	const Title title = entry->title(mPlayer, ioKey, inNow);
+	if (title && title != ioKey.shownTitle)
+	{
+		ioKey.shownTitle = title;
+		inSink(KeyCommand{KeyCommand::Kind::Title, inContext, *title, 0, nullptr});
+	}
+}
+
+void KeyActions::send(ESDConnectionManager& inConnection, const KeyCommand& inCommand)
+{
+	switch (inCommand.kind)
+	{
+	case KeyCommand::Kind::Title:
+		inConnection.SetTitle(inCommand.text, inCommand.context, 0);
+		break;
+	case KeyCommand::Kind::State:
+		inConnection.SetState(inCommand.state, inCommand.context);
+		break;
+	case KeyCommand::Kind::Image:
+		inConnection.SetImage(inCommand.text, inCommand.context, 0);
+		break;
+	case KeyCommand::Kind::Settings:
+		inConnection.SetSettings(inCommand.settings, inCommand.context);
+		break;
+	}
+}

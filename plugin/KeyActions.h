@@ -1,0 +1,153 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "player/VlcStatus.h"
+#include "plugin/KeySettings.h"
+#include "plugin/MuteState.h"
+#include "plugin/PlaybackClock.h"
+
+class ESDConnectionManager;
+class VlcConnectionManager;
+
+// One command for a key, as KeyActions hands it out: a title, a state or an image, or the
+// key's settings to store.
+struct KeyCommand
+{
+	enum class Kind
+	{
+		Title,
+		State,
+		Image,
+		Settings,
+	};
+
+	Kind kind;
+	std::string context;
+	std::string text;  // the title, or the image's data URL
+	int state = 0;
+	nlohmann::json settings;
+
+	bool operator==(const KeyCommand& inOther) const;
+};
+
+// The keys beyond the eight basic ones: stop, mute, seek back and forward, time, loop,
+// repeat, shuffle, fullscreen, speed and hotkey, and the title keys that have one of their
+// display options on (cover art, scrolling, the artist). It knows which of them are visible
+// with which settings, turns a press into one VLC request, and puts every status on them,
+// handing out a command only where a key's title, state or image changes. Its one request
+// of its own is the cover art, once per item, while a visible title key wants it; the
+// plugin sends what a press asks for and hands over every status it receives.
+//
+//     KeyActions keys;
+//     keys.appear("com.brisko.vlc.mute", "ctx", payload["settings"], sink, now);
+//     if (auto press = keys.press("com.brisko.vlc.mute", "ctx", payload, sink, now))
+//         ok = press->request(vlc, answer);       // "volume&val=0", remembering the volume
+//     keys.show(VlcStatus(answer), now, sink);    // after every answer and every poll
+//     keys.fetchArt(vlc, sink);                   // after a status, off the event loop
+//     keys.tick(now, sink);                       // every second: the time keys count on
+//
+// The sink is called with the lock of this object held, so the commands leave in the order
+// in which they were decided; it must not call back into this object.
+// All operations may be called from any thread.
+class KeyActions
+{
+public:
+	using Request = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
+	using Sink = std::function<void(const KeyCommand&)>;
+	using TimePoint = std::chrono::steady_clock::time_point;
+
+	struct Press
+	{
+		std::string label;  // names the request in the log's failure lines
+		Request request;
+	};
+
+	// Whether a press of the action is one of these keys' (the title key's is not).
+	static bool handles(const std::string& inAction);
+	// Whether the title key with this context shows what these keys make of it (one of its
+	// options is on); the plugin then leaves its title alone.
+	bool showsTitleOf(const std::string& inContext);
+	// Every action identifier these keys have, in the manifest's order.
+	static std::vector<std::string> actions();
+
+	// A key became visible, or its settings changed: it shows what is known at once.
+	void appear(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings,
+	            const Sink& inSink, TimePoint inNow);
+	void disappear(const std::string& inContext);
+	void changeSettings(const std::string& inContext, const nlohmann::json& inSettings, const Sink& inSink,
+	                    TimePoint inNow);
+
+	// The request for a press of a visible key (the payload's "settings" taken first), or
+	// nothing for a key that is not one of these or not visible. A time key's press shows
+	// its next mode and stores it in the key's settings before it asks for the status.
+	std::optional<Press> press(const std::string& inAction, const std::string& inContext,
+	                           const nlohmann::json& inPayload, const Sink& inSink, TimePoint inNow);
+
+	// A status from VLC, received at inNow.
+	void show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink);
+	// The keys whose display moves with time alone (time keys while VLC plays, scrolling
+	// titles).
+	void tick(TimePoint inNow, const Sink& inSink);
+	// Asks VLC for the current item's cover art when a visible title key shows it and the
+	// item's art is not known yet, and shows it on those keys; does nothing otherwise. The
+	// request runs without the lock held. An item without art, a failed request and a
+	// picture that cannot be made into a key image all give the key's own picture.
+	void fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink);
+	// Forgets what every key shows, so that the next status sends it all again (for a host
+	// that may have changed the keys meanwhile).
+	void forgetShown();
+
+	// Characters of a title line on a key, at the title key's font size.
+	static constexpr std::size_t kTitleWidth = 10;
+
+	// Sends one command through the connection.
+	static void send(ESDConnectionManager& inConnection, const KeyCommand& inCommand);
+
+	struct Key
+	{
+		std::string action;
+		nlohmann::json settings = nlohmann::json::object();
+		KeySettings values;
+		std::optional<int> shownState;
+		std::optional<std::string> shownTitle;
+		// A key starts with its manifest's picture, which empty text stands for.
+		std::optional<std::string> shownImage = std::string();
+		// The time mode a press stored, until the application's events carry it: a press
+		// that comes before then still carries the mode before.
+		std::optional<std::string> storedShow;
+		// A scrolling title: the text that scrolls and how far it has moved.
+		std::string scrolled;
+		std::uint64_t scrollTick = 0;
+	};
+
+	// What the keys' display is made of: the last status and what the plugin keeps beside it.
+	struct Player
+	{
+		bool known = false;  // a status has come
+		VlcStatus status;
+		MuteState mute;
+		PlaybackClock clock;
+		// The cover art: the item it belongs to, its key image (empty: none), and the item
+		// whose art a request is fetching.
+		std::optional<std::string> artItem;
+		std::string artImage;
+		std::string artFetching;
+	};
+
+private:
+	void showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink);
+	void showAll(TimePoint inNow, const Sink& inSink);
+
+	std::mutex mMutex;
+	std::map<std::string, Key> mKeys;  // the visible keys by context
+	Player mPlayer;
+};

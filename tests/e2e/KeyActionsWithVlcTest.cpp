@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ChildProcess.h"
+#include "DeckScript.h"
+#include "PluginFrames.h"
+#include "PluginLaunch.h"
+#include "RealVlc.h"
+#include "StatusWait.h"
+#include "StreamDeckHost.h"
+#include "TemporaryFolder.h"
+#include "TestImages.h"
+#include "TestPaths.h"
+#include "plugin/CoverArt.h"
+#include "plugin/TitleText.h"
+#include "player/VlcConnectionManager.h"
+#include "player/VlcStatus.h"
+
+using nlohmann::json;
+using namespace PluginFrames;
+using namespace std::chrono_literals;
+
+// The keys beyond the basic eight, in the plugin executable, against the real VLC: a press,
+// then VLC's own status shows the change, then the key shows it.
+namespace
+{
+// A poll comes 3 seconds after the previous one ended; VLC may take a moment to act.
+const std::chrono::milliseconds kKeyWait = 15s;
+
+class KeyActionsWithVlcTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(vlc.ready()) << vlc.report();
+		vlc.configure(client);
+		ASSERT_EQ(waitForStatus(client, [](const VlcStatus& s) { return s.playState() == Playing && s.length() > 0; })
+		              .playState(),
+		          Playing);
+		plugin = launchPlugin(host.port(), "KEYS-E2E-UUID");
+		ASSERT_TRUE(plugin->started());
+		ASSERT_TRUE(host.waitForConnection());
+		ASSERT_TRUE(host.waitForFrame(0));
+		deck.sendSettings(vlc.host(), vlc.port(), vlc.password());
+	}
+
+	void TearDown() override
+	{
+		host.close();
+		ASSERT_TRUE(plugin->waitForExit(10s)) << "the plugin outlived its connection";
+		EXPECT_EQ(plugin->exitStatus(), 0);
+		EXPECT_EQ(plugin->standardOutput(), "");
+		EXPECT_EQ(plugin->standardError(), "");
+		if (HasFailure())
+			std::cerr << vlc.report();
+	}
+
+	void appear(const std::string& inAction, const std::string& inContext, const json& inSettings = json::object())
+	{
+		host.sendText(keyEvent("willAppear", inAction, inContext, "DEVICE-1", {{"settings", inSettings}}));
+	}
+
+	void press(const std::string& inAction, const std::string& inContext, const json& inSettings = json::object())
+	{
+		deck.press(inAction, inContext, {{"settings", inSettings}});
+	}
+
+	VlcStatus vlcStatusNow()
+	{
+		return waitForStatus(client, [](const VlcStatus&) { return true; });
+	}
+
+	VlcStatus waitForVlc(const std::function<bool(const VlcStatus&)>& inWanted)
+	{
+		return waitForStatus(client, inWanted, 10s);
+	}
+
+	// True once a frame from inFrom on is exactly inFrame.
+	bool keyShows(const std::string& inFrame, std::size_t inFrom)
+	{
+		return deck.waitFor(inFrame, inFrom, kKeyWait).has_value();
+	}
+
+	// The titles that arrive for the key within inTime, in order.
+	std::vector<std::string> titlesWithin(const std::string& inContext, std::chrono::milliseconds inTime)
+	{
+		const std::size_t from = deck.mark();
+		deck.waitFor([](const std::string&) { return false; }, from, inTime);
+		std::vector<std::string> titles;
+		const std::vector<std::string> frames = host.frames();
+		for (std::size_t i = from; i < frames.size(); ++i)
+		{
+			const json frame = json::parse(frames[i]);
+			if (frame.value("event", "") == "setTitle" && frame.value("context", "") == inContext)
+				titles.push_back(frame["payload"].value("title", ""));
+		}
+		return titles;
+	}
+
+	RealVlc vlc;
+	VlcConnectionManager client;
+	StreamDeckHost host;
+	DeckScript deck{host, "DEVICE-1"};
+	std::unique_ptr<ChildProcess> plugin;
+};
+}
+
+TEST_F(KeyActionsWithVlcTest, TheModeKeysToggleVlcsModesAndShowThem)
+{
+	struct Case
+	{
+		const char* action;
+		bool (VlcStatus::*mode)() const;
+	};
+	// VLC runs with its playlist looping; repeat on turns loop off, and VLC shows that too.
+	const Case cases[] = {
+		{kShuffle, &VlcStatus::random},
+		{kLoop, &VlcStatus::loop},
+		{kRepeat, &VlcStatus::repeat},
+	};
+	for (const Case& c : cases)
+	{
+		const std::string context = std::string(c.action) + "-key";
+		appear(c.action, context);
+		const bool before = (vlcStatusNow().*c.mode)();
+		ASSERT_TRUE(keyShows(setState(context, before ? 1 : 0), 0)) << c.action;
+		for (const bool wanted : {!before, before})
+		{
+			const std::size_t from = deck.mark();
+			press(c.action, context);
+			const VlcStatus status = waitForVlc([&](const VlcStatus& s) { return (s.*c.mode)() == wanted; });
+			EXPECT_EQ((status.*c.mode)(), wanted) << c.action;
+			EXPECT_TRUE(keyShows(setState(context, wanted ? 1 : 0), from)) << c.action << " " << wanted;
+		}
+	}
+}
+
+TEST_F(KeyActionsWithVlcTest, StopStopsVlc)
+{
+	appear(kStop, "stop");
+	press(kStop, "stop");
+	EXPECT_EQ(waitForVlc([](const VlcStatus& s) { return s.playState() == Stopped; }).playState(), Stopped);
+}
+
+TEST_F(KeyActionsWithVlcTest, TheSeekKeysMoveByTheirSeconds)
+{
+	// Paused at the start, so that the time holds still.
+	json result;
+	ASSERT_TRUE(client.sendPause(result)) << result;
+	ASSERT_EQ(waitForVlc([](const VlcStatus& s) { return s.playState() == Paused; }).playState(), Paused);
+	ASSERT_TRUE(client.sendGetRequest("/requests/status.json?command=seek&val=0", result)) << result;
+	ASSERT_EQ(waitForVlc([](const VlcStatus& s) { return s.playState() == Paused && s.time() == 0; }).time(), 0);
+	const json nine = {{"seconds", 9}};
+	appear(kSeekForward, "forward", nine);
+	appear(kSeekBack, "back");
+	appear(kTime, "time");
+
+	struct Step
+	{
+		const char* action;
+		const char* context;
+		json settings;
+		double time;
+		const char* title;
+	};
+	const Step steps[] = {
+		{kSeekForward, "forward", nine, 9, "0:09"},
+		{kSeekForward, "forward", nine, 18, "0:18"},
+		{kSeekBack, "back", json::object(), 8, "0:08"},
+	};
+	for (const Step& step : steps)
+	{
+		const std::size_t from = deck.mark();
+		press(step.action, step.context, step.settings);
+		EXPECT_EQ(waitForVlc([&](const VlcStatus& s) { return s.time() == step.time; }).time(), step.time);
+		EXPECT_TRUE(keyShows(setTitle("time", step.title), from)) << step.title;
+	}
+}
+
+TEST_F(KeyActionsWithVlcTest, TheTimeKeyCountsEverySecondBetweenPolls)
+{
+	appear(kTime, "time");
+	ASSERT_TRUE(deck.waitFor(
+	    [](const std::string& frame) { return json::parse(frame).value("event", "") == "setTitle"; }, 0, kKeyWait));
+	// Polls come every 3 seconds; in 5 seconds the key moves at least four times.
+	const std::vector<std::string> titles = titlesWithin("time", 5s);
+	EXPECT_GE(titles.size(), 4u) << ::testing::PrintToString(titles) << ::testing::PrintToString(host.frames());
+	for (std::size_t i = 1; i < titles.size(); ++i)
+		EXPECT_NE(titles[i], titles[i - 1]) << "a title sent twice: " << ::testing::PrintToString(titles);
+}
+
+TEST_F(KeyActionsWithVlcTest, MuteSetsTheVolumeToNothingAndGivesItBack)
+{
+	// With no sound card VLC reports 0 until a volume is set.
+	json result;
+	ASSERT_TRUE(client.sendVolume(192, result)) << result;
+	ASSERT_EQ(waitForVlc([](const VlcStatus& s) { return s.volume() == 192; }).volume(), 192);
+	appear(kMute, "mute");
+	ASSERT_TRUE(keyShows(setTitle("mute", "75 %"), 0));
+
+	std::size_t from = deck.mark();
+	press(kMute, "mute");
+	EXPECT_EQ(waitForVlc([](const VlcStatus& s) { return s.volume() == 0; }).volume(), 0);
+	EXPECT_TRUE(keyShows(setState("mute", 1), from));
+	EXPECT_TRUE(keyShows(setTitle("mute", "0 %"), from));
+
+	from = deck.mark();
+	press(kMute, "mute");
+	EXPECT_EQ(waitForVlc([](const VlcStatus& s) { return s.volume() == 192; }).volume(), 192);
+	EXPECT_TRUE(keyShows(setState("mute", 0), from));
+	EXPECT_TRUE(keyShows(setTitle("mute", "75 %"), from));
+}
+
+TEST_F(KeyActionsWithVlcTest, TheSpeedKeyStepsAlongVlcsLadder)
+{
+	appear(kSpeed, "speed");
+	ASSERT_TRUE(keyShows(setTitle("speed", "1\xC3\x97"), 0));
+	struct Step
+	{
+		const char* step;
+		double rate;
+		const char* title;
+	};
+	const Step steps[] = {
+		{"faster", 1.5, "1.5\xC3\x97"},
+		{"faster", 2, "2\xC3\x97"},
+		{"normal", 1, "1\xC3\x97"},
+		{"slower", 2.0 / 3, "0.67\xC3\x97"},
+	};
+	for (const Step& s : steps)
+	{
+		const std::size_t from = deck.mark();
+		press(kSpeed, "speed", {{"step", s.step}});
+		const VlcStatus status = waitForVlc([&](const VlcStatus& v) { return std::abs(v.rate() - s.rate) < 0.01; });
+		EXPECT_NEAR(status.rate(), s.rate, 0.01) << s.step;
+		EXPECT_TRUE(keyShows(setTitle("speed", s.title), from)) << s.step;
+	}
+}
+
+// VLC runs without video here, so the hotkey is one that shows in its status: a fine step of
+// the rate. The speed key beside it shows the new rate from the same answer.
+TEST_F(KeyActionsWithVlcTest, TheHotkeyKeySendsItsHotkeyAndShowsItsName)
+{
+	const json settings = {{"hotkey", "rate-faster-fine"}};
+	appear(kHotkey, "hotkey", settings);
+	appear(kSpeed, "speed");
+	ASSERT_TRUE(keyShows(setTitle("hotkey", "Faster (fine)"), 0));
+	const std::size_t from = deck.mark();
+	press(kHotkey, "hotkey", settings);
+	const VlcStatus status = waitForVlc([](const VlcStatus& s) { return s.rate() > 1.05; });
+	EXPECT_NEAR(status.rate(), 1.1, 0.01);
+	EXPECT_TRUE(keyShows(setTitle("speed", "1.1\xC3\x97"), from));
+}
+
+// Without video VLC has nothing to show full screen: it takes the command and reports
+// fullscreen as 0, and the key stays off.
+TEST_F(KeyActionsWithVlcTest, TheFullscreenKeyIsTakenAndStaysOffWithoutVideo)
+{
+	appear(kFullscreen, "fullscreen");
+	ASSERT_TRUE(keyShows(setState("fullscreen", 0), 0));
+	const std::size_t from = deck.mark();
+	press(kFullscreen, "fullscreen");
+	EXPECT_TRUE(keyShows(stateMessage("fullscreen", kConnected), from));
+	EXPECT_FALSE(vlcStatusNow().fullscreen());
+	EXPECT_FALSE(deck.waitFor(setState("fullscreen", 1), from, 4s));
+}
+
+// VLC takes a cover.png beside a track as its art: the title key with cover art shows it, with
+// the title cut to the key and the artist below.
+TEST_F(KeyActionsWithVlcTest, TheTitleKeyShowsTheItemsCoverArtAndArtist)
+{
+	// VLC may run as another user: it must be able to read the folder and its files.
+	TemporaryFolder temporary("vsd-title-art");
+	ASSERT_TRUE(temporary.made());
+	const std::string folder = temporary.path().string();
+	const auto readable = std::filesystem::perms::others_read | std::filesystem::perms::group_read;
+	std::filesystem::permissions(folder, readable | std::filesystem::perms::others_exec |
+	                                         std::filesystem::perms::group_exec,
+	                             std::filesystem::perm_options::add);
+	const std::string cover = TestImages::png(300, 300);
+	std::ofstream(folder + "/cover.png", std::ios::binary) << cover;
+	std::filesystem::copy_file(TestPaths::binaryDir() + "/vlc-media/01-first-light.ogg", folder + "/covered.ogg");
+	for (const char* file : {"/cover.png", "/covered.ogg"})
+		std::filesystem::permissions(folder + file, readable, std::filesystem::perm_options::add);
+
+	appear(kTitle, "title", {{"coverArt", true}, {"artist", true}});
+	const std::size_t from = deck.mark();
+	json result;
+	ASSERT_TRUE(client.sendGetRequest("/requests/status.json?command=in_play&input=file://" + folder + "/covered.ogg",
+	                                  result))
+	    << result;
+	const std::string artworkUrl = "file://" + folder + "/cover.png";
+	const VlcStatus status = waitForVlc([&](const VlcStatus& s) { return s.artworkUrl() == artworkUrl; });
+	ASSERT_EQ(status.artworkUrl(), artworkUrl);
+	EXPECT_TRUE(keyShows(setImage("title", CoverArt::keyImage(cover, CoverArt::kKeySizeHighDensity)), from));
+	EXPECT_TRUE(keyShows(setTitle("title", TitleText::fit(status.displayTitle(), 10) + "\n" +
+	                                           TitleText::fit(status.albumArtist(), 10)),
+	                     from));
+}

@@ -1,0 +1,481 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ConnectedManager.h"
+#include "DeckScript.h"
+#include "FakeVlcServer.h"
+#include "PluginFrames.h"
+#include "TestImages.h"
+#include "player/VlcConnectionManager.h"
+#include "plugin/ConnectionHealth.h"
+#include "plugin/CoverArt.h"
+#include "plugin/VlcStreamDeckPlugin.h"
+
+using nlohmann::json;
+using namespace PluginFrames;
+
+// The keys beyond the eight basic ones, in a plugin object of this process that talks to a
+// StreamDeckHost and a FakeVlcServer: what a press asks of VLC, and the exact frames its
+// answer puts on the keys.
+namespace
+{
+const char* const kKeysPassword = "s3cret-Pa55";
+
+std::string targetOfRequest(const std::string& inRequest)
+{
+	const std::size_t begin = inRequest.find(' ') + 1;
+	return inRequest.substr(begin, inRequest.find(' ', begin) - begin);
+}
+
+std::string keyEventCarrying(const char* inEvent, const std::string& inAction, const std::string& inContext,
+                                 const json& inSettings)
+{
+	return keyEvent(inEvent, inAction, inContext, "DEVICE-1", {{"settings", inSettings}});
+}
+
+json answerWith(const json& inChanges)
+{
+	json document = FakeVlcServer::sampleStatus();
+	document.merge_patch(inChanges);
+	return document;
+}
+
+// The sample status, paused, so that a time key does not count on during a test.
+json pausedAnswer()
+{
+	return answerWith({{"state", "paused"}});
+}
+
+class KeyActionsPluginTest : public ::testing::Test
+{
+protected:
+	KeyActionsPluginTest()
+	    : plugin(std::make_unique<VlcStreamDeckPlugin>(std::nullopt)), connected(plugin.get(), "PLUGIN-UUID"),
+	      deck(connected.host)
+	{
+		deck.followRequests([this]() { plugin->waitForVlcRequests(); });
+		// The connection diagnosis that follows each state message is another test's concern.
+		deck.leaveOut(&isDiagnosisMessage);
+	}
+
+	~KeyActionsPluginTest() override
+	{
+		connected.disconnect();
+		plugin.reset();
+	}
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(connected.registered());
+		vlc.setStatusDocument(pausedAnswer());
+		deck.sendSettings("127.0.0.1", vlc.portText(), kKeysPassword);
+		ASSERT_TRUE(deck.settle());
+	}
+
+	// A poll that VLC answers with this status; returns the frames that follow.
+	std::vector<std::string> poll(const json& inStatus)
+	{
+		vlc.setStatusDocument(inStatus);
+		const std::size_t from = deck.mark();
+		plugin->UpdateTimer();
+		return deck.framesSince(from);
+	}
+
+	// A key with these settings appears; returns the frames that follow.
+	std::vector<std::string> appear(const std::string& inAction, const std::string& inContext,
+	                                const json& inSettings = json::object())
+	{
+		const std::size_t from = deck.mark();
+		connected.host.sendText(keyEventCarrying("willAppear", inAction, inContext, inSettings));
+		return deck.framesSince(from);
+	}
+
+	struct Answered
+	{
+		std::vector<std::string> targets;
+		std::vector<std::string> frames;
+	};
+
+	// Presses the key with VLC answering inAnswer; what VLC was asked and what the keys got.
+	Answered press(const std::string& inAction, const std::string& inContext, const json& inAnswer,
+	               const json& inPayload = json::object())
+	{
+		vlc.setStatusDocument(inAnswer);
+		const std::size_t frames = deck.mark();
+		const std::size_t requests = vlc.requestCount();
+		deck.press(inAction, inContext, inPayload);
+		Answered answered;
+		answered.frames = deck.framesSince(frames);
+		const std::vector<std::string> all = vlc.requests();
+		for (std::size_t i = requests; i < all.size(); ++i)
+			answered.targets.push_back(targetOfRequest(all[i]));
+		return answered;
+	}
+
+	FakeVlcServer vlc;
+	std::unique_ptr<VlcStreamDeckPlugin> plugin;
+	ConnectedManager connected;
+	DeckScript deck;
+};
+}
+
+TEST_F(KeyActionsPluginTest, EachPressIsOneRequestAndItsAnswerShowsOnTheKey)
+{
+	struct Case
+	{
+		const char* action;
+		json settings;
+		json answer;  // changes to the sample status
+		const char* target;
+		std::vector<std::string> shown;  // the frames for the key, between the log line and the state message
+	};
+	// Each press starts from the sample status: playing at 7 of 20 s, volume 256, loop on, repeat, random and
+	// fullscreen off, rate 1.
+	const Case cases[] = {
+		{kStop, json::object(), {{"state", "stopped"}}, "/requests/status.json?command=pl_stop", {}},
+		{kSeekBack, json::object(), json::object(), "/requests/status.json?command=seek&val=-10", {}},
+		{kSeekBack, {{"seconds", 30}}, json::object(), "/requests/status.json?command=seek&val=-30", {}},
+		{kSeekForward, json::object(), json::object(), "/requests/status.json?command=seek&val=+10", {}},
+		{kSeekForward, {{"seconds", "5"}}, json::object(), "/requests/status.json?command=seek&val=+5", {}},
+		{kSeekForward, {{"seconds", 0}}, json::object(), "/requests/status.json?command=seek&val=+10", {}},
+		{kLoop, json::object(), {{"loop", false}}, "/requests/status.json?command=pl_loop", {setState("key", 0)}},
+		{kRepeat, json::object(), {{"repeat", true}, {"loop", false}}, "/requests/status.json?command=pl_repeat",
+		 {setState("key", 1)}},
+		{kShuffle, json::object(), {{"random", true}}, "/requests/status.json?command=pl_random", {setState("key", 1)}},
+		{kFullscreen, json::object(), {{"fullscreen", true}}, "/requests/status.json?command=fullscreen",
+		 {setState("key", 1)}},
+		{kFullscreen, json::object(), {{"fullscreen", 0}}, "/requests/status.json?command=fullscreen", {}},
+		{kSpeed, json::object(), {{"rate", 1.5}}, "/requests/status.json?command=rate&val=1.5",
+		 {setTitle("key", "1.5\xC3\x97")}},
+		{kSpeed, {{"step", "slower"}}, {{"rate", 0.666667}}, "/requests/status.json?command=rate&val=0.666667",
+		 {setTitle("key", "0.67\xC3\x97")}},
+		{kSpeed, {{"step", "normal"}}, json::object(), "/requests/status.json?command=rate&val=1", {}},
+		{kHotkey, json::object(), json::object(), "/requests/status.json?command=key&val=snapshot", {}},
+		{kHotkey, {{"hotkey", "subtitle-track"}}, json::object(), "/requests/status.json?command=key&val=subtitle-track",
+		 {}},
+		{kHotkey, {{"hotkey", "no-such-hotkey"}}, json::object(), "/requests/status.json?command=key&val=snapshot", {}},
+	};
+	for (const Case& c : cases)
+	{
+		appear(c.action, "key", c.settings);
+		poll(FakeVlcServer::sampleStatus());
+		const Answered answered = press(c.action, "key", answerWith(c.answer), {{"settings", c.settings}});
+		std::vector<std::string> expected{logLine(std::string("key pressed: ") + c.action)};
+		expected.insert(expected.end(), c.shown.begin(), c.shown.end());
+		expected.push_back(stateMessage("key", kConnected));
+		EXPECT_EQ(answered.frames, expected) << c.action << " " << c.settings;
+		EXPECT_EQ(answered.targets, std::vector<std::string>{c.target}) << c.action << " " << c.settings;
+		deck.disappear(c.action, "key");
+	}
+}
+
+TEST_F(KeyActionsPluginTest, AKeyShowsWhatIsKnownAsItAppears)
+{
+	struct Case
+	{
+		const char* action;
+		json settings;
+		std::vector<std::string> frames;
+	};
+	const Case cases[] = {
+		{kStop, json::object(), {}},
+		{kMute, json::object(), {setState("key", 0), setTitle("key", "100 %")}},
+		{kTime, json::object(), {setTitle("key", "0:07")}},
+		{kTime, {{"show", "remaining"}}, {setTitle("key", "-0:13")}},
+		{kTime, {{"show", "total"}}, {setTitle("key", "0:20")}},
+		{kLoop, json::object(), {setState("key", 1)}},
+		{kRepeat, json::object(), {setState("key", 0)}},
+		{kShuffle, json::object(), {setState("key", 0)}},
+		{kFullscreen, json::object(), {setState("key", 0)}},
+		{kSpeed, json::object(), {setTitle("key", "1\xC3\x97")}},
+		{kHotkey, json::object(), {setTitle("key", "Take snapshot")}},
+		{kHotkey, {{"hotkey", "chapter-next"}}, {setTitle("key", "Next chapter")}},
+	};
+	for (const Case& c : cases)
+	{
+		std::vector<std::string> expected{logLine(std::string("will appear for action: ") + c.action)};
+		expected.insert(expected.end(), c.frames.begin(), c.frames.end());
+		EXPECT_EQ(appear(c.action, "key", c.settings), expected) << c.action << " " << c.settings;
+		deck.disappear(c.action, "key");
+	}
+}
+
+TEST_F(KeyActionsPluginTest, MuteRemembersTheVolumeAndGivesItBack)
+{
+	appear(kMute, "mute");
+	Answered muted = press(kMute, "mute", answerWith({{"volume", 0}}));
+	EXPECT_EQ(muted.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=0"});
+	EXPECT_EQ(muted.frames, (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.mute"), setState("mute", 1),
+	                                                  setTitle("mute", "0 %"), stateMessage("mute", kConnected)}));
+
+	Answered restored = press(kMute, "mute", answerWith({{"volume", 256}}));
+	EXPECT_EQ(restored.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=256"});
+	EXPECT_EQ(restored.frames,
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.mute"), setState("mute", 0),
+	                                    setTitle("mute", "100 %"), stateMessage("mute", kConnected)}));
+}
+
+TEST_F(KeyActionsPluginTest, AVolumeChangedElsewhereEndsTheMute)
+{
+	appear(kMute, "mute");
+	appear(kStop, "other");
+	press(kMute, "mute", answerWith({{"volume", 0}}));
+	// Someone turns VLC up in its own window; the mute key learns it from the next answer.
+	Answered other = press(kStop, "other", answerWith({{"volume", 128}}));
+	EXPECT_EQ(other.frames, (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.stop"), setState("mute", 0),
+	                                                  setTitle("mute", "50 %"), stateMessage("mute", kConnected),
+	                                                  stateMessage("other", kConnected)}));
+	Answered muted = press(kMute, "mute", answerWith({{"volume", 0}}));
+	EXPECT_EQ(muted.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=0"});
+	Answered restored = press(kMute, "mute", answerWith({{"volume", 128}}));
+	EXPECT_EQ(restored.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=128"});
+}
+
+TEST_F(KeyActionsPluginTest, OneAnswerUpdatesEveryKeyAndOnlyWhatChanged)
+{
+	appear(kLoop, "a-loop");
+	appear(kRepeat, "b-repeat");
+	appear(kSpeed, "c-speed");
+	appear(kPlay, "d-play");
+	// Repeat on turns loop off in VLC; the speed is as it was, so its title is not sent again.
+	const Answered answered = press(kRepeat, "b-repeat", answerWith({{"repeat", true}, {"loop", false}}));
+	EXPECT_EQ(answered.frames,
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.repeat"), setState("a-loop", 0),
+	                                    setState("b-repeat", 1), setState("d-play", 1),
+	                                    stateMessage("a-loop", kConnected), stateMessage("b-repeat", kConnected),
+	                                    stateMessage("c-speed", kConnected), stateMessage("d-play", kConnected)}));
+	// A poll with nothing new sends the basic keys' frames as ever, and nothing for the others.
+	const std::size_t from = deck.mark();
+	plugin->UpdateTimer();
+	EXPECT_EQ(deck.framesSince(from),
+	          (std::vector<std::string>{setState("d-play", 1), stateMessage("a-loop", kConnected),
+	                                    stateMessage("b-repeat", kConnected), stateMessage("c-speed", kConnected),
+	                                    stateMessage("d-play", kConnected)}));
+}
+
+TEST_F(KeyActionsPluginTest, ATimePressShowsTheNextModeAndStoresIt)
+{
+	appear(kTime, "time");
+	const Answered remaining = press(kTime, "time", pausedAnswer());
+	EXPECT_EQ(remaining.targets, std::vector<std::string>{"/requests/status.json"});
+	EXPECT_EQ(remaining.frames,
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.time"),
+	                                    setSettings("time", {{"show", "remaining"}}), setTitle("time", "-0:13"),
+	                                    stateMessage("time", kConnected)}));
+	// The application hands the stored settings back with the next press.
+	const Answered total =
+	    press(kTime, "time", pausedAnswer(), {{"settings", {{"show", "remaining"}, {"kept", 1}}}});
+	EXPECT_EQ(total.frames, (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.time"),
+	                                                  setSettings("time", {{"kept", 1}, {"show", "total"}}),
+	                                                  setTitle("time", "0:20"), stateMessage("time", kConnected)}));
+}
+
+TEST_F(KeyActionsPluginTest, SettingsFromThePageChangeTheKeyAtOnce)
+{
+	appear(kHotkey, "hotkey");
+	appear(kSeekBack, "seek");
+	struct Case
+	{
+		const char* action;
+		const char* context;
+		json settings;
+		std::vector<std::string> frames;
+	};
+	const Case cases[] = {
+		{kHotkey, "hotkey", {{"hotkey", "record"}}, {setTitle("hotkey", "Record")}},
+		{kHotkey, "hotkey", {{"hotkey", "record"}, {"other", true}}, {}},
+		{kSeekBack, "seek", {{"seconds", 60}}, {}},
+		{kHotkey, "not-visible", {{"hotkey", "record"}}, {}},
+	};
+	for (const Case& c : cases)
+	{
+		const std::size_t from = deck.mark();
+		connected.host.sendText(keyEventCarrying("didReceiveSettings", c.action, c.context, c.settings));
+		EXPECT_EQ(deck.framesSince(from), c.frames) << c.settings;
+	}
+	const Answered seek = press(kSeekBack, "seek", FakeVlcServer::sampleStatus());
+	EXPECT_EQ(seek.targets, std::vector<std::string>{"/requests/status.json?command=seek&val=-60"});
+}
+
+TEST_F(KeyActionsPluginTest, APressOfAKeyThatIsNotVisibleAsksNothing)
+{
+	const Answered answered = press(kStop, "never-appeared", FakeVlcServer::sampleStatus());
+	EXPECT_EQ(answered.frames, std::vector<std::string>{logLine("key pressed: com.brisko.vlc.stop")});
+	EXPECT_EQ(answered.targets, std::vector<std::string>{});
+}
+
+TEST_F(KeyActionsPluginTest, AFailedPressIsLoggedUnderItsLabelAndLeavesTheKey)
+{
+	appear(kShuffle, "shuffle");
+	vlc.setMode(FakeVlcServer::Mode::Unauthorized);
+	const Answered answered = press(kShuffle, "shuffle", answerWith({{"random", true}}));
+	EXPECT_EQ(answered.frames,
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.shuffle"),
+	                                    logLine("shuffle failed: Authentication to VLC Server failed."),
+	                                    stateMessage("shuffle", "Authentication to VLC Server failed.")}));
+}
+
+namespace
+{
+// A PNG file whose header declares another size; the picture data stays as it was.
+std::string declaringSize(std::string inPng, std::uint32_t inWidth, std::uint32_t inHeight)
+{
+	for (int i = 0; i < 4; ++i)
+	{
+		inPng[16 + i] = static_cast<char>((inWidth >> (24 - 8 * i)) & 0xFF);
+		inPng[20 + i] = static_cast<char>((inHeight >> (24 - 8 * i)) & 0xFF);
+	}
+	return inPng;
+}
+}
+
+TEST_F(KeyActionsPluginTest, ATitleKeyWithCoverArtShowsTheArtOncePerItem)
+{
+	const std::string photo = TestImages::jpeg("cover-halves-500x500.jpg");
+	std::string oversized = TestImages::png(64, 64);
+	oversized.resize(VlcConnectionManager::kArtSizeLimit + 1, '\0');
+	struct Case
+	{
+		const char* what;
+		std::string art;
+		std::string image;  // what the key shows: empty text gives back the manifest's picture
+	};
+	const Case cases[] = {
+		{"a photo", photo, CoverArt::keyImage(photo, CoverArt::kKeySizeHighDensity)},
+		{"a large picture", TestImages::png(3000, 3000), CoverArt::keyImage(TestImages::png(3000, 3000), 144)},
+		{"a picture that declares 20000 x 20000 pixels", declaringSize(TestImages::png(64, 64), 20000, 20000), ""},
+		{"a file beyond what the client takes", oversized, ""},
+		{"a broken file", photo.substr(0, 700), ""},
+		{"no art at all (404)", "", ""},
+	};
+	appear(kTitle, "cover", {{"coverArt", true}});
+	int item = 10;
+	for (const Case& c : cases)
+	{
+		vlc.setArt(c.art);
+		// Each case plays another item, whose art the key has not shown yet.
+		const json playing = answerWith({{"currentplid", ++item}, {"state", "paused"}});
+		const std::size_t requests = vlc.requestCount();
+		const std::vector<std::string> frames = poll(playing);
+		// An image like the one before is not sent again.
+		std::vector<std::string> expected;
+		if (item == 11 || c.image != cases[item - 12].image)
+			expected.push_back(setImage("cover", c.image));
+		expected.push_back(stateMessage("cover", kConnected));
+		EXPECT_EQ(frames, expected) << c.what;
+		const std::vector<std::string> all = vlc.requests();
+		ASSERT_EQ(all.size(), requests + 2) << c.what;
+		EXPECT_EQ(targetOfRequest(all[requests + 1]), "/art?item=" + std::to_string(item)) << c.what;
+		// The same item again: nothing new to ask or to send.
+		EXPECT_EQ(poll(playing), std::vector<std::string>{stateMessage("cover", kConnected)}) << c.what;
+		EXPECT_EQ(vlc.requestCount(), requests + 3) << c.what;
+	}
+}
+
+TEST_F(KeyActionsPluginTest, AnItemWithoutArtAsksForNone)
+{
+	appear(kTitle, "cover", {{"coverArt", true}});
+	json noArt = pausedAnswer();
+	noArt["information"]["category"]["meta"].erase("artwork_url");
+	const std::size_t requests = vlc.requestCount();
+	EXPECT_EQ(poll(noArt), (std::vector<std::string>{stateMessage("cover", kConnected)}))
+	    << "the manifest's picture stays";
+	EXPECT_EQ(vlc.requestCount(), requests + 1);
+}
+
+TEST_F(KeyActionsPluginTest, TheTitleKeysOptionsChangeOnlyTheKeysThatHaveThem)
+{
+	struct Case
+	{
+		json settings;
+		std::vector<std::string> appearing;  // after the log line
+		std::vector<std::string> polled;
+	};
+	const Case cases[] = {
+		// Today's title key: the title as VLC gives it, sent with every answer.
+		{json::object(), {}, {setTitle("key", "Sample Title"), stateMessage("key", kConnected)}},
+		{{{"coverArt", false}, {"scroll", false}, {"artist", false}},
+		 {},
+		 {setTitle("key", "Sample Title"), stateMessage("key", kConnected)}},
+		// With an option on, the key shows its title as it appears, and then only changes.
+		{{{"artist", true}}, {setTitle("key", "Sample Ti\xE2\x80\xA6\nSample Ar\xE2\x80\xA6")}, {stateMessage("key", kConnected)}},
+		{{{"scroll", true}}, {setTitle("key", "Sample Tit")}, {stateMessage("key", kConnected)}},
+	};
+	for (const Case& c : cases)
+	{
+		std::vector<std::string> appearing{logLine("will appear for action: com.brisko.vlc.title")};
+		appearing.insert(appearing.end(), c.appearing.begin(), c.appearing.end());
+		EXPECT_EQ(appear(kTitle, "key", c.settings), appearing) << c.settings;
+		EXPECT_EQ(poll(pausedAnswer()), c.polled) << c.settings;
+		deck.disappear(kTitle, "key");
+	}
+}
+
+TEST_F(KeyActionsPluginTest, ALongTitleScrollsOneCharacterASecondWhileTheKeyIsVisible)
+{
+	appear(kTitle, "scroll", {{"scroll", true}});
+	poll(pausedAnswer());
+	const char* const steps[] = {"ample Titl", "mple Title", "ple Title ", "le Title  "};
+	for (const char* step : steps)
+	{
+		const std::size_t from = deck.mark();
+		plugin->updateKeyClock();
+		EXPECT_EQ(deck.framesSince(from), std::vector<std::string>{setTitle("scroll", step)});
+	}
+	deck.disappear(kTitle, "scroll");
+	ASSERT_TRUE(deck.settle());
+	const std::size_t from = deck.mark();
+	plugin->updateKeyClock();
+	EXPECT_EQ(deck.framesSince(from), std::vector<std::string>{});
+}
+
+TEST_F(KeyActionsPluginTest, TurningTheOptionsOffGivesTheKeyBackItsOwnLook)
+{
+	const std::string cover = TestImages::png(64, 64);
+	vlc.setArt(cover);
+	EXPECT_EQ(appear(kTitle, "key", {{"coverArt", true}}),
+	          (std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.title"),
+	                                    setTitle("key", "Sample Ti\xE2\x80\xA6"), setImage("key", CoverArt::keyImage(cover, 144))}));
+	std::size_t from = deck.mark();
+	connected.host.sendText(keyEventCarrying("didReceiveSettings", kTitle, "key", json::object()));
+	EXPECT_EQ(deck.framesSince(from), std::vector<std::string>{setImage("key", "")});
+	EXPECT_EQ(poll(pausedAnswer()), (std::vector<std::string>{setTitle("key", "Sample Title"),
+	                                                          stateMessage("key", kConnected)}));
+}
+
+TEST_F(KeyActionsPluginTest, ATitleKeyThatTurnsCoverArtOnShowsTheArtAtOnce)
+{
+	const std::string cover = TestImages::png(64, 64);
+	vlc.setArt(cover);
+	appear(kTitle, "key");
+	const std::size_t requests = vlc.requestCount();
+	const std::size_t from = deck.mark();
+	connected.host.sendText(keyEventCarrying("didReceiveSettings", kTitle, "key", {{"coverArt", true}}));
+	EXPECT_EQ(deck.framesSince(from), (std::vector<std::string>{setTitle("key", "Sample Ti\xE2\x80\xA6"),
+	                                                            setImage("key", CoverArt::keyImage(cover, 144))}));
+	EXPECT_EQ(vlc.requestCount(), requests + 1) << "the art alone";
+}
+
+// The offline look empties the title keys (and dims every key, where the plugin folder has the
+// images); back online, the keys that show a value show it again although VLC's status has not
+// changed meanwhile.
+TEST_F(KeyActionsPluginTest, BackFromTheOfflineLookTheKeysShowTheirValuesAgain)
+{
+	appear(kShuffle, "shuffle");
+	appear(kTitle, "title", {{"artist", true}});
+	vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+	for (int i = 0; i < ConnectionHealth::kOfflineAfterFailures; ++i)
+		plugin->UpdateTimer();
+	ASSERT_TRUE(deck.settle());
+	vlc.setMode(FakeVlcServer::Mode::Status);
+	const std::vector<std::string> frames = poll(pausedAnswer());
+	for (const std::string& frame : {setState("shuffle", 0), setTitle("title", "Sample Ti\xE2\x80\xA6\nSample Ar\xE2\x80\xA6")})
+		EXPECT_NE(std::find(frames.begin(), frames.end(), frame), frames.end()) << frame << "\n"
+		                                                                         << ::testing::PrintToString(frames);
+}

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "plugin/KeySettings.h"
+
+using nlohmann::json;
+
+TEST(KeySettings, ReadsEachValueOrItsDefault)
+{
+	struct Case
+	{
+		json settings;
+		int seekSeconds;
+		TimeMode timeMode;
+		SpeedStep speedStep;
+		VlcHotkey hotkey;
+	};
+	const Case cases[] = {
+		{json::object(), 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{nullptr, 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{json::array({1, 2}), 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{{{"seconds", 30}, {"show", "remaining"}, {"step", "slower"}, {"hotkey", "record"}},
+		 30, TimeMode::Remaining, SpeedStep::Slower, VlcHotkey::Record},
+		{{{"seconds", "45"}, {"show", "total"}, {"step", "normal"}, {"hotkey", "subtitle-track"}},
+		 45, TimeMode::Total, SpeedStep::Normal, VlcHotkey::NextSubtitleTrack},
+		{{{"seconds", 1}}, 1, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{{{"seconds", 3600}}, 3600, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{{{"seconds", 15.0}}, 15, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		// Values of no use keep the defaults.
+		{{{"seconds", 0}}, 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{{{"seconds", -5}}, 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{{{"seconds", 3601}}, 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{{{"seconds", 2.5}}, 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{{{"seconds", "ten"}}, 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{{{"seconds", "-5"}}, 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{{{"seconds", "99999999999"}}, 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{{{"seconds", true}}, 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+		{{{"show", "Remaining"}, {"step", 1}, {"hotkey", "key-snapshot"}},
+		 10, TimeMode::Elapsed, SpeedStep::Faster, VlcHotkey::Snapshot},
+	};
+	for (const Case& c : cases)
+	{
+		const KeySettings settings = KeySettings::read(c.settings);
+		EXPECT_EQ(settings.seekSeconds, c.seekSeconds) << c.settings;
+		EXPECT_EQ(settings.timeMode, c.timeMode) << c.settings;
+		EXPECT_EQ(settings.speedStep, c.speedStep) << c.settings;
+		EXPECT_EQ(settings.hotkey, c.hotkey) << c.settings;
+	}
+}
+
+TEST(KeySettings, TheTitleOptionsAreOnOnlyWhenTrue)
+{
+	const KeySettings none = KeySettings::read(json::object());
+	EXPECT_FALSE(none.coverArt || none.scroll || none.artist);
+	const KeySettings all = KeySettings::read({{"coverArt", true}, {"scroll", true}, {"artist", true}});
+	EXPECT_TRUE(all.coverArt && all.scroll && all.artist);
+	const KeySettings loose = KeySettings::read({{"coverArt", "true"}, {"scroll", 1}, {"artist", false}});
+	EXPECT_FALSE(loose.coverArt || loose.scroll || loose.artist);
+}
+
+TEST(KeySettings, TheTimeModesCycleAndAreStoredByName)
+{
+	EXPECT_EQ(KeySettings::nextTimeMode(TimeMode::Elapsed), TimeMode::Remaining);
+	EXPECT_EQ(KeySettings::nextTimeMode(TimeMode::Remaining), TimeMode::Total);
+	EXPECT_EQ(KeySettings::nextTimeMode(TimeMode::Total), TimeMode::Elapsed);
+	EXPECT_EQ(KeySettings::withTimeMode({{"show", "elapsed"}, {"other", 1}}, TimeMode::Total),
+	          json({{"show", "total"}, {"other", 1}}));
+	EXPECT_EQ(KeySettings::withTimeMode(nullptr, TimeMode::Remaining), json({{"show", "remaining"}}));
+	for (const TimeMode mode : {TimeMode::Elapsed, TimeMode::Remaining, TimeMode::Total})
+		EXPECT_EQ(KeySettings::read(KeySettings::withTimeMode(json::object(), mode)).timeMode, mode);
+}
