@@ -7,7 +7,6 @@
 #include "host/ESDConnectionManager.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcStatus.h"
-#include "plugin/CallBackTimer.h"
 #include "plugin/DialActions.h"
 #include "plugin/DialTicks.h"
 
@@ -36,12 +35,6 @@ const DialStep kSeekDialStep{"seconds", DialActions::kDefaultSeekStep, DialActio
 
 DialController::DialController(Hooks inHooks) : mHooks(std::move(inHooks))
 {
-}
-
-DialController::~DialController()
-{
-	if (mStripClock)
-		mStripClock->stop();
 }
 
 bool DialController::isDial(const std::string& inAction)
@@ -186,12 +179,14 @@ void DialController::sendTurn(bool inSeek, int inAmount)
 
 void DialController::toggleMute()
 {
-	int volume = 0;
+	const std::optional<int> volume = mHooks.toggleMute();
+	// Without a volume to remember, an unmute would go to full volume: it asks first.
+	if (!volume)
 	{
-		std::lock_guard<std::mutex> lock(mMutex);
-		volume = mMute.toggle(mVolume);
+		mHooks.request("mute", &VlcConnectionManager::getStatus);
+		return;
 	}
-	mHooks.request("mute", [volume](const VlcConnectionManager& vlc, json& response) {
+	mHooks.request("mute", [volume = *volume](const VlcConnectionManager& vlc, json& response) {
 		return vlc.sendVolume(volume, response);
 	});
 }
@@ -205,7 +200,6 @@ void DialController::showStatus(const VlcStatus& inStatus, Clock::time_point inN
 	std::lock_guard<std::mutex> lock(mMutex);
 	mHasStatus = true;
 	mVolume = inStatus.volume();
-	mMute.observe(mVolume);
 	mClock.sync(inStatus, inNow);
 	if (connection != nullptr)
 		showStrips(*connection, inNow);
@@ -227,24 +221,6 @@ void DialController::showOffline(bool inOffline)
 	mOffline = inOffline;
 	if (connection != nullptr)
 		showStrips(*connection, Clock::now());
-}
-
-void DialController::startStripClock()
-{
-	if (mStripClock)
-		return;
-	mStripClock = std::make_unique<CallBackTimer>();
-	mStripClock->start(kStripInterval, [this]() {
-		// On the timer's thread, where an escaping error would end the process.
-		try
-		{
-			showTime(Clock::now());
-		}
-		catch (...)
-		{
-			// A strip not updated this second is updated the next.
-		}
-	});
 }
 
 void DialController::showStrips(ESDConnectionManager& inConnection, Clock::time_point inNow)

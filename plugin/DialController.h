@@ -5,15 +5,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "plugin/MuteState.h"
 #include "plugin/PlaybackClock.h"
 
-class CallBackTimer;
 class DialTicks;
 class ESDConnectionManager;
 class VlcConnectionManager;
@@ -27,11 +26,12 @@ class VlcStatus;
 //     DialController dials({
 //         [&](const std::string& label, std::function<void()> job) { return worker.post(label, job); },
 //         [&](const std::string& label, const DialController::VlcRequest& r) { sendKeyRequest(label, r); },
-//         [&]() { return GetConnectionManager(); }});
+//         [&]() { return GetConnectionManager(); },
+//         [&]() { return keyActions.toggleMute(); }});
 //     dials.appear(action, context);           // willAppear: true for a dial
 //     dials.rotate(action, context, payload);  // dialRotate
 //     dials.showStatus(status, now);           // after every status from VLC
-//     dials.startStripClock();                 // the seek strips move every second
+//     dials.showTime(now);                     // every second: the seek strips count on
 //
 // Turns are summed while a request for the same dial waits or runs, and go to VLC as one
 // request after it. Nothing depends on a dial being held while it turns: OpenDeck always
@@ -50,16 +50,14 @@ public:
 		// brings comes back through showStatus).
 		std::function<void(const std::string& inLabel, const VlcRequest& inRequest)> request;
 		std::function<ESDConnectionManager*()> connection;
+		// The volume a mute press sends, from the mute memory the mute keys share; nothing
+		// while no status is known.
+		std::function<std::optional<int>()> toggleMute;
 	};
 
 	static constexpr const char* kVolumeDial = "com.brisko.vlc.volumedial";
 	static constexpr const char* kSeekDial = "com.brisko.vlc.seekdial";
-	// Milliseconds between two looks at the seek strips.
-	static constexpr int kStripInterval = 1000;
-
 	explicit DialController(Hooks inHooks);
-	// Stops the strip clock.
-	~DialController();
 
 	DialController(const DialController&) = delete;
 	DialController& operator=(const DialController&) = delete;
@@ -76,13 +74,12 @@ public:
 
 	// A status from VLC, on any thread: the strips show it, those that changed at once.
 	void showStatus(const VlcStatus& inStatus, Clock::time_point inNow);
-	// The seek strips at inNow, the time counted on since the last status.
+	// The seek strips at inNow, the time counted on since the last status; called every
+	// second while VLC is polled.
 	void showTime(Clock::time_point inNow);
 	// Whether VLC cannot be reached: offline the strips show their titles alone; back online
 	// they show the last status again (and the next one).
 	void showOffline(bool inOffline);
-	// Runs showTime every kStripInterval on a thread of its own, until destruction.
-	void startStripClock();
 
 	// The worker's drop report: a dropped turn frees its dial for the next turn. True when
 	// the label was a dial's turn.
@@ -111,12 +108,9 @@ private:
 	bool mHasStatus = false;
 	bool mOffline = false;
 	int mVolume = 0;  // in VLC's units, as last reported
-	MuteState mMute;
 	PlaybackClock mClock;
 
 	// The turns waiting for VLC, by context. Its own lock, never held while a job is posted.
 	std::mutex mTicksMutex;
 	std::map<std::string, std::shared_ptr<DialTicks>> mTicks;
-
-	std::unique_ptr<CallBackTimer> mStripClock;
 };

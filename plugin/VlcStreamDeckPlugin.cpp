@@ -21,7 +21,7 @@ const int kPollInterval = 3000;  // milliseconds between the end of a tick and t
 // the next probe. The probe comes with the first tick after it, so at most 10 seconds
 // pass between two probes, and VLC answering again shows on the keys within that time.
 const int kProbeInterval = 7000;
-const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys
+const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys and seek strips
 const int kVolumeStep = 10;                      // what one volume-up press adds, in VLC's units
 const int kMaxVolume = 512;                      // 200 %, the top of VLC's own volume slider
 
@@ -99,12 +99,12 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 		    return mRequestWorker->post(inLabel, std::move(inJob));
 	    },
 	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); },
-	    [this]() { return GetConnectionManager(); }});
+	    [this]() { return GetConnectionManager(); },
+	    [this]() { return mKeyActions.toggleMute(); }});
 	if (inPollInterval)
 	{
 		mTimer = new CallBackTimer();
 		mTimer->start(*inPollInterval, [this]() { UpdateTimer(); });
-		mDials->startStripClock();
 		mKeyClock = new CallBackTimer();
 		mKeyClock->start(kKeyClockInterval, [this]() { updateKeyClock(); });
 	}
@@ -500,7 +500,9 @@ void VlcStreamDeckPlugin::updateKeyClock()
 	// Runs on the clock's thread, where an escaping error would end the process.
 	try
 	{
-		mKeyActions.tick(std::chrono::steady_clock::now(), keySink());
+		const auto now = std::chrono::steady_clock::now();
+		mKeyActions.tick(now, keySink());
+		mDials->showTime(now);
 	}
 	catch (...)
 	{

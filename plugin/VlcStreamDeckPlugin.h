@@ -84,8 +84,9 @@ public:
 	// Displays: puts a status document on the visible play and title keys, asking nothing.
 	void updateVlcStatus(const nlohmann::json& inPayload);
 	void processVlcResponse(const std::string& inLabel, bool inSuccess, const nlohmann::json& inResponse);
-	// Moves the keys whose display follows the time (the time keys count on between polls);
-	// asks VLC nothing. The plugin's own clock calls it every second.
+	// Moves the keys and strips whose display follows the time (the time keys and the seek
+	// strips count on between polls); asks VLC nothing. The plugin's own clock calls it every
+	// second.
 	void updateKeyClock();
 
 	// Key presses and settings refreshes reach VLC on a request worker of the plugin's own,
@@ -122,7 +123,8 @@ private:
 	std::set<std::string> mTitleContexts;
 	std::set<std::string> mVisibleContexts;
 	CallBackTimer* mTimer = nullptr;
-	// The keys beyond the eight basic ones, and the clock that moves their time displays.
+	// The keys beyond the eight basic ones, and the clock that moves their time displays and
+	// the seek strips.
 	KeyActions mKeyActions;
 	CallBackTimer* mKeyClock = nullptr;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;

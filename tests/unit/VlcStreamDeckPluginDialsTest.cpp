@@ -180,6 +180,43 @@ TEST(VlcStreamDeckPluginDials, APressOrATapUnmutesToTheVolumeBeforeTheMute)
 	}
 }
 
+// The mute key and the volume dial share one mute: a mute by either is undone by the other,
+// back to the volume before it, and the mute key shows a mute by the dial.
+TEST(VlcStreamDeckPluginDials, TheMuteKeyAndTheVolumeDialUndoEachOthersMute)
+{
+	for (const bool keyFirst : {true, false})
+	{
+		const char* const what = keyFirst ? "the key mutes, the dial restores" : "the dial mutes, the key restores";
+		PluginDials dials;
+		dials.deck.appear(kVolumeDial, "dial");
+		dials.deck.appear(kMute, "mute");
+		dials.learn(PluginDials::status({{"volume", 320}}));
+		ASSERT_TRUE(dials.deck.settle()) << what;
+		const auto press = [&](bool inKey) {
+			if (inKey)
+				dials.deck.press(kMute, "mute");
+			else
+				dials.send("dialDown", kVolumeDial, "dial");
+		};
+
+		const std::size_t requests = dials.vlc.requestCount();
+		std::size_t from = dials.deck.mark();
+		dials.vlc.setStatusDocument(PluginDials::status({{"volume", 0}}));
+		press(keyFirst);
+		ASSERT_TRUE(dials.deck.settle()) << what;
+		EXPECT_TRUE(dials.deck.waitFor(setState("mute", 1), from)) << what;
+		EXPECT_TRUE(dials.deck.waitFor(setTitle("mute", "0 %"), from)) << what;
+
+		from = dials.deck.mark();
+		dials.vlc.setStatusDocument(PluginDials::status({{"volume", 320}}));
+		press(!keyFirst);
+		ASSERT_TRUE(dials.deck.settle()) << what;
+		EXPECT_EQ(dials.vlcTargetsSince(requests), (std::vector<std::string>{volumeTo("0"), volumeTo("320")})) << what;
+		EXPECT_TRUE(dials.deck.waitFor(setState("mute", 0), from)) << what;
+		EXPECT_TRUE(dials.deck.waitFor(setTitle("mute", "125 %"), from)) << what;
+	}
+}
+
 // VLC's volume may have been raised elsewhere since the plugin last heard of it: the step
 // from the old volume would carry VLC past 200 %, and the plugin brings it back.
 TEST(VlcStreamDeckPluginDials, AStepThatCarriesVlcPastTheTopIsBroughtBack)
