@@ -262,13 +262,13 @@
 		}
 		const payload = message.payload && typeof message.payload === 'object' ? message.payload : {};
 		if (message.event === 'didReceiveSettings') {
+			// A dial's step, or the section of the key's own action: only one is shown.
 			dialSettings.received(payload);
+			applyKeySettings(payload.settings);
 		} else if (message.event === 'didReceiveGlobalSettings') {
 			const settings = payload.settings && typeof payload.settings === 'object' && !Array.isArray(payload.settings)
 				? payload.settings : {};
 			applySettings(settings);
-		} else if (message.event === 'didReceiveSettings') {
-			applyKeySettings(payload.settings);
 		} else if (message.event === 'sendToPropertyInspector') {
 			if (payload.event === STATE_EVENT && typeof payload.state === 'string') {
 				showStatus(payload.state);
