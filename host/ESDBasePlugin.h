@@ -58,6 +58,24 @@ public:
 	                                           const std::string& /* inDeviceID */)
 	{
 	}
+	// A dial of a Stream Deck + turned (payload "ticks", positive clockwise), was pressed or
+	// released, or its part of the touch strip was tapped.
+	virtual void DialRotateForAction(const std::string& /* inAction */, const std::string& /* inContext */,
+	                                 const nlohmann::json& /* inPayload */, const std::string& /* inDeviceID */)
+	{
+	}
+	virtual void DialDownForAction(const std::string& /* inAction */, const std::string& /* inContext */,
+	                               const nlohmann::json& /* inPayload */, const std::string& /* inDeviceID */)
+	{
+	}
+	virtual void DialUpForAction(const std::string& /* inAction */, const std::string& /* inContext */,
+	                             const nlohmann::json& /* inPayload */, const std::string& /* inDeviceID */)
+	{
+	}
+	virtual void TouchTapForAction(const std::string& /* inAction */, const std::string& /* inContext */,
+	                               const nlohmann::json& /* inPayload */, const std::string& /* inDeviceID */)
+	{
+	}
 	// The settings of one key changed (payload "settings"), written by its property
 	// inspector or by the plugin's setSettings.
 	virtual void DidReceiveSettingsForAction(const std::string& /* inAction */, const std::string& /* inContext */,

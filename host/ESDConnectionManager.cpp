@@ -231,6 +231,22 @@ void ESDConnectionManager::OnMessage(websocketpp::connection_hdl /* inConnection
 		{
 			mPlugin->PropertyInspectorDidDisappear(action, context, deviceID);
 		}
+		else if (event == "dialRotate")
+		{
+			mPlugin->DialRotateForAction(action, context, payload, deviceID);
+		}
+		else if (event == "dialDown")
+		{
+			mPlugin->DialDownForAction(action, context, payload, deviceID);
+		}
+		else if (event == "dialUp")
+		{
+			mPlugin->DialUpForAction(action, context, payload, deviceID);
+		}
+		else if (event == "touchTap")
+		{
+			mPlugin->TouchTapForAction(action, context, payload, deviceID);
+		}
 	}
 	catch (...)
 	{
@@ -292,6 +308,24 @@ void ESDConnectionManager::SetState(int inState, const std::string& inContext)
 	message["context"] = inContext;
 	message["payload"] = {{"state", inState}};
 	SendJSON(message, displayKey("setState", inContext));
+}
+
+void ESDConnectionManager::SetFeedback(const json& inPayload, const std::string& inContext)
+{
+	json message;
+	message["event"] = "setFeedback";
+	message["context"] = inContext;
+	message["payload"] = inPayload;
+	SendJSON(message, displayKey("setFeedback", inContext));
+}
+
+void ESDConnectionManager::SetFeedbackLayout(const std::string& inLayout, const std::string& inContext)
+{
+	json message;
+	message["event"] = "setFeedbackLayout";
+	message["context"] = inContext;
+	message["payload"] = {{"layout", inLayout}};
+	SendJSON(message, displayKey("setFeedbackLayout", inContext));
 }
 
 void ESDConnectionManager::SendToPropertyInspector(const std::string& inAction, const std::string& inContext,

@@ -53,6 +53,12 @@ public:
 	void ShowOKForContext(const std::string& inContext);
 	void SetSettings(const nlohmann::json& inSettings, const std::string& inContext);
 	void SetState(int inState, const std::string& inContext);
+	// A dial's touch strip: the values of the layout's items by key, and the layout itself
+	// (a built-in one such as "$B1", or the path of a layout file in the plugin folder).
+	// Like a title, a newer one takes the place of one still waiting to be sent, so each
+	// feedback names every item it sets.
+	void SetFeedback(const nlohmann::json& inPayload, const std::string& inContext);
+	void SetFeedbackLayout(const std::string& inLayout, const std::string& inContext);
 	void SendToPropertyInspector(const std::string& inAction, const std::string& inContext,
 	                             const nlohmann::json& inPayload);
 	void SwitchToProfile(const std::string& inDeviceID, const std::string& inProfileName);

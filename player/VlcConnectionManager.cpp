@@ -48,6 +48,13 @@ const std::string kPasswordNotSetMark = "VLC_PASSWORD_NOT_SET";
 // the status resource is "404 Not found" with such a page.
 const std::string kVlcErrorPageMark = "<a href=\"http://www.videolan.org\">VideoLAN</a>";
 
+// A step for VLC's relative commands: a literal sign makes VLC move from where it is (its
+// query decoder keeps the plus sign as it is).
+std::string signedStep(int inStep)
+{
+	return inStep < 0 ? "-" + std::to_string(-static_cast<long long>(inStep)) : "+" + std::to_string(inStep);
+}
+
 // "reason" names the failure for programs, while "message" and "logMessage" word it
 // for people.
 json errorReport(const std::string& inMessage, const std::string& inLogMessage, const char* inReason)
@@ -412,6 +419,11 @@ bool VlcConnectionManager::sendVolume(int inVolume, json& outResult) const
 	return sendGetRequest("/requests/status.json?command=volume&val=" + std::to_string(volume), outResult);
 }
 
+bool VlcConnectionManager::sendVolumeStep(int inStep, json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=volume&val=" + signedStep(inStep), outResult);
+}
+
 bool VlcConnectionManager::sendStop(json& outResult) const
 {
 	return sendGetRequest("/requests/status.json?command=pl_stop", outResult);
@@ -419,10 +431,14 @@ bool VlcConnectionManager::sendStop(json& outResult) const
 
 bool VlcConnectionManager::sendSeek(int inSeconds, json& outResult) const
 {
-	// Written like the volume steps: a literal sign makes VLC move from where it is.
-	const std::string step = inSeconds < 0 ? "-" + std::to_string(-static_cast<long long>(inSeconds))
-	                                       : "+" + std::to_string(inSeconds);
-	return sendGetRequest("/requests/status.json?command=seek&val=" + step, outResult);
+	return sendGetRequest("/requests/status.json?command=seek&val=" + signedStep(inSeconds), outResult);
+}
+
+bool VlcConnectionManager::sendSeekTo(int inSeconds, json& outResult) const
+{
+	// Without a sign VLC takes the value as a time; a minus sign would make it a step back.
+	return sendGetRequest("/requests/status.json?command=seek&val=" + std::to_string(std::max(inSeconds, 0)),
+	                      outResult);
 }
 
 bool VlcConnectionManager::sendLoop(json& outResult) const

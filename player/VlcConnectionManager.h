@@ -65,10 +65,14 @@ public:
 	bool sendVolumeDown(nlohmann::json& outResult) const;
 	// Sets the volume to an absolute value in VLC's units (256 is 100 %).
 	bool sendVolume(int inVolume, nlohmann::json& outResult) const;
+	// Changes the volume by a step in VLC's units: up when positive, else down.
+	bool sendVolumeStep(int inStep, nlohmann::json& outResult) const;
 
 	bool sendStop(nlohmann::json& outResult) const;
 	// Moves the playing position by a number of seconds: forwards when positive, else backwards.
 	bool sendSeek(int inSeconds, nlohmann::json& outResult) const;
+	// Moves the playing position to a time in seconds from the start (below 0 counts as 0).
+	bool sendSeekTo(int inSeconds, nlohmann::json& outResult) const;
 	// Toggles one of the playlist's modes; "loop" and "repeat" exclude each other in VLC.
 	bool sendLoop(nlohmann::json& outResult) const;
 	bool sendRepeat(nlohmann::json& outResult) const;

@@ -445,6 +445,14 @@ void KeyActions::forgetShown()
 	}
 }
 
+std::optional<int> KeyActions::toggleMute()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	if (!mPlayer.known)
+		return std::nullopt;
+	return mPlayer.mute.toggle(mPlayer.status.volume());
+}
+
 void KeyActions::showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink)
 {
 	const Action* entry = findAction(ioKey.action);

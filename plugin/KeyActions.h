@@ -105,6 +105,10 @@ public:
 	// Forgets what every key shows, so that the next status sends it all again (for a host
 	// that may have changed the keys meanwhile).
 	void forgetShown();
+	// The volume that a press of the mute key would send now, remembering the volume as that
+	// press does; nothing before the first status. Other mute controls (the volume dial) go
+	// through it, so that each undoes a mute of the other and the mute keys show it.
+	std::optional<int> toggleMute();
 
 	// Characters of a title line on a key, at the title key's font size.
 	static constexpr std::size_t kTitleWidth = 10;

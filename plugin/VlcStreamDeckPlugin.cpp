@@ -5,6 +5,7 @@
 
 #include "plugin/CallBackTimer.h"
 #include "plugin/ConnectionDiagnosis.h"
+#include "plugin/DialController.h"
 #include "plugin/OfflineImages.h"
 #include "plugin/VlcAddress.h"
 #include "plugin/VlcRequestWorker.h"
@@ -20,7 +21,7 @@ const int kPollInterval = 3000;  // milliseconds between the end of a tick and t
 // the next probe. The probe comes with the first tick after it, so at most 10 seconds
 // pass between two probes, and VLC answering again shows on the keys within that time.
 const int kProbeInterval = 7000;
-const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys
+const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys and seek strips
 const int kVolumeStep = 10;                      // what one volume-up press adds, in VLC's units
 const int kMaxVolume = 512;                      // 200 %, the top of VLC's own volume slider
 
@@ -90,8 +91,16 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
 		    if (inLabel == kRefreshLabel)
 			    mRefreshQueued.store(false);
+		    mDials->forgetDropped(inLabel);
 		    logMessage(inLabel + " dropped: " + dropReason(inReason));
 	    });
+	mDials = std::make_unique<DialController>(DialController::Hooks{
+	    [this](const std::string& inLabel, std::function<void()> inJob) {
+		    return mRequestWorker->post(inLabel, std::move(inJob));
+	    },
+	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); },
+	    [this]() { return GetConnectionManager(); },
+	    [this]() { return mKeyActions.toggleMute(); }});
 	if (inPollInterval)
 	{
 		mTimer = new CallBackTimer();
@@ -116,8 +125,9 @@ VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 		delete mKeyClock;
 		mKeyClock = nullptr;
 	}
-	// Lets the request in progress end; it still uses the VLC client.
+	// Lets the request in progress end; it still uses the VLC client and the dials.
 	mRequestWorker->stop();
+	mDials.reset();
 	delete mVlcConnectionManager.exchange(nullptr, std::memory_order_acq_rel);
 }
 
@@ -175,6 +185,7 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	// A key that appears while VLC is away shows it from the start.
 	if (connection != nullptr)
 		mLook.keyAppeared(*connection, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
+	mDials->appear(inAction, inContext);
 }
 
 void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, const std::string& inContext,
@@ -189,6 +200,7 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
 		mTitleContexts.erase(inContext);
 	mVisibleContexts.erase(inContext);
 	mLook.keyDisappeared(inContext, inAction);
+	mDials->disappear(inContext);
 }
 
 void VlcStreamDeckPlugin::DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& /*inDeviceInfo*/)
@@ -257,6 +269,24 @@ void VlcStreamDeckPlugin::SystemDidWakeUp()
 		mHealth.resume();
 	}
 	requestStatusRefresh();
+}
+
+void VlcStreamDeckPlugin::DialRotateForAction(const std::string& inAction, const std::string& inContext,
+                                              const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
+{
+	mDials->rotate(inAction, inContext, inPayload);
+}
+
+void VlcStreamDeckPlugin::DialDownForAction(const std::string& inAction, const std::string& inContext,
+                                            const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+{
+	mDials->press(inAction, inContext);
+}
+
+void VlcStreamDeckPlugin::TouchTapForAction(const std::string& inAction, const std::string& inContext,
+                                            const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+{
+	mDials->tap(inAction, inContext);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -365,6 +395,7 @@ void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 	ESDConnectionManager* connection = GetConnectionManager();
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
 	mLastStatus = std::move(status);
+	mDials->showStatus(mLastStatus, std::chrono::steady_clock::now());
 	mKeyActions.show(mLastStatus, std::chrono::steady_clock::now(), keySink());
 	if (connection == nullptr)
 		return;
@@ -472,7 +503,9 @@ void VlcStreamDeckPlugin::updateKeyClock()
 	// Runs on the clock's thread, where an escaping error would end the process.
 	try
 	{
-		mKeyActions.tick(std::chrono::steady_clock::now(), keySink());
+		const auto now = std::chrono::steady_clock::now();
+		mKeyActions.tick(now, keySink());
+		mDials->showTime(now);
 	}
 	catch (...)
 	{
@@ -541,8 +574,10 @@ void VlcStreamDeckPlugin::showLook()
 	// show all they show again with the next status.
 	mKeyActions.forgetShown();
 	ESDConnectionManager* connection = GetConnectionManager();
+	const bool offline = mHealth.look() == ConnectionHealth::Look::Offline;
 	if (connection != nullptr)
-		mLook.show(*connection, mHealth.look() == ConnectionHealth::Look::Offline);
+		mLook.show(*connection, offline);
+	mDials->showOffline(offline);
 }
 
 bool VlcStreamDeckPlugin::VlcSettings::operator==(const VlcSettings& inOther) const

@@ -19,6 +19,7 @@
 #include "plugin/SettingsBurst.h"
 
 class CallBackTimer;
+class DialController;
 class VlcConnectionManager;
 class VlcRequestWorker;
 
@@ -59,6 +60,13 @@ public:
 	// Shows the opened property inspector the last state and diagnosis messages sent, if any.
 	void PropertyInspectorDidAppear(const std::string& inAction, const std::string& inContext,
 	                                const std::string& inDeviceID) override;
+	// The dials of a Stream Deck +: handed to the dial controller.
+	void DialRotateForAction(const std::string& inAction, const std::string& inContext,
+	                         const nlohmann::json& inPayload, const std::string& inDeviceID) override;
+	void DialDownForAction(const std::string& inAction, const std::string& inContext,
+	                       const nlohmann::json& inPayload, const std::string& inDeviceID) override;
+	void TouchTapForAction(const std::string& inAction, const std::string& inContext,
+	                       const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 	void DidReceiveSettingsForAction(const std::string& inAction, const std::string& inContext,
 	                                 const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 
@@ -76,8 +84,9 @@ public:
 	// Displays: puts a status document on the visible play and title keys, asking nothing.
 	void updateVlcStatus(const nlohmann::json& inPayload);
 	void processVlcResponse(const std::string& inLabel, bool inSuccess, const nlohmann::json& inResponse);
-	// Moves the keys whose display follows the time (the time keys count on between polls);
-	// asks VLC nothing. The plugin's own clock calls it every second.
+	// Moves the keys and strips whose display follows the time (the time keys and the seek
+	// strips count on between polls); asks VLC nothing. The plugin's own clock calls it every
+	// second.
 	void updateKeyClock();
 
 	// Key presses and settings refreshes reach VLC on a request worker of the plugin's own,
@@ -114,10 +123,14 @@ private:
 	std::set<std::string> mTitleContexts;
 	std::set<std::string> mVisibleContexts;
 	CallBackTimer* mTimer = nullptr;
-	// The keys beyond the eight basic ones, and the clock that moves their time displays.
+	// The keys beyond the eight basic ones, and the clock that moves their time displays and
+	// the seek strips.
 	KeyActions mKeyActions;
 	CallBackTimer* mKeyClock = nullptr;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
+	// The volume and seek dials and their touch strips; shows every status, so it is fed
+	// under mVisibleContextsMutex (and never takes that mutex itself).
+	std::unique_ptr<DialController> mDials;
 	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
 	// Guarded by mVisibleContextsMutex, as are the three below.
 	ConnectionHealth mHealth;

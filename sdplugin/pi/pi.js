@@ -27,6 +27,8 @@
 	const FIELDS = Object.keys(DEFAULTS);
 
 	const strings = window.vlcStrings || {};
+	// The part for the settings of a dial action (dial.js); inert for a key.
+	const dialSettings = window.vlcDialSettings || { open() {}, translate() {}, received() {} };
 	let language = 'en';
 	let socket = null;
 	let context = '';
@@ -88,6 +90,7 @@
 		}
 		showPasswordToggle();
 		showDiagnosis();
+		dialSettings.translate(text);
 		fillHotkeys();
 		const status = field('status');
 		if (!status.classList.contains('ok') && !status.classList.contains('error')) {
@@ -258,12 +261,14 @@
 			return;
 		}
 		const payload = message.payload && typeof message.payload === 'object' ? message.payload : {};
-		if (message.event === 'didReceiveGlobalSettings') {
+		if (message.event === 'didReceiveSettings') {
+			// A dial's step, or the section of the key's own action: only one is shown.
+			dialSettings.received(payload);
+			applyKeySettings(payload.settings);
+		} else if (message.event === 'didReceiveGlobalSettings') {
 			const settings = payload.settings && typeof payload.settings === 'object' && !Array.isArray(payload.settings)
 				? payload.settings : {};
 			applySettings(settings);
-		} else if (message.event === 'didReceiveSettings') {
-			applyKeySettings(payload.settings);
 		} else if (message.event === 'sendToPropertyInspector') {
 			if (payload.event === STATE_EVENT && typeof payload.state === 'string') {
 				showStatus(payload.state);
@@ -419,6 +424,7 @@
 		context = uuid;
 		const infoObject = parseJson(info) || {};
 		language = pickLanguage(infoObject.application && infoObject.application.language);
+		dialSettings.open(parseJson(actionInfo), (event, payload) => send({ event, context: uuid, payload }), text);
 		translatePage();
 		const actionObject = parseJson(actionInfo) || {};
 		keyAction = typeof actionObject.action === 'string' ? actionObject.action : '';

@@ -20,6 +20,7 @@ const ACTIONS = [
 	'com.brisko.vlc.stop', 'com.brisko.vlc.mute', 'com.brisko.vlc.seekback', 'com.brisko.vlc.seekforward',
 	'com.brisko.vlc.time', 'com.brisko.vlc.loop', 'com.brisko.vlc.repeat', 'com.brisko.vlc.shuffle',
 	'com.brisko.vlc.fullscreen', 'com.brisko.vlc.speed', 'com.brisko.vlc.hotkey',
+	'com.brisko.vlc.volumedial', 'com.brisko.vlc.seekdial',
 ];
 // The keys whose state shows one of VLC's modes, switched by the plugin alone.
 const TOGGLES = [
@@ -31,6 +32,12 @@ const TITLED = [
 	'com.brisko.vlc.title', 'com.brisko.vlc.mute', 'com.brisko.vlc.time', 'com.brisko.vlc.speed',
 	'com.brisko.vlc.hotkey',
 ];
+// The actions of a dial and its touch strip (Stream Deck +), with what each of the
+// dial's triggers does.
+const DIALS = {
+	'com.brisko.vlc.volumedial': ['Push', 'Rotate', 'Touch'],
+	'com.brisko.vlc.seekdial': ['Push', 'Rotate'],
+};
 
 function action(manifest, uuid) {
 	const found = manifest.Actions.find((candidate) => candidate.UUID === uuid);
@@ -94,6 +101,18 @@ test.describe('the manifest', () => {
 		for (const uuid of TITLED) {
 			assert.equal(action(base, uuid).UserTitleEnabled, false, uuid);
 			assert.ok(action(base, uuid).States.every((state) => state.ShowTitle === true), uuid);
+		}
+	});
+
+	test('puts the dial actions on dials only, with a strip layout that has a value and a bar', () => {
+		for (const [uuid, triggers] of Object.entries(DIALS)) {
+			const dial = action(base, uuid);
+			assert.deepEqual(dial.Controllers, ['Encoder'], uuid);
+			assert.equal(dial.Encoder.layout, '$B1', uuid);
+			assert.deepEqual(Object.keys(dial.Encoder.TriggerDescription).sort(), triggers, uuid);
+		}
+		for (const entry of base.Actions.filter((candidate) => !(candidate.UUID in DIALS))) {
+			assert.deepEqual(entry.Controllers, ['Keypad'], entry.UUID);
 		}
 	});
 
@@ -213,6 +232,11 @@ test.describe('language files', () => {
 				assert.ok(entry && typeof entry.Name === 'string' && entry.Name !== '', `${uuid} Name`);
 				assert.ok(typeof entry.Tooltip === 'string' && entry.Tooltip !== '', `${uuid} Tooltip`);
 				assert.equal((entry.States || []).length, (english[uuid].States || []).length, `${uuid} States`);
+			}
+			for (const [uuid, triggers] of Object.entries(DIALS)) {
+				const descriptions = translated[uuid].Encoder.TriggerDescription;
+				assert.deepEqual(Object.keys(descriptions).sort(), triggers, `${uuid} TriggerDescription`);
+				for (const text of Object.values(descriptions)) assert.ok(typeof text === 'string' && text !== '', uuid);
 			}
 			const localization = translated.Localization;
 			assert.ok(localization && typeof localization === 'object', 'no Localization object');

@@ -388,6 +388,68 @@ test.describe('the address fields', () => {
 	});
 });
 
+test.describe('the settings of a dial', () => {
+	const VOLUME_DIAL = 'com.brisko.vlc.volumedial';
+	const SEEK_DIAL = 'com.brisko.vlc.seekdial';
+
+	// Opens the page for a dial and takes its two opening frames.
+	async function openDial(t, options) {
+		const opened = await openPage(t, options);
+		await opened.host.next();
+		await opened.host.next();
+		return opened;
+	}
+
+	test('a key has no step to set', async (t) => {
+		const { page } = await openDial(t);
+		assert.equal(await page.isHidden('#dialStepRow'), true);
+	});
+
+	for (const [language, action, label] of [
+		['en', VOLUME_DIAL, 'Step per tick (%)'], ['en', SEEK_DIAL, 'Seconds per tick'], ['de', SEEK_DIAL, 'Sekunden pro Raste'],
+	]) {
+		test(`a ${action} in ${language} shows its step, labelled, with the default as hint`, async (t) => {
+			const setting = action === VOLUME_DIAL ? 'step' : 'seconds';
+			const { page, pageErrors } = await openDial(t, { language, action, settings: { [setting]: 10 } });
+			assert.equal(await page.isVisible('#dialStepRow'), true);
+			assert.equal(await page.textContent('#dialStepLabel'), label);
+			assert.equal(await page.inputValue('#dialStep'), '10');
+			assert.equal(await page.getAttribute('#dialStep', 'placeholder'), '5');
+			assert.deepEqual(pageErrors, []);
+		});
+	}
+
+	test('writes the step as a number into the dial\'s own settings, keeping the others', async (t) => {
+		const { page, host } = await openDial(t, { action: VOLUME_DIAL, settings: { step: 10, other: 'kept' } });
+		await page.fill('#dialStep', '20');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { step: 20, other: 'kept' } });
+		await page.fill('#dialStep', '');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { step: 5, other: 'kept' } });
+	});
+
+	for (const typed of ['0', '101', '2.5', 'loud', '-3']) {
+		test(`stores no volume step ${JSON.stringify(typed)} and marks the field`, async (t) => {
+			const { page, host } = await openDial(t, { action: VOLUME_DIAL });
+			await page.fill('#dialStep', typed);
+			await page.locator('#dialStep').blur();
+			assert.deepEqual(await host.drain(800), []);
+			assert.equal(await page.getAttribute('#dialStep', 'aria-invalid'), 'true');
+		});
+	}
+
+	test('takes a step of up to an hour for the seek dial', async (t) => {
+		const { page, host } = await openDial(t, { action: SEEK_DIAL });
+		await page.fill('#dialStep', '3600');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { seconds: 3600 } });
+	});
+
+	test('shows settings that change elsewhere', async (t) => {
+		const { page, host } = await openDial(t, { action: SEEK_DIAL, settings: { seconds: 10 } });
+		await host.send({ event: 'didReceiveSettings', action: SEEK_DIAL, context: 'KEY-1', payload: { settings: { seconds: 30 } } });
+		await page.waitForFunction(() => document.getElementById('dialStep').value === '30');
+	});
+});
+
 test.describe('the key\'s own section', () => {
 	// The fields each action shows below the connection; the others are hidden.
 	const SECTIONS = [

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "PluginFrames.h"
 #include "PluginLaunch.h"
 #include "RealVlc.h"
+#include "StatusWait.h"
 #include "StreamDeckHost.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcStatus.h"
@@ -347,4 +349,114 @@ TEST_F(LaunchedPluginTest, EndsPromptlyWhileAPollWaitsForAStalledVlc)
 	EXPECT_LT(Clock::now() - closed, 2500ms) << "the exit waited for the stalled poll";
 	EXPECT_EQ(mPlugin->exitStatus(), 0);
 	EXPECT_EQ(mPlugin->standardError(), "");
+}
+
+namespace
+{
+// The dials of the launched plugin against the real VLC: each turn, press and tap must
+// change VLC, and the strip must come to show what VLC then reports.
+class LaunchedPluginDialsTest : public LaunchedPluginWithRealVlcTest
+{
+protected:
+	void SetUp() override
+	{
+		LaunchedPluginWithRealVlcTest::SetUp();
+		if (HasFatalFailure())
+			return;
+		mVlc->configure(mClient);
+		const std::size_t from = mDeck.mark();
+		mDeck.appear(kVolumeDial, "vol");
+		mDeck.appear(kSeekDial, "seek");
+		sendSettings(mVlcPassword);
+		ASSERT_TRUE(mDeck.waitFor(stateMessage("vol", kConnected), from, kPollWait));
+	}
+
+	void dial(const char* inEvent, const char* inAction, const std::string& inContext, const json& inExtra = {},
+	          const json& inSettings = {})
+	{
+		mHost.sendText(keyEvent(inEvent, inAction, inContext, kDevice, dialPayload(inExtra, inSettings)));
+	}
+
+	// Waits until VLC reports what the test wants, and returns that status.
+	VlcStatus vlcShows(const std::function<bool(const VlcStatus&)>& inWanted)
+	{
+		return waitForStatus(mClient, inWanted, 10s);
+	}
+
+	// True once the strip of inContext has shown inValue from frame inFrom on. The value
+	// comes as text, or as an object with the text and how to show it.
+	bool stripShows(const std::string& inContext, const std::string& inValue, std::size_t inFrom)
+	{
+		return mDeck
+		    .waitFor(
+		        [&](const std::string& frame) {
+			        const json message = json::parse(frame);
+			        if (message.value("event", "") != "setFeedback" || message.value("context", "") != inContext)
+				        return false;
+			        const json value = message["payload"].value("value", json());
+			        return value == inValue || (value.is_object() && value.value("value", json()) == inValue);
+		        },
+		        inFrom, kPollWait)
+		    .has_value();
+	}
+
+	VlcConnectionManager mClient;
+};
+}
+
+TEST_F(LaunchedPluginDialsTest, TheVolumeDialTurnsMutesAndStopsAt200Percent)
+{
+	json result;
+	ASSERT_TRUE(mClient.sendVolume(256, result)) << result;
+	ASSERT_TRUE(stripShows("vol", "100 %", 0)) << "the strip never showed VLC's volume";
+
+	// Two ticks of 5 % go as one step of 26 (10 % of 256).
+	std::size_t from = mDeck.mark();
+	dial("dialRotate", kVolumeDial, "vol", {{"ticks", 2}, {"pressed", false}});
+	EXPECT_EQ(vlcShows([](const VlcStatus& s) { return s.volume() == 282; }).volume(), 282);
+	EXPECT_TRUE(stripShows("vol", "110 %", from));
+
+	// Near the top, a turn stops at 200 %.
+	ASSERT_TRUE(mClient.sendVolume(500, result)) << result;
+	from = mDeck.mark();
+	ASSERT_TRUE(stripShows("vol", "195 %", from));
+	dial("dialRotate", kVolumeDial, "vol", {{"ticks", 3}}, {{"step", 10}});
+	EXPECT_EQ(vlcShows([](const VlcStatus& s) { return s.volume() == 512; }).volume(), 512);
+	EXPECT_TRUE(stripShows("vol", "200 %", from));
+
+	// A press mutes, a tap on the strip gives the volume back.
+	from = mDeck.mark();
+	dial("dialDown", kVolumeDial, "vol");
+	dial("dialUp", kVolumeDial, "vol");
+	EXPECT_EQ(vlcShows([](const VlcStatus& s) { return s.volume() == 0; }).volume(), 0);
+	EXPECT_TRUE(stripShows("vol", "0 %", from));
+	ASSERT_TRUE(mDeck.settle());
+	dial("touchTap", kVolumeDial, "vol", {{"tapPos", {100, 50}}, {"hold", false}});
+	EXPECT_EQ(vlcShows([](const VlcStatus& s) { return s.volume() == 512; }).volume(), 512);
+}
+
+TEST_F(LaunchedPluginDialsTest, TheSeekDialMovesThroughTheTrackAndPlaysOrPauses)
+{
+	// Paused at the start of a track, so that the time holds still.
+	json result;
+	ASSERT_TRUE(mClient.sendPause(result)) << result;
+	vlcShows([](const VlcStatus& s) { return s.playState() == Paused; });
+	ASSERT_TRUE(mClient.sendGetRequest("/requests/status.json?command=seek&val=0", result)) << result;
+	ASSERT_EQ(vlcShows([](const VlcStatus& s) { return s.playState() == Paused && s.time() == 0; }).time(), 0);
+
+	std::size_t from = mDeck.mark();
+	dial("dialRotate", kSeekDial, "seek", {{"ticks", 3}}, {{"seconds", 4}});
+	EXPECT_EQ(vlcShows([](const VlcStatus& s) { return s.time() == 12; }).time(), 12);
+	EXPECT_TRUE(stripShows("seek", "0:12 / 0:20", from));
+
+	from = mDeck.mark();
+	dial("dialRotate", kSeekDial, "seek", {{"ticks", -1}, {"pressed", true}});
+	EXPECT_EQ(vlcShows([](const VlcStatus& s) { return s.time() == 7; }).time(), 7);
+	EXPECT_TRUE(stripShows("seek", "0:07 / 0:20", from));
+
+	// A press plays; the strip then counts on by itself.
+	from = mDeck.mark();
+	dial("dialDown", kSeekDial, "seek");
+	EXPECT_EQ(vlcShows([](const VlcStatus& s) { return s.playState() == Playing; }).playState(), Playing);
+	EXPECT_TRUE(stripShows("seek", "0:09 / 0:20", from));
 }

@@ -63,6 +63,26 @@ std::string getGlobalSettings(const std::string& pluginUUID, const std::string& 
 	return json{{"context", pluginUUID}, {"device", device}, {"event", "getGlobalSettings"}}.dump();
 }
 
+std::string setFeedback(const std::string& context, const json& items)
+{
+	return json{{"context", context}, {"event", "setFeedback"}, {"payload", items}}.dump();
+}
+
+std::string setFeedbackLayout(const std::string& context, const std::string& layout)
+{
+	return json{{"context", context}, {"event", "setFeedbackLayout"}, {"payload", {{"layout", layout}}}}.dump();
+}
+
+json dialPayload(const json& extra, const json& settings)
+{
+	json payload = {{"controller", "Encoder"},
+	                {"coordinates", {{"column", 0}, {"row", 0}}},
+	                {"settings", settings.is_null() ? json::object() : settings}};
+	if (extra.is_object())
+		payload.update(extra);
+	return payload;
+}
+
 std::string keyEvent(const std::string& event, const std::string& action, const std::string& context,
                      const std::string& device, const json& payload)
 {

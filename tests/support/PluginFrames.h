@@ -23,6 +23,8 @@ const char* const kPrevious = "com.brisko.vlc.prev";
 const char* const kVolumeUp = "com.brisko.vlc.volumeup";
 const char* const kVolumeDown = "com.brisko.vlc.volumedown";
 const char* const kTitle = "com.brisko.vlc.title";
+const char* const kVolumeDial = "com.brisko.vlc.volumedial";
+const char* const kSeekDial = "com.brisko.vlc.seekdial";
 const char* const kStop = "com.brisko.vlc.stop";
 const char* const kMute = "com.brisko.vlc.mute";
 const char* const kSeekBack = "com.brisko.vlc.seekback";
@@ -52,10 +54,17 @@ std::string diagnosisMessage(const std::string& context, const std::string& diag
 bool isDiagnosisMessage(const std::string& frame);
 std::string setSettings(const std::string& context, const nlohmann::json& settings);
 std::string getGlobalSettings(const std::string& pluginUUID, const std::string& device);
+std::string setFeedback(const std::string& context, const nlohmann::json& items);
+std::string setFeedbackLayout(const std::string& context, const std::string& layout);
 
 // Sent by the Stream Deck application.
 std::string keyEvent(const std::string& event, const std::string& action, const std::string& context,
                      const std::string& device, const nlohmann::json& payload = nlohmann::json::object());
+// A dial's payload as the application sends it with dialRotate ("ticks" and "pressed"),
+// dialDown, dialUp and touchTap ("tapPos" and "hold"): add those members to it.
+//     host.sendText(keyEvent("dialRotate", kVolumeDial, "dial-1", "DEVICE-1", dialPayload({{"ticks", 2}})));
+nlohmann::json dialPayload(const nlohmann::json& extra = nlohmann::json::object(),
+                           const nlohmann::json& settings = nlohmann::json::object());
 std::string globalSettings(const std::string& host, const std::string& port, const std::string& password);
 std::string deviceDidConnect(const std::string& device);
 

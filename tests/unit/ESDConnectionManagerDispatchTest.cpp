@@ -61,6 +61,22 @@ public:
 		record({{"op", "ApplicationDidTerminateForApp"}, {"application", application}});
 	}
 	void SystemDidWakeUp() override { record({{"op", "SystemDidWakeUp"}}); }
+	void DialRotateForAction(const std::string& a, const std::string& c, const json& p, const std::string& d) override
+	{
+		recordKeyEvent("DialRotateForAction", a, c, p, d);
+	}
+	void DialDownForAction(const std::string& a, const std::string& c, const json& p, const std::string& d) override
+	{
+		recordKeyEvent("DialDownForAction", a, c, p, d);
+	}
+	void DialUpForAction(const std::string& a, const std::string& c, const json& p, const std::string& d) override
+	{
+		recordKeyEvent("DialUpForAction", a, c, p, d);
+	}
+	void TouchTapForAction(const std::string& a, const std::string& c, const json& p, const std::string& d) override
+	{
+		recordKeyEvent("TouchTapForAction", a, c, p, d);
+	}
 	void PropertyInspectorDidAppear(const std::string& a, const std::string& c, const std::string& d) override
 	{
 		record({{"op", "PropertyInspectorDidAppear"}, {"action", a}, {"context", c}, {"device", d}});
@@ -212,6 +228,24 @@ TEST(ESDConnectionManagerDispatch, RoutesApplicationWakeAndPropertyInspectorEven
 	});
 }
 
+TEST(ESDConnectionManagerDispatch, RoutesDialAndTouchStripEvents)
+{
+	const json rotate = {{"controller", "Encoder"}, {"settings", {{"step", 5}}}, {"ticks", -2}, {"pressed", false}};
+	expectRouting({
+		{"dialRotate",
+		 R"({"event":"dialRotate","action":"a","context":"c","device":"d","payload":{"controller":"Encoder","settings":{"step":5},"ticks":-2,"pressed":false}})",
+		 keyCall("DialRotateForAction", "a", "c", rotate, "d")},
+		{"dialDown", R"({"event":"dialDown","action":"a","context":"c","device":"d","payload":{"settings":{}}})",
+		 keyCall("DialDownForAction", "a", "c", {{"settings", json::object()}}, "d")},
+		{"dialUp", R"({"event":"dialUp","action":"a","context":"c","device":"d"})",
+		 keyCall("DialUpForAction", "a", "c", nullptr, "d")},
+		{"touchTap", R"({"event":"touchTap","action":"a","context":"c","payload":{"tapPos":[10,20],"hold":false}})",
+		 keyCall("TouchTapForAction", "a", "c", {{"tapPos", {10, 20}}, {"hold", false}}, "")},
+		{"raising dial operation, next event still handled", R"({"event":"dialRotate","context":"throw"})",
+		 keyCall("DialRotateForAction", "", "throw", nullptr, "")},
+	});
+}
+
 // A plugin written against the eight event operations alone: the other events reach
 // the interface's empty operations, and the events after them are still handled.
 TEST(ESDConnectionManagerDispatch, PluginWithOnlyTheEightOperationsIgnoresTheOtherEvents)
@@ -238,6 +272,10 @@ TEST(ESDConnectionManagerDispatch, PluginWithOnlyTheEightOperationsIgnoresTheOth
 	                          R"({"event":"systemDidWakeUp"})",
 	                          R"({"event":"propertyInspectorDidAppear","action":"a","context":"c"})",
 	                          R"({"event":"propertyInspectorDidDisappear","action":"a","context":"c"})",
+	                          R"({"event":"dialRotate","action":"a","context":"c","payload":{"ticks":1}})",
+	                          R"({"event":"dialDown","action":"a","context":"c"})",
+	                          R"({"event":"dialUp","action":"a","context":"c"})",
+	                          R"({"event":"touchTap","action":"a","context":"c"})",
 	                          R"({"event":"didReceiveSettings","action":"a","context":"c","payload":{}})"})
 		connected.host.sendText(frame);
 	connected.host.sendText(kSentinelFrame);

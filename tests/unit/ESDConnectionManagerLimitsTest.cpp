@@ -197,6 +197,48 @@ TEST(ESDConnectionManagerLimits, TitlesForAKeySupersedeEachOtherWhileTheApplicat
 	EXPECT_LT(peak - before, kMemoryBound);
 }
 
+// A dial's strip is a display like a title: while the application reads nothing, only the
+// newest feedback of each dial waits, whole, and arrives once it reads again.
+TEST(ESDConnectionManagerLimits, StripFeedbackForADialSupersedesWhileTheApplicationDoesNotRead)
+{
+	ConnectedManager connected(nullptr);
+	ASSERT_TRUE(connected.registered());
+	connected.host.pauseReading();
+
+	const int dials = 4;
+	const int rounds = ResidentMemory::distortedBySanitizers() ? 8 : 20;
+	std::string value(256 * 1024, ' ');
+	for (int round = 0; round < rounds; ++round)
+	{
+		value.replace(0, 2, std::to_string(10 + round));
+		for (int dial = 0; dial < dials; ++dial)
+			connected.manager.SetFeedback({{"title", "Volume"}, {"value", value}}, "dial-" + std::to_string(dial));
+	}
+	connected.manager.LogMessage("sentinel");
+
+	connected.host.resumeReading();
+	ASSERT_TRUE(connected.host.waitForFrame(
+	    [](const std::string& frame) { return PluginFrames::loggedText(frame) == "sentinel"; }, 0, 60s));
+
+	std::map<std::string, json> newest;
+	int feedbackFrames = 0;
+	for (const std::string& frame : connected.host.frames())
+	{
+		const json message = json::parse(frame);
+		if (message.value("event", "") != "setFeedback")
+			continue;
+		++feedbackFrames;
+		newest[message["context"]] = message["payload"];
+	}
+	ASSERT_EQ(newest.size(), static_cast<std::size_t>(dials));
+	for (const auto& [context, payload] : newest)
+	{
+		EXPECT_EQ(payload.value("title", ""), "Volume") << context;
+		EXPECT_EQ(payload.value("value", "").substr(0, 2), std::to_string(10 + rounds - 1)) << context;
+	}
+	EXPECT_LT(feedbackFrames, dials * rounds);
+}
+
 // Pings that pile up while the application reads nothing get one pong, for the newest.
 TEST(ESDConnectionManagerLimits, PingsFromAnApplicationThatDoesNotReadLeaveOnePongWaiting)
 {

@@ -93,6 +93,10 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		// A sign would make VLC take the value as a step down.
 		{"/requests/status.json?command=volume&val=0",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendVolume(-20, r); }},
+		{"/requests/status.json?command=volume&val=+13",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendVolumeStep(13, r); }},
+		{"/requests/status.json?command=volume&val=-38",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendVolumeStep(-38, r); }},
 		{"/any/target?x=a%20b", [](const VlcConnectionManager& c, json& r) { return c.sendGetRequest("/any/target?x=a%20b", r); }},
 		{"/requests/status.json?command=pl_stop", &VlcConnectionManager::sendStop},
 		{"/requests/status.json?command=pl_loop", &VlcConnectionManager::sendLoop},
@@ -108,6 +112,11 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		 [](const VlcConnectionManager& c, json& r) { return c.sendSeek(0, r); }},
 		{"/requests/status.json?command=seek&val=-2147483648",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendSeek(-2147483647 - 1, r); }},
+		// A time to seek to has no sign; VLC would take a negative one as a step back.
+		{"/requests/status.json?command=seek&val=95",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendSeekTo(95, r); }},
+		{"/requests/status.json?command=seek&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendSeekTo(-4, r); }},
 		{"/requests/status.json?command=rate&val=1.5",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendRate(1.5, r); }},
 		{"/requests/status.json?command=rate&val=1",

@@ -40,6 +40,9 @@ function namedImages(manifest) {
 	}
 	for (const action of manifest.Actions) {
 		images.push({ where: `${action.UUID} Icon`, path: action.Icon, size: 20 });
+		if (action.Encoder && action.Encoder.Icon !== undefined) {
+			images.push({ where: `${action.UUID} Encoder Icon`, path: action.Encoder.Icon, size: 72 });
+		}
 		action.States.forEach((state, index) => {
 			images.push({ where: `${action.UUID} state ${index}`, path: state.Image, size: 72 });
 			if (state.MultiActionImage !== undefined) {

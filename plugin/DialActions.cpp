@@ -1,0 +1,107 @@
+#include "plugin/DialActions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "host/ESDLocalizer.h"
+#include "plugin/MuteState.h"
+#include "plugin/TimeText.h"
+
+using nlohmann::json;
+
+namespace
+{
+// The seek strip's text sizes, in pixels: the value's place is 108 pixels wide, room for
+// "9:59 / 9:59" at the larger size but not for "59:59 / 59:59".
+const std::size_t kShortTimeText = 11;
+const int kTimeFontSize = 16;
+const int kLongTimeFontSize = 11;
+}
+
+int DialActions::stepSetting(const json& inSettings, const char* inName, int inDefault, int inMax)
+{
+	if (!inSettings.is_object())
+		return inDefault;
+	const auto found = inSettings.find(inName);
+	if (found == inSettings.end())
+		return inDefault;
+
+	double step = 0;
+	if (found->is_number())
+	{
+		step = found->get<double>();
+	}
+	else if (found->is_string())
+	{
+		const std::string text = found->get<std::string>();
+		std::size_t used = 0;
+		try
+		{
+			step = std::stod(text, &used);
+		}
+		catch (const std::exception&)
+		{
+			return inDefault;  // not a number at all
+		}
+		if (used != text.size())
+			return inDefault;
+	}
+	if (!std::isfinite(step) || step != std::floor(step) || step < 1 || step > inMax)
+		return inDefault;
+	return static_cast<int>(step);
+}
+
+DialActions::VolumeChange DialActions::volumeChange(int inPercent, int inLastVolume)
+{
+	const long long step = std::llround(static_cast<double>(inPercent) * MuteState::kFullVolume / 100);
+	const long long target = static_cast<long long>(inLastVolume) + step;
+	if (target > kMaxVolume)
+		return {true, kMaxVolume};
+	if (target < 0)
+		return {true, 0};
+	return {false, static_cast<int>(step)};
+}
+
+DialActions::Change DialActions::seekChange(int inSeconds, double inTime)
+{
+	if (std::isfinite(inTime) && inTime + inSeconds < 0)
+		return {true, 0};
+	return {false, inSeconds};
+}
+
+json DialActions::volumeStrip(int inVlcVolume)
+{
+	const int volume = inVlcVolume < 0 ? 0 : inVlcVolume;
+	const int filled = static_cast<int>(std::lround(100.0 * std::min(volume, kMaxVolume) / kMaxVolume));
+	return {{"title", ESDLocalizer::GetLocalizedString("Volume")},
+	        {"value", std::to_string(MuteState::percent(volume)) + " %"},
+	        {"indicator", {{"value", filled}}}};
+}
+
+json DialActions::seekStrip(double inTime, double inLength)
+{
+	// The bar follows the whole seconds the text shows, so that both move together.
+	int filled = 0;
+	if (inLength > 0 && std::isfinite(inTime) && inTime > 0)
+		filled = static_cast<int>(std::floor(100.0 * std::min(std::floor(inTime), inLength) / inLength));
+	// "m:ss / m:ss" fits the value's place at a smaller size than the layout's own; times
+	// of an hour or more need smaller digits still.
+	const std::string text = TimeText::format(inTime) + " / " + TimeText::forMode(TimeMode::Total, inTime, inLength);
+	const int fontSize = text.size() <= kShortTimeText ? kTimeFontSize : kLongTimeFontSize;
+	return {{"title", ESDLocalizer::GetLocalizedString("Position")},
+	        {"value", {{"value", text}, {"font", {{"size", fontSize}}}}},
+	        {"indicator", {{"value", filled}}}};
+}
+
+json DialActions::offlineVolumeStrip()
+{
+	return {{"title", ESDLocalizer::GetLocalizedString("Volume")}, {"value", ""}, {"indicator", {{"value", 0}}}};
+}
+
+json DialActions::offlineSeekStrip()
+{
+	return {{"title", ESDLocalizer::GetLocalizedString("Position")},
+	        {"value", {{"value", ""}, {"font", {{"size", kTimeFontSize}}}}},
+	        {"indicator", {{"value", 0}}}};
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+// What the two dials of a Stream Deck + do, apart from the plugin's plumbing: the volume
+// dial's requests and strip, the seek dial's strip, and the dials' step settings.
+//
+//     const int percent = ticks * DialActions::stepSetting(settings, "step", DialActions::kDefaultVolumeStep, 100);
+//     const DialActions::VolumeChange change = DialActions::volumeChange(percent, status.volume());
+//     change.absolute ? vlc.sendVolume(change.value, r) : vlc.sendVolumeStep(change.value, r);
+//     connection.SetFeedback(DialActions::volumeStrip(status.volume()), context);
+class DialActions
+{
+public:
+	// The top of VLC's volume scale: 200 %.
+	static constexpr int kMaxVolume = 512;
+	static constexpr int kDefaultVolumeStep = 5;  // per cent per tick
+	static constexpr int kMaxVolumeStep = 100;
+	static constexpr int kDefaultSeekStep = 5;  // seconds per tick
+	static constexpr int kMaxSeekStep = 3600;
+	// The built-in strip layout of both dials: title, icon, value and a bar.
+	static constexpr const char* kStripLayout = "$B1";
+
+	// A request for VLC's volume or playing position: a step from where it is, or a value
+	// to set.
+	struct Change
+	{
+		bool absolute;
+		int value;  // volume in VLC's units (256 being 100 %), position in seconds
+	};
+	using VolumeChange = Change;
+
+	// A step setting: a whole number from 1 to inMax, given as a number or as text (settings
+	// pages send text); anything else gives inDefault.
+	static int stepSetting(const nlohmann::json& inSettings, const char* inName, int inDefault, int inMax);
+	// The request for turns worth inPercent per cent, from the volume VLC last reported: a
+	// step, or the ceiling (0 at the bottom) when the step would go past it.
+	static VolumeChange volumeChange(int inPercent, int inLastVolume);
+	// The request for turns worth inSeconds, from the time shown now: a step, or the start
+	// when the step would go before it (VLC would take a time below 0 and keep it while
+	// paused).
+	static Change seekChange(int inSeconds, double inTime);
+
+	// The strips' items, for setFeedback: a title in the application's language, the value
+	// and the bar. The volume bar spans VLC's whole scale, 0 to 200 %; the seek bar the
+	// item's length (empty for a live stream, which has none).
+	static nlohmann::json volumeStrip(int inVlcVolume);
+	static nlohmann::json seekStrip(double inTime, double inLength);
+	// The strips while VLC cannot be reached: the title alone, with an empty bar, since what
+	// VLC last said no longer holds.
+	static nlohmann::json offlineVolumeStrip();
+	static nlohmann::json offlineSeekStrip();
+};

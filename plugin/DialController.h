@@ -1,0 +1,116 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "plugin/PlaybackClock.h"
+
+class DialTicks;
+class ESDConnectionManager;
+class VlcConnectionManager;
+class VlcStatus;
+
+// The two dials of a Stream Deck + (and of the hosts that carry dials): the volume dial and
+// the seek dial. It turns their events into VLC requests and keeps their touch strips up to
+// date; the plugin object hands it the events and every status, and lends it its request
+// worker and its way of answering a request.
+//
+//     DialController dials({
+//         [&](const std::string& label, std::function<void()> job) { return worker.post(label, job); },
+//         [&](const std::string& label, const DialController::VlcRequest& r) { sendKeyRequest(label, r); },
+//         [&]() { return GetConnectionManager(); },
+//         [&]() { return keyActions.toggleMute(); }});
+//     dials.appear(action, context);           // willAppear: true for a dial
+//     dials.rotate(action, context, payload);  // dialRotate
+//     dials.showStatus(status, now);           // after every status from VLC
+//     dials.showTime(now);                     // every second: the seek strips count on
+//
+// Turns are summed while a request for the same dial waits or runs, and go to VLC as one
+// request after it. Nothing depends on a dial being held while it turns: OpenDeck always
+// reports such turns as not pressed.
+class DialController
+{
+public:
+	using VlcRequest = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
+	using Clock = std::chrono::steady_clock;
+
+	struct Hooks
+	{
+		// Hands a job to the request worker; false when it was not queued.
+		std::function<bool(const std::string& inLabel, std::function<void()> inJob)> post;
+		// On the request worker: asks VLC and answers as a key press does (the status it
+		// brings comes back through showStatus).
+		std::function<void(const std::string& inLabel, const VlcRequest& inRequest)> request;
+		std::function<ESDConnectionManager*()> connection;
+		// The volume a mute press sends, from the mute memory the mute keys share; nothing
+		// while no status is known.
+		std::function<std::optional<int>()> toggleMute;
+	};
+
+	static constexpr const char* kVolumeDial = "com.brisko.vlc.volumedial";
+	static constexpr const char* kSeekDial = "com.brisko.vlc.seekdial";
+	explicit DialController(Hooks inHooks);
+
+	DialController(const DialController&) = delete;
+	DialController& operator=(const DialController&) = delete;
+
+	static bool isDial(const std::string& inAction);
+
+	// The events of the dials, on the event loop. appear and disappear return false and do
+	// nothing for an action that is no dial; the others ignore such actions.
+	bool appear(const std::string& inAction, const std::string& inContext);
+	bool disappear(const std::string& inContext);
+	void rotate(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
+	void press(const std::string& inAction, const std::string& inContext);
+	void tap(const std::string& inAction, const std::string& inContext);
+
+	// A status from VLC, on any thread: the strips show it, those that changed at once.
+	void showStatus(const VlcStatus& inStatus, Clock::time_point inNow);
+	// The seek strips at inNow, the time counted on since the last status; called every
+	// second while VLC is polled.
+	void showTime(Clock::time_point inNow);
+	// Whether VLC cannot be reached: offline the strips show their titles alone; back online
+	// they show the last status again (and the next one).
+	void showOffline(bool inOffline);
+
+	// The worker's drop report: a dropped turn frees its dial for the next turn. True when
+	// the label was a dial's turn.
+	bool forgetDropped(const std::string& inLabel);
+
+private:
+	struct Dial
+	{
+		bool seek = false;
+		nlohmann::json shown;  // the items the strip shows now; null before the first
+	};
+
+	void postTurn(bool inSeek, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks);
+	void sendTurn(bool inSeek, int inAmount);
+	void toggleMute();
+	// With mMutex held.
+	void showStrips(ESDConnectionManager& inConnection, Clock::time_point inNow);
+	void showStrip(ESDConnectionManager& inConnection, const std::string& inContext, Dial& inDial,
+	               Clock::time_point inNow);
+
+	const Hooks mHooks;
+
+	// Guards everything below but mTicks.
+	std::mutex mMutex;
+	std::map<std::string, Dial> mDials;  // the visible dials, by context
+	bool mHasStatus = false;
+	bool mOffline = false;
+	int mVolume = 0;  // in VLC's units, as last reported
+	PlaybackClock mClock;
+
+	// The turns waiting for VLC, by context. Its own lock, never held while a job is posted.
+	std::mutex mTicksMutex;
+	std::map<std::string, std::shared_ptr<DialTicks>> mTicks;
+};
