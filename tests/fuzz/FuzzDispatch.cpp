@@ -4,6 +4,7 @@
 // the fuzzer resolve names or reach a service of the machine.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
@@ -55,11 +56,27 @@ struct Harness
 		manager.OnMessage(websocketpp::connection_hdl(), message);
 	}
 };
+
+// The plugin's request worker may be in the middle of a request when the fuzzer ends the
+// process with exit(). The harness is taken down first, by an exit handler registered after
+// every library's statics were made (handlers run in the reverse order), so that no request
+// outlives the statics it uses, as websocketpp's base64 alphabet.
+Harness* gHarness = nullptr;
+
+void endHarness()
+{
+	delete gHarness;
+	gHarness = nullptr;
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {
-	static Harness* harness = new Harness();
-	harness->deliver(std::string(reinterpret_cast<const char*>(inData), inSize));
+	if (gHarness == nullptr)
+	{
+		gHarness = new Harness();
+		std::atexit(endHarness);
+	}
+	gHarness->deliver(std::string(reinterpret_cast<const char*>(inData), inSize));
 	return 0;
 }
