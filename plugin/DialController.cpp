@@ -214,6 +214,12 @@ void DialController::showTime(Clock::time_point inNow)
 	showStrips(*connection, inNow);
 }
 
+bool DialController::hasDials() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return !mDials.empty();
+}
+
 void DialController::showOffline(bool inOffline)
 {
 	ESDConnectionManager* connection = mHooks.connection();

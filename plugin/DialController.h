@@ -77,6 +77,8 @@ public:
 	// The seek strips at inNow, the time counted on since the last status; called every
 	// second while VLC is polled.
 	void showTime(Clock::time_point inNow);
+	// Whether a dial is visible, so that showTime has strips to move.
+	bool hasDials() const;
 	// Whether VLC cannot be reached: offline the strips show their titles alone; back online
 	// they show the last status again (and the next one).
 	void showOffline(bool inOffline);
@@ -103,7 +105,7 @@ private:
 	const Hooks mHooks;
 
 	// Guards everything below but mTicks.
-	std::mutex mMutex;
+	mutable std::mutex mMutex;
 	std::map<std::string, Dial> mDials;  // the visible dials, by context
 	bool mHasStatus = false;
 	bool mOffline = false;

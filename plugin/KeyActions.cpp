@@ -403,6 +403,16 @@ void KeyActions::tick(TimePoint inNow, const Sink& inSink)
 	}
 }
 
+bool KeyActions::ticks() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) {
+		const Action* entry = findAction(inEntry.second.action);
+		const bool scrolls = inEntry.second.action == kNowPlayingAction && inEntry.second.values.scroll;
+		return entry != nullptr && (entry->ticks || scrolls);
+	});
+}
+
 void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink)
 {
 	std::string item;

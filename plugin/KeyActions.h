@@ -97,6 +97,8 @@ public:
 	// The keys whose display moves with time alone (time keys while VLC plays, scrolling
 	// titles).
 	void tick(TimePoint inNow, const Sink& inSink);
+	// Whether a visible key's display moves with time alone, so that tick has work.
+	bool ticks() const;
 	// Asks VLC for the current item's cover art when a visible title key shows it and the
 	// item's art is not known yet, and shows it on those keys; does nothing otherwise. The
 	// request runs without the lock held. An item without art, a failed request and a
@@ -151,7 +153,7 @@ private:
 	void showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink);
 	void showAll(TimePoint inNow, const Sink& inSink);
 
-	std::mutex mMutex;
+	mutable std::mutex mMutex;
 	std::map<std::string, Key> mKeys;  // the visible keys by context
 	Player mPlayer;
 };

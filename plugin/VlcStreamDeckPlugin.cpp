@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "plugin/CallBackTimer.h"
+#include "plugin/KeyClock.h"
 #include "plugin/ConnectionDiagnosis.h"
 #include "plugin/DialController.h"
 #include "plugin/OfflineImages.h"
@@ -105,8 +106,9 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	{
 		mTimer = new CallBackTimer();
 		mTimer->start(*inPollInterval, [this]() { UpdateTimer(); });
-		mKeyClock = new CallBackTimer();
-		mKeyClock->start(kKeyClockInterval, [this]() { updateKeyClock(); });
+		mKeyClock = std::make_unique<KeyClock>(
+		    std::chrono::milliseconds(kKeyClockInterval),
+		    [this]() { return mKeyActions.ticks() || mDials->hasDials(); }, [this]() { updateKeyClock(); });
 	}
 	mVlcConnectionManager.store(new VlcConnectionManager(), std::memory_order_release);
 }
@@ -119,12 +121,7 @@ VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 		delete mTimer;
 		mTimer = nullptr;
 	}
-	if (mKeyClock != nullptr)
-	{
-		mKeyClock->stop();
-		delete mKeyClock;
-		mKeyClock = nullptr;
-	}
+	mKeyClock.reset();
 	// Lets the request in progress end; it still uses the VLC client and the dials.
 	mRequestWorker->stop();
 	mDials.reset();
@@ -186,6 +183,7 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	if (connection != nullptr)
 		mLook.keyAppeared(*connection, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
 	mDials->appear(inAction, inContext);
+	wakeKeyClock();
 }
 
 void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, const std::string& inContext,
@@ -485,6 +483,14 @@ void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inActio
 	mKeyActions.changeSettings(inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
 	                           std::chrono::steady_clock::now());
 	postArtFetch(inAction, inPayload);
+	wakeKeyClock();
+}
+
+// A key or dial that moves with time may have appeared, or a title key may scroll now.
+void VlcStreamDeckPlugin::wakeKeyClock()
+{
+	if (mKeyClock)
+		mKeyClock->wake();
 }
 
 // A title key that shows cover art gets the current item's art at once, not with the next poll.

@@ -20,6 +20,7 @@
 
 class CallBackTimer;
 class DialController;
+class KeyClock;
 class VlcConnectionManager;
 class VlcRequestWorker;
 
@@ -116,6 +117,7 @@ private:
 	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
 	KeyActions::Sink keySink();
 	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
+	void wakeKeyClock();
 
 	std::mutex mVisibleContextsMutex;
 	// The keys whose state shows whether VLC plays (play and play/pause) and the title keys.
@@ -124,9 +126,9 @@ private:
 	std::set<std::string> mVisibleContexts;
 	CallBackTimer* mTimer = nullptr;
 	// The keys beyond the eight basic ones, and the clock that moves their time displays and
-	// the seek strips.
+	// the seek strips, which sleeps while no such key or strip is visible.
 	KeyActions mKeyActions;
-	CallBackTimer* mKeyClock = nullptr;
+	std::unique_ptr<KeyClock> mKeyClock;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
 	// The volume and seek dials and their touch strips; shows every status, so it is fed
 	// under mVisibleContextsMutex (and never takes that mutex itself).

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "PollUntil.h"
 #include "plugin/CallBackTimer.h"
 
 using Clock = std::chrono::steady_clock;
@@ -13,20 +14,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// Polls a condition until it holds or the (generous) time limit runs out.
-template <typename Predicate>
-bool waitUntil(Predicate inPredicate, Clock::duration inLimit = 10s)
-{
-	const Clock::time_point deadline = Clock::now() + inLimit;
-	while (!inPredicate())
-	{
-		if (Clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(1ms);
-	}
-	return true;
-}
-
 // Records when each call began and ended, and whether two calls ever ran at once.
 class CallLog
 {
@@ -77,7 +64,7 @@ TEST(CallBackTimer, FirstCallComesAtOnceNotAfterTheInterval)
 	CallBackTimer timer;
 	const Clock::time_point started = Clock::now();
 	timer.start(1500, log.callback());
-	ASSERT_TRUE(waitUntil([&] { return log.count() >= 1; }));
+	ASSERT_TRUE(pollUntil([&] { return log.count() >= 1; }));
 	EXPECT_LT(log.calls()[0].begin - started, 1500ms);
 	timer.stop();
 	EXPECT_EQ(log.count(), 1u);
@@ -90,7 +77,7 @@ TEST(CallBackTimer, PauseRunsFromTheEndOfEachCallAndCallsNeverOverlap)
 	CallLog log(30ms);
 	CallBackTimer timer;
 	timer.start(20, log.callback());
-	ASSERT_TRUE(waitUntil([&] { return log.count() >= 5; }));
+	ASSERT_TRUE(pollUntil([&] { return log.count() >= 5; }));
 	timer.stop();
 
 	const std::vector<CallLog::Call> calls = log.calls();
@@ -104,7 +91,7 @@ TEST(CallBackTimer, ZeroIntervalRunsCallsBackToBack)
 	CallLog log;
 	CallBackTimer timer;
 	timer.start(0, log.callback());
-	EXPECT_TRUE(waitUntil([&] { return log.count() >= 1000; }));
+	EXPECT_TRUE(pollUntil([&] { return log.count() >= 1000; }));
 	timer.stop();
 	EXPECT_FALSE(log.overlapped());
 }
@@ -121,7 +108,7 @@ TEST(CallBackTimer, StopWaitsForTheCallInProgressAndEndsTheCalls)
 		std::this_thread::sleep_for(100ms);
 		finished = true;
 	});
-	ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+	ASSERT_TRUE(pollUntil([&] { return entered.load(); }));
 	timer.stop();
 	EXPECT_TRUE(finished);
 
@@ -139,7 +126,7 @@ TEST(CallBackTimer, StopWithoutStartAndRepeatedStopDoNothing)
 	CallLog log;
 	CallBackTimer timer;
 	timer.start(5, log.callback());
-	ASSERT_TRUE(waitUntil([&] { return log.count() >= 1; }));
+	ASSERT_TRUE(pollUntil([&] { return log.count() >= 1; }));
 	timer.stop();
 	timer.stop();
 	const std::size_t callsAtStop = log.count();
@@ -158,11 +145,11 @@ TEST(CallBackTimer, SecondStartReplacesTheFirstCallback)
 			firstAfterSecond = true;
 		++firstCalls;
 	});
-	ASSERT_TRUE(waitUntil([&] { return firstCalls > 0; }));
+	ASSERT_TRUE(pollUntil([&] { return firstCalls > 0; }));
 
 	timer.start(5, [&]() { ++secondCalls; });
 	const int firstCallsAtRestart = firstCalls;
-	ASSERT_TRUE(waitUntil([&] { return secondCalls >= 3; }));
+	ASSERT_TRUE(pollUntil([&] { return secondCalls >= 3; }));
 	timer.stop();
 
 	EXPECT_EQ(firstCalls, firstCallsAtRestart);
@@ -174,12 +161,12 @@ TEST(CallBackTimer, RunsAgainAfterStopAndStart)
 	CallLog log;
 	CallBackTimer timer;
 	timer.start(5, log.callback());
-	ASSERT_TRUE(waitUntil([&] { return log.count() >= 1; }));
+	ASSERT_TRUE(pollUntil([&] { return log.count() >= 1; }));
 	timer.stop();
 	const std::size_t callsAtStop = log.count();
 
 	timer.start(5, log.callback());
-	EXPECT_TRUE(waitUntil([&] { return log.count() > callsAtStop; }));
+	EXPECT_TRUE(pollUntil([&] { return log.count() > callsAtStop; }));
 	timer.stop();
 }
 
@@ -189,7 +176,7 @@ TEST(CallBackTimer, DestroyingARunningTimerStopsIt)
 	{
 		CallBackTimer timer;
 		timer.start(5, log.callback());
-		ASSERT_TRUE(waitUntil([&] { return log.count() >= 1; }));
+		ASSERT_TRUE(pollUntil([&] { return log.count() >= 1; }));
 	}
 	const std::size_t callsAtDestruction = log.count();
 	std::this_thread::sleep_for(30ms);
