@@ -1,5 +1,6 @@
 #include "host/ESDConnectionManager.h"
 
+#include <algorithm>
 #include <csignal>
 
 #include "host/ContextFrame.h"
@@ -487,6 +488,12 @@ void ESDConnectionManager::SendOutgoing()
 	const WebsocketClient::connection_ptr connection = mWebsocket.get_con_from_hdl(mConnectionHandle, lookupError);
 	const bool open = connection && connection->get_state() == websocketpp::session::state::open;
 	FrameBatch batch((static_cast<std::uint64_t>(mRandom()) << 32) ^ mRandom());
+	if (open)
+	{
+		// Room for what waits, as far as one message takes it.
+		const ESDOutgoingQueue::Backlog waiting = mOutgoing.Waiting();
+		batch.Reserve(std::min<std::size_t>(waiting.bytes, kMaxBufferedBytes), waiting.frames);
+	}
 	const auto sendBatch = [&]() {
 		if (batch.Empty())
 			return;

@@ -38,13 +38,18 @@ bool ESDOutgoingQueue::PushLocked(Frame inFrame, const std::string& inKey, bool 
 		if (mUnkeyedBytes + inFrame.data.size() > kMaxUnkeyedBytes)
 			return false;
 		mUnkeyedBytes += inFrame.data.size();
+		mBytes += inFrame.data.size();
 		mEntries.push_back({inKey, std::move(inFrame)});
 	}
 	else
 	{
 		const auto waiting = mKeyed.find(inKey);
+		mBytes += inFrame.data.size();
 		if (waiting != mKeyed.end())
+		{
+			mBytes -= waiting->second->frame.data.size();
 			waiting->second->frame = std::move(inFrame);
+		}
 		else
 		{
 			mEntries.push_back({inKey, std::move(inFrame)});
@@ -66,9 +71,16 @@ std::optional<ESDOutgoingQueue::Frame> ESDOutgoingQueue::Pop()
 		return std::nullopt;
 	Entry entry = std::move(mEntries.front());
 	mEntries.pop_front();
+	mBytes -= entry.frame.data.size();
 	if (entry.key.empty())
 		mUnkeyedBytes -= entry.frame.data.size();
 	else
 		mKeyed.erase(entry.key);
 	return std::move(entry.frame);
+}
+
+ESDOutgoingQueue::Backlog ESDOutgoingQueue::Waiting()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return {mEntries.size(), mBytes};
 }

@@ -56,6 +56,14 @@ public:
 	// The oldest waiting frame, if any.
 	std::optional<Frame> Pop();
 
+	// How many frames wait, and their bytes in all.
+	struct Backlog
+	{
+		std::size_t frames = 0;
+		std::size_t bytes = 0;
+	};
+	Backlog Waiting();
+
 private:
 	using Entry = KeyedFrame;
 
@@ -66,6 +74,7 @@ private:
 	std::list<Entry> mEntries;
 	std::unordered_map<std::string, std::list<Entry>::iterator> mKeyed;
 	std::size_t mUnkeyedBytes = 0;
+	std::size_t mBytes = 0;  // of every waiting frame
 	int mHolds = 0;
 	bool mWakeDeferred = false;
 };

@@ -28,8 +28,8 @@ void appendHeader(std::size_t inSize, std::string& outBytes)
 		outBytes += static_cast<char>((size >> shift) & 0xFF);
 }
 
-// XORs the key over the payload, eight bytes at a time where it can.
-void mask(const char* inPayload, std::size_t inSize, const std::array<unsigned char, 4>& inKey, char* outMasked)
+// XORs the key over the payload in place, eight bytes at a time where it can.
+void mask(const std::array<unsigned char, 4>& inKey, char* ioPayload, std::size_t inSize)
 {
 	unsigned char wide[8];
 	for (std::size_t i = 0; i < 8; ++i)
@@ -40,14 +40,13 @@ void mask(const char* inPayload, std::size_t inSize, const std::array<unsigned c
 	for (; i + 8 <= inSize; i += 8)
 	{
 		std::uint64_t chunk;
-		std::memcpy(&chunk, inPayload + i, 8);
+		std::memcpy(&chunk, ioPayload + i, 8);
 		chunk ^= wideKey;
-		std::memcpy(outMasked + i, &chunk, 8);
+		std::memcpy(ioPayload + i, &chunk, 8);
 	}
 	for (; i < inSize; ++i)
-		outMasked[i] = static_cast<char>(inPayload[i] ^ inKey[i % 4]);
-}
-}
+		ioPayload[i] = static_cast<char>(ioPayload[i] ^ inKey[i % 4]);
+}}
 
 FrameBatch::FrameBatch(std::uint64_t inSeed) : mState(inSeed) {}
 
@@ -79,6 +78,11 @@ void FrameBatch::AddText(const std::string& inText)
 	const std::array<unsigned char, 4> key = NextMask();
 	mBytes.append(reinterpret_cast<const char*>(key.data()), key.size());
 	const std::size_t start = mBytes.size();
-	mBytes.resize(start + inText.size());
-	mask(inText.data(), inText.size(), key, &mBytes[start]);
+	mBytes += inText;
+	mask(key, &mBytes[start], inText.size());
+}
+
+void FrameBatch::Reserve(std::size_t inTextBytes, std::size_t inFrames)
+{
+	mBytes.reserve(mBytes.size() + inTextBytes + inFrames * kMaxFrameOverhead);
 }

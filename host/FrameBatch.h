@@ -23,6 +23,11 @@ public:
 	explicit FrameBatch(std::uint64_t inSeed);
 
 	void AddText(const std::string& inText);
+	// Makes room for inFrames frames of inTextBytes payload bytes in all, so that a batch
+	// that is known to come grows its buffer once.
+	void Reserve(std::size_t inTextBytes, std::size_t inFrames);
+	// The most bytes that a frame's header and masking key take.
+	static constexpr std::size_t kMaxFrameOverhead = 14;
 
 	bool Empty() const { return mBytes.empty(); }
 	std::size_t Size() const { return mBytes.size(); }

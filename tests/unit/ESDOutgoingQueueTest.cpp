@@ -74,3 +74,27 @@ TEST(ESDOutgoingQueue, AHeldQueueAsksForOneWakeUpWhenTheLastHoldEnds)
 	EXPECT_FALSE(queue.Release());
 	EXPECT_TRUE(queue.PushAll({{"", {Kind::Text, "f"}}}));
 }
+
+// The backlog sizes the batch that the event loop writes: a replaced frame's bytes leave it,
+// and a drained queue is back at nothing.
+TEST(ESDOutgoingQueue, TheBacklogCountsWhatWaitsThroughReplacementsAndPops)
+{
+	ESDOutgoingQueue queue;
+	queue.Push({Kind::Text, "12345"}, "setTitle\nA\n0");
+	queue.Push({Kind::Text, "123"});
+	queue.Push({Kind::Text, "1"}, "setTitle\nA\n0");
+	queue.Push({Kind::Pong, "1234567"}, "\npong");
+	ESDOutgoingQueue::Backlog waiting = queue.Waiting();
+	EXPECT_EQ(waiting.frames, 3u);
+	EXPECT_EQ(waiting.bytes, 1u + 3u + 7u);
+
+	ASSERT_TRUE(queue.Pop());
+	waiting = queue.Waiting();
+	EXPECT_EQ(waiting.frames, 2u);
+	EXPECT_EQ(waiting.bytes, 3u + 7u);
+
+	drain(queue);
+	waiting = queue.Waiting();
+	EXPECT_EQ(waiting.frames, 0u);
+	EXPECT_EQ(waiting.bytes, 0u);
+}
