@@ -235,9 +235,9 @@ private:
 		int keys;
 		std::size_t frames;
 		double floorCpu;     // ms a poll, polls back to back
-		double pacedFloorCpu;  // ms a poll, one poll between two of the plugin's
+		double pacedFloorCpu;  // ms a poll (median), one poll between two of the plugin's
 		double floorWall;    // ms a poll, median
-		double pluginCpu;    // ms a poll
+		double pluginCpu;    // ms a poll (median)
 		std::size_t polls;
 		double pressCpu;     // ms a press
 		Summary roundTrip;   // keyDown to the last frame of its answer
@@ -353,14 +353,17 @@ bool Bench::measureFloor(Row& ioRow)
 	return true;
 }
 
-// The timer's own polls, from the end of one to the end of the last.
+// The timer's own polls, each from the end of the one before to its own end, the median
+// taken: a poll that another process's burst of work slowed down is left out. The floor's
+// paced polls likewise.
 bool Bench::measurePolls(Row& ioRow)
 {
 	if (!afterNextPoll())
 		return false;
 	std::this_thread::sleep_for(20ms);
-	const std::uint64_t before = mMeter->cpuNanoseconds();
-	std::uint64_t floorCpu = 0;
+	std::vector<double> pluginCpu;
+	std::vector<double> floorCpu;
+	std::uint64_t before = mMeter->cpuNanoseconds();
 	for (int i = 0; i < mOptions.polls; ++i)
 	{
 		// Halfway between two of the plugin's polls, the floor's poll at the same pace.
@@ -368,13 +371,16 @@ bool Bench::measurePolls(Row& ioRow)
 		const std::uint64_t floorBefore = threadCpuNanoseconds();
 		if (!mFloor.poll())
 			return false;
-		floorCpu += threadCpuNanoseconds() - floorBefore;
+		floorCpu.push_back(static_cast<double>(threadCpuNanoseconds() - floorBefore) / 1e6);
 		if (!afterNextPoll())
 			return false;
+		std::this_thread::sleep_for(20ms);
+		const std::uint64_t after = mMeter->cpuNanoseconds();
+		pluginCpu.push_back(static_cast<double>(after - before) / 1e6);
+		before = after;
 	}
-	std::this_thread::sleep_for(20ms);
-	ioRow.pluginCpu = static_cast<double>(mMeter->cpuNanoseconds() - before) / 1e6 / mOptions.polls;
-	ioRow.pacedFloorCpu = static_cast<double>(floorCpu) / 1e6 / mOptions.polls;
+	ioRow.pluginCpu = summarize(pluginCpu).median;
+	ioRow.pacedFloorCpu = summarize(floorCpu).median;
 	ioRow.polls = static_cast<std::size_t>(mOptions.polls);
 	return true;
 }
@@ -590,8 +596,8 @@ void Bench::report() const
 {
 	std::printf("  machine load (one-minute average) %s before, %s after; %zu-byte answers\n\n", mLoadBefore.c_str(),
 	            machineLoad().c_str(), mFloor.answerBytes());
-	std::printf("  CPU time a poll: the floor's back to back and at the plugin's pace (one poll every three seconds,\n"
-	            "  as cold as the plugin's), the plugin's, and the plugin's as a ratio to each floor; CPU time a press\n"
+	std::printf("  CPU time a poll (medians): the floor's back to back and at the plugin's pace (one poll every three\n"
+	            "  seconds, as cold as the plugin's), the plugin's, and the plugin's as a ratio to each floor; CPU time a press\n"
 	            "  (back to back) as a ratio to the floor's back to back; the press round trip (keyDown to the last frame\n"
 	            "  of its answer) beside the floor's whole poll (request and frames)\n\n");
 	std::printf("  keys frames | floor: back to back, paced, wall | plugin a poll  ratios        | a press   ratio | "
