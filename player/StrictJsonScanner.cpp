@@ -4,7 +4,6 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "host/EPLJSONParser.h"
@@ -198,7 +197,7 @@ bool StrictJsonScanner::skipByteOrderMark()
 	return true;
 }
 
-int StrictJsonScanner::peek()
+int StrictJsonScanner::peekAfterWhitespace()
 {
 	while (mAt != mEnd && (*mAt == ' ' || *mAt == '\n' || *mAt == '\r' || *mAt == '\t'))
 		++mAt;
@@ -335,8 +334,11 @@ bool StrictJsonScanner::readName(std::string_view& outName, std::string& ioBuffe
 
 bool StrictJsonScanner::scanLiteral(const char* inWord, std::size_t inLength)
 {
-	if (static_cast<std::size_t>(mEnd - mAt) < inLength || std::memcmp(mAt, inWord, inLength) != 0)
+	if (static_cast<std::size_t>(mEnd - mAt) < inLength)
 		return false;
+	for (std::size_t index = 0; index < inLength; ++index)
+		if (mAt[index] != inWord[index])
+			return false;
 	mAt += inLength;
 	return true;
 }

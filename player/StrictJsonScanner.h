@@ -29,7 +29,13 @@ public:
 	bool skipByteOrderMark();
 
 	// The byte that begins the next token, after whitespace: 0..255, or -1 at the end.
-	int peek();
+	int peek()
+	{
+		// Most tokens follow no whitespace, or a run of it.
+		if (mAt != mEnd && static_cast<unsigned char>(*mAt) > ' ')
+			return static_cast<unsigned char>(*mAt);
+		return peekAfterWhitespace();
+	}
 	// Steps over the byte peek() gave.
 	void advance() { ++mAt; }
 	// Steps over inByte if the next token is it.
@@ -50,6 +56,7 @@ public:
 	bool finish();
 
 private:
+	int peekAfterWhitespace();
 	bool scanString(std::string* outValue);
 	bool scanEscape(std::string* outValue);
 	bool scanCodePoint(std::uint32_t& outCodePoint);

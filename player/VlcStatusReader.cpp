@@ -24,7 +24,7 @@ enum class Level
 struct Member
 {
 	Level level;
-	const char* name;
+	std::string_view name;
 	Level branch;  // Skipped for a leaf
 };
 
@@ -109,8 +109,10 @@ private:
 
 	static const Member* find(Level inLevel, std::string_view inName)
 	{
+		// Most names of a status are of no member read: the length and the first byte tell.
 		for (const Member& member : kMembers)
-			if (member.level == inLevel && inName == member.name)
+			if (member.level == inLevel && member.name.size() == inName.size() && member.name[0] == inName[0] &&
+			    member.name == inName)
 				return &member;
 		return nullptr;
 	}
