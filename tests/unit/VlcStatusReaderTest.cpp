@@ -162,7 +162,7 @@ TEST(VlcStatusReader, DecodesStringsAsTheLibraryDoes)
 		"\xef\xbb\xbf{\"state\":\"after a byte order mark\"}",
 		"\xef\xbb\xbf 5",
 		// The library's parse ends at a NUL byte between tokens.
-		std::string("{\"state\":\"playing\"}\0garbage\"[[[", 32),
+		std::string("{\"state\":\"playing\"}\0garbage\"[[[", 31),
 		std::string("12\0x", 4),
 		// As deep as may be, with an empty object innermost.
 		std::string(EPLJSONParser::kMaxDepth - 1, '[') + "{}" + std::string(EPLJSONParser::kMaxDepth - 1, ']'),
