@@ -1,9 +1,9 @@
 #include "player/VlcStatusReader.h"
 
-#include <cstring>
-#include <vector>
+#include <string_view>
 
 #include "host/EPLJSONParser.h"
+#include "player/StrictJsonScanner.h"
 
 using nlohmann::json;
 
@@ -24,7 +24,7 @@ enum class Level
 struct Member
 {
 	Level level;
-	const char* name;
+	std::string_view name;
 	Level branch;  // Skipped for a leaf
 };
 
@@ -51,116 +51,81 @@ const Member kMembers[] = {
 	{Level::Meta, "filename", Level::Skipped},
 };
 
-// The parser's events, kept where they belong to a member read, dropped elsewhere.
-class FieldsHandler
+// Walks the text, keeping the members read and only checking the rest.
+class FieldsReader
 {
 public:
-	explicit FieldsHandler(json& outFields) : mFields(outFields) {}
+	explicit FieldsReader(const std::string& inText) : mScanner(inText) {}
 
-	bool null() { return keep(nullptr); }
-	bool boolean(bool inValue) { return keep(inValue); }
-	bool number_integer(json::number_integer_t inValue) { return keep(inValue); }
-	bool number_unsigned(json::number_unsigned_t inValue) { return keep(inValue); }
-	bool number_float(json::number_float_t inValue, const std::string&) { return keep(inValue); }
-	bool string(std::string& inValue) { return keep(inValue); }
-	bool binary(json::binary_t&) { return keep(nullptr); }
-
-	bool start_object(std::size_t)
+	bool read(json& outFields)
 	{
-		if (++mDepth > EPLJSONParser::kMaxDepth)
+		if (!mScanner.skipByteOrderMark())
 			return false;
-		json* target = mPending;
-		Level level = mPendingBranch;
-		if (mOpen.empty())
-		{
-			target = &mFields;
-			level = Level::Top;
-		}
-		if (target != nullptr)
-			*target = json::object();
-		mOpen.push_back({target, target != nullptr ? level : Level::Skipped});
-		mPending = nullptr;
-		return true;
+		// A document of another kind than an object leaves the fields empty.
+		const bool ok = mScanner.peek() == '{' ? readObject(Level::Top, outFields, 1) : mScanner.skipValue(0);
+		return ok && mScanner.finish();
 	}
-
-	bool key(std::string& inName)
-	{
-		mPending = nullptr;
-		const Open& open = mOpen.back();
-		if (open.level == Level::Skipped)
-			return true;
-		for (const Member& member : kMembers)
-		{
-			if (member.level == open.level && inName == member.name)
-			{
-				// A name given twice: the last value counts, as in the whole document.
-				mPending = &(*open.object)[inName];
-				mPendingBranch = member.branch;
-				return true;
-			}
-		}
-		return true;
-	}
-
-	bool end_object()
-	{
-		mOpen.pop_back();
-		--mDepth;
-		return true;
-	}
-
-	bool start_array(std::size_t)
-	{
-		if (++mDepth > EPLJSONParser::kMaxDepth)
-			return false;
-		if (mPending != nullptr)
-			*mPending = json::array();
-		mPending = nullptr;
-		mOpen.push_back({nullptr, Level::Skipped});
-		return true;
-	}
-
-	bool end_array()
-	{
-		mOpen.pop_back();
-		--mDepth;
-		return true;
-	}
-
-	bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
 
 private:
-	struct Open
+	// The object that begins here, at inDepth, its kept members in outObject.
+	bool readObject(Level inLevel, json& outObject, int inDepth)
 	{
-		json* object;  // where the object's kept members go; null when nothing of it is kept
-		Level level;
-	};
-
-	template <typename Value>
-	bool keep(Value&& inValue)
-	{
-		// Inside an array nothing is kept; a scalar document leaves the fields empty.
-		if (mPending != nullptr)
-			*mPending = std::forward<Value>(inValue);
-		mPending = nullptr;
-		return true;
+		outObject = json::object();
+		mScanner.advance();
+		if (mScanner.consume('}'))
+			return true;
+		do
+		{
+			std::string_view name;
+			if (!mScanner.readName(name, mNameBuffer) || !mScanner.consume(':'))
+				return false;
+			const Member* member = find(inLevel, name);
+			// A name given twice: the last value counts, as in the whole document.
+			if (member != nullptr ? !readMember(*member, outObject[std::string(name)], inDepth)
+			                      : !mScanner.skipValue(inDepth))
+				return false;
+		} while (mScanner.consume(','));
+		return mScanner.consume('}');
 	}
 
-	json& mFields;
-	std::vector<Open> mOpen;
-	json* mPending = nullptr;
-	Level mPendingBranch = Level::Skipped;
-	int mDepth = 0;
+	// A kept member's value: a scalar as it is, an array as an empty one, an object with
+	// its own kept members if it is a branch, else as an empty one.
+	bool readMember(const Member& inMember, json& outValue, int inDepth)
+	{
+		const int next = mScanner.peek();
+		if (next == '{' && inMember.branch != Level::Skipped)
+		{
+			if (inDepth + 1 > EPLJSONParser::kMaxDepth)
+				return false;
+			return readObject(inMember.branch, outValue, inDepth + 1);
+		}
+		if (next == '{' || next == '[')
+		{
+			outValue = next == '{' ? json::object() : json::array();
+			return mScanner.skipValue(inDepth);
+		}
+		return mScanner.readScalar(outValue);
+	}
+
+	static const Member* find(Level inLevel, std::string_view inName)
+	{
+		// Most names of a status are of no member read: the length and the first byte tell.
+		for (const Member& member : kMembers)
+			if (member.level == inLevel && member.name.size() == inName.size() && member.name[0] == inName[0] &&
+			    member.name == inName)
+				return &member;
+		return nullptr;
+	}
+
+	StrictJsonScanner mScanner;
+	std::string mNameBuffer;  // a name with escapes, decoded
 };
 }
 
 bool VlcStatusReader::Read(const std::string& inText, json& outFields)
 {
-	// The library's parser ends the text at a NUL byte; the depth check looks at all of it,
-	// and refuses what Parse refuses there too.
 	json fields;
-	FieldsHandler handler(fields);
-	if (!EPLJSONParser::WithinDepth(inText) || !json::sax_parse(inText, &handler, json::input_format_t::json, true))
+	if (!FieldsReader(inText).read(fields))
 	{
 		outFields = nullptr;
 		return false;

@@ -1,11 +1,13 @@
 // VLC answer bodies: the strict parse, then the status record read from the document,
 // twice over the same record as the plugin keeps its last status; and the status fields read
 // straight from the text, which must be taken and refused as the strict parse takes and
-// refuses the text, and give the same status.
+// refuses the text, and give the members of the whole document that the status reads, of
+// the same types and values.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "StatusFields.h"
 #include "host/EPLJSONParser.h"
 #include "player/VlcStatus.h"
 #include "player/VlcStatusReader.h"
@@ -20,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
 		__builtin_trap();
 	if (!parsed)
 		return 0;
+	if (!StatusFields::identical(fields, StatusFields::of(document)))
+		__builtin_trap();
 	VlcStatus status(document);
 	if (VlcStatus(fields) != status)
 		__builtin_trap();

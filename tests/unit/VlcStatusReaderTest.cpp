@@ -1,3 +1,4 @@
+#include <clocale>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "FakeVlcServer.h"
 #include "HostileDocuments.h"
+#include "StatusFields.h"
 #include "TestPaths.h"
 #include "host/EPLJSONParser.h"
 #include "player/VlcStatus.h"
@@ -22,8 +24,8 @@ std::string capturedText(const std::string& inName)
 	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The reader takes what the strict parser takes, and its fields give the status that the
-// whole document gives.
+// The reader takes what the strict parser takes, its fields are the document's kept members
+// with their types and values, and they give the status that the whole document gives.
 void expectAsTheWholeDocument(const std::string& inText, const std::string& inWhat)
 {
 	json document;
@@ -35,6 +37,8 @@ void expectAsTheWholeDocument(const std::string& inText, const std::string& inWh
 		EXPECT_TRUE(fields.is_null()) << inWhat;
 		return;
 	}
+	EXPECT_TRUE(StatusFields::identical(fields, StatusFields::of(document)))
+		<< inWhat << ": " << fields.dump() << " against " << StatusFields::of(document).dump();
 	EXPECT_TRUE(VlcStatus(fields) == VlcStatus(document)) << inWhat << ": " << fields.dump();
 	// Read over an earlier status, as the plugin keeps its last one.
 	VlcStatus earlier(json{{"state", "paused"}, {"information", {{"category", {{"meta", {{"title", "Old"}}}}}}}});
@@ -42,6 +46,14 @@ void expectAsTheWholeDocument(const std::string& inText, const std::string& inWh
 	earlier.readJsonPayload(document);
 	again.readJsonPayload(fields);
 	EXPECT_TRUE(again == earlier) << inWhat;
+}
+
+// The same, for a text that the case means the strict parser to take, or to refuse.
+void expectTheStrictParserAnd(bool inTakes, const std::string& inText, const std::string& inWhat)
+{
+	json document;
+	EXPECT_EQ(EPLJSONParser::Parse(inText, document), inTakes) << inWhat;
+	expectAsTheWholeDocument(inText, inWhat);
 }
 }
 
@@ -115,4 +127,96 @@ TEST(VlcStatusReader, RefusesWhatTheStrictParserRefuses)
 	};
 	for (const std::string& text : texts)
 		expectAsTheWholeDocument(text, text.substr(0, 80));
+}
+
+// Numbers at the edges of the library's types: an integer that fits is one (signed when
+// negative), any other is a double of the value strtod gives; -0 is the integer 0.
+TEST(VlcStatusReader, ClassifiesNumbersAsTheLibraryDoes)
+{
+	const std::vector<std::string> numbers = {
+		"0", "-0", "-0.0", "0.0e0", "7", "-7",
+		"9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
+		"18446744073709551615", "18446744073709551616", "-18446744073709551616", "99999999999999999999999",
+		"1e2", "1E+2", "1e-2", "2.5E-3", "0.1", "0.30000000000000004", "1.7976931348623157e308",
+		"4.9e-324", "2.4e-324", "1e-400", "-1e-400", "123456789012345678901234567890.5e-10",
+		"1" + std::string(308, '0'), "0." + std::string(400, '1'),
+	};
+	for (const std::string& number : numbers)
+		for (const char* member : {"volume", "position"})
+			expectTheStrictParserAnd(true, std::string(R"({")") + member + R"(":)" + number + "}", number);
+}
+
+// Strings: every escape, surrogate pairs, names spelled with escapes, and UTF-8 up to its edges,
+// in kept members and in skipped ones.
+TEST(VlcStatusReader, DecodesStringsAsTheLibraryDoes)
+{
+	const std::vector<std::string> texts = {
+		R"({"state":"\"\\\/\b\f\n\r\t"})",
+		R"({"state":"a\u0000b","x":"\u0000"})",
+		R"({"state":"\u0041\u00e9\u07ff\u0800\uffff\uD800\uDC00\udbff\udfff"})",
+		R"({"st\u0061te":"escaped name","\u0073tate":"last"})",
+		R"({"information":{"c\u0061tegory":{"m\u0065ta":{"titl\u0065":"T"}}}})",
+		R"({"state\u0000":"not the state"})",
+		"{\"state\":\"\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\x7f\"}",
+		"{\"x\":\"\xf3\xbf\xbf\xbf\",\"state\":\" \"}",
+		"\xef\xbb\xbf{\"state\":\"after a byte order mark\"}",
+		"\xef\xbb\xbf 5",
+		// The library's parse ends at a NUL byte between tokens.
+		std::string("{\"state\":\"playing\"}\0garbage\"[[[", 31),
+		std::string("12\0x", 4),
+		// As deep as may be, with an empty object innermost.
+		std::string(EPLJSONParser::kMaxDepth - 1, '[') + "{}" + std::string(EPLJSONParser::kMaxDepth - 1, ']'),
+	};
+	for (const std::string& text : texts)
+		expectTheStrictParserAnd(true, text, text);
+}
+
+TEST(VlcStatusReader, RefusesWhatTheStrictParserRefusesInStringsAndNumbers)
+{
+	const std::vector<std::string> texts = {
+		// Surrogates: alone, reversed, followed by something else.
+		R"({"state":"\udc00"})", R"({"x":"\ud800\ud800"})", R"({"x":"\ud800\u0041"})", R"({"x":"\ud800x"})",
+		R"({"x":"\ud800\"})", R"({"x":"\ud800)",
+		// Escapes.
+		R"({"x":"\x41"})", R"({"x":"\u12"})", R"({"x":"\u12G4"})", R"({"x":"\U0041"})", R"({"x":"\)",
+		// Ill-formed UTF-8: overlongs, encoded surrogates, above U+10FFFF, stray and cut bytes.
+		"{\"x\":\"\xc0\xaf\"}", "{\"x\":\"\xc1\xbf\"}", "{\"x\":\"\xe0\x9f\xbf\"}", "{\"x\":\"\xed\xa0\x80\"}",
+		"{\"x\":\"\xf0\x8f\xbf\xbf\"}", "{\"x\":\"\xf4\x90\x80\x80\"}", "{\"x\":\"\xf5\x80\x80\x80\"}",
+		"{\"x\":\"\x80\"}", "{\"x\":\"\xc2\"}", "{\"x\":\"\xe2\x82\"}", "{\"x\":\"\xf0\x9f\x98\"", "{\"x\":\"\xe2\x28\xa1\"}",
+		"{\"\xff\":1}",
+		// Control characters, a raw tab and a NUL inside a string.
+		"{\"x\":\"\x1f\"}", "{\"x\":\"a\tb\"}", std::string("{\"state\":\"a\0b\"}", 16),
+		// Numbers.
+		"01", "-01", "1.", ".5", "-", "+1", "1e", "1e+", "1.e5", "0x10", "-a", "1.5.5", "Infinity", "NaN",
+		R"({"x":1e309})", R"({"x":-1e309})", R"({"volume":1.7976931348623159e308})",
+		"[1" + std::string(309, '0') + "]", R"({"volume":)" + std::string(400, '9') + "}",
+		// Literals and the rest of the grammar.
+		"tru", "nul", "True", "[true false]", R"({"state" "x"})", R"({state:1})", R"({"a":1,,"b":2})", "[1,]",
+		"[,1]", "{,}", R"({"a"})", "[1}", R"({"a":1])", "\"", "\xef\xbb{}", " \xef\xbb\xbf{}", "\xef\xbb\xbf",
+		"\x0b{}", "\x0c{}", "\xc2\xa0{}",
+		// A NUL ends the text only between tokens after the document.
+		std::string("\0{}", 3), std::string("[1,\0]", 5), std::string("{\"state\"\0:1}", 12),
+		std::string("{}\0]", 4), std::string("{}\0", 3) + HostileDocuments::deepArrays(EPLJSONParser::kMaxDepth + 1),
+		" ", "\t\r\n",
+		// Too deep inside a skipped member, in an empty array or object.
+		R"({"stats":)" + std::string(EPLJSONParser::kMaxDepth, '[') + std::string(EPLJSONParser::kMaxDepth, ']') + "}",
+		std::string(EPLJSONParser::kMaxDepth, '[') + "{}" + std::string(EPLJSONParser::kMaxDepth, ']'),
+	};
+	for (const std::string& text : texts)
+		expectTheStrictParserAnd(false, text, text.substr(0, 80));
+}
+
+// The library converts with strtod in the process's locale, with the locale's decimal point
+// in place of '.': the reader gives the same doubles where the point is a comma.
+TEST(VlcStatusReader, ReadsDoublesAsTheLibraryDoesUnderALocaleWithADecimalComma)
+{
+	const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+	if (std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.utf8") == nullptr)
+		GTEST_SKIP() << "no locale with a decimal comma here";
+	json fields;
+	const bool read = VlcStatusReader::Read(R"({"position":0.25,"rate":1.5e0,"x":[1.7976931348623159e308]})", fields);
+	expectAsTheWholeDocument(R"({"position":0.25,"rate":1.5e0,"volume":2.5e-1})", "decimal comma");
+	std::setlocale(LC_NUMERIC, before.c_str());
+	EXPECT_FALSE(read);
+	EXPECT_EQ(fields, nullptr);
 }
