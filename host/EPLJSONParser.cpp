@@ -55,7 +55,10 @@ bool shallowEnough(const std::string& inText)
 bool EPLJSONParser::Parse(const std::string& inText, json& outDocument)
 {
 	outDocument = nullptr;
-	if (!WithinDepth(inText))
+	// A NUL byte belongs nowhere in JSON text (inside a string it is a control character),
+	// but the library's parser takes it as the end of the text and would not look at what
+	// follows.
+	if (inText.find('\0') != std::string::npos || !WithinDepth(inText))
 		return false;
 	json document = json::parse(inText, nullptr, false);
 	if (document.is_discarded())

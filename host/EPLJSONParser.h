@@ -7,7 +7,7 @@
 
 // Strict parsing of every JSON text that reaches the plugin: the frames of the Stream Deck
 // application, the application information, the strings file and VLC's answers. One value,
-// no comments, nothing after it; and no arrays or objects nested deeper than kMaxDepth.
+// no comments, nothing after it (a NUL byte included); and no arrays or objects nested deeper than kMaxDepth.
 //
 //   nlohmann::json envelope;
 //   if (!EPLJSONParser::Parse(frame, envelope))

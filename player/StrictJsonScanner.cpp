@@ -214,12 +214,7 @@ bool StrictJsonScanner::consume(char inByte)
 
 bool StrictJsonScanner::finish()
 {
-	const int next = peek();
-	if (next == -1)
-		return true;
-	// What follows the NUL is no part of the document, but the depth check before the
-	// library's parse counts its brackets too; up to here the count is the document's.
-	return next == 0 && EPLJSONParser::WithinDepth(mText);
+	return peek() == -1;
 }
 
 bool StrictJsonScanner::skipValue(int inDepth)

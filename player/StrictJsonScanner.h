@@ -51,8 +51,8 @@ public:
 	// escapes, else ioBuffer with the name decoded.
 	bool readName(std::string_view& outName, std::string& ioBuffer);
 
-	// True when only whitespace follows; the library's parse also ends at a NUL byte, and
-	// EPLJSONParser::Parse still looks for brackets after it.
+	// True when only whitespace follows (a NUL byte is not whitespace, as EPLJSONParser::Parse
+	// refuses it too).
 	bool finish();
 
 private:

@@ -46,6 +46,9 @@ const ParseCase kParseCases[] = {
 	{"bad syntax", R"({"a":})", false},
 	{"a comment", R"(/* c */ {"a":1})", false},
 	{"text after the value", R"({"a":1} x)", false},
+	// The library's parser would end the text at the NUL and take the document before it.
+	{"text after a NUL byte", std::string("{\"a\":1}\0garbage", 15), false},
+	{"a NUL byte after the value", std::string("{\"a\":1}\0", 8), false},
 	{"two values", "1 2", false},
 	{"invalid UTF-8 in a string", "\"\xff\"", false},
 };

@@ -120,7 +120,7 @@ TEST(VlcStatusReader, RefusesWhatTheStrictParserRefuses)
 		R"({"information":)" + HostileDocuments::deepArrays(EPLJSONParser::kMaxDepth - 1) + "}",
 		R"({"information":)" + HostileDocuments::deepArrays(EPLJSONParser::kMaxDepth) + "}",
 		HostileDocuments::deepArrays(100000),
-		// The library's parser stops at a NUL byte; what the depth check sees after it still counts.
+		// A NUL byte after a document.
 		std::string("-12\0]]]", 7),
 		std::string("{}\0[[", 6),
 		HostileDocuments::emptyObjects(64 * 1024),
@@ -161,9 +161,6 @@ TEST(VlcStatusReader, DecodesStringsAsTheLibraryDoes)
 		"{\"x\":\"\xf3\xbf\xbf\xbf\",\"state\":\" \"}",
 		"\xef\xbb\xbf{\"state\":\"after a byte order mark\"}",
 		"\xef\xbb\xbf 5",
-		// The library's parse ends at a NUL byte between tokens.
-		std::string("{\"state\":\"playing\"}\0garbage\"[[[", 31),
-		std::string("12\0x", 4),
 		// As deep as may be, with an empty object innermost.
 		std::string(EPLJSONParser::kMaxDepth - 1, '[') + "{}" + std::string(EPLJSONParser::kMaxDepth - 1, ']'),
 	};
@@ -194,7 +191,8 @@ TEST(VlcStatusReader, RefusesWhatTheStrictParserRefusesInStringsAndNumbers)
 		"tru", "nul", "True", "[true false]", R"({"state" "x"})", R"({state:1})", R"({"a":1,,"b":2})", "[1,]",
 		"[,1]", "{,}", R"({"a"})", "[1}", R"({"a":1])", "\"", "\xef\xbb{}", " \xef\xbb\xbf{}", "\xef\xbb\xbf",
 		"\x0b{}", "\x0c{}", "\xc2\xa0{}",
-		// A NUL ends the text only between tokens after the document.
+		// A NUL byte anywhere, the library's parser would end the text at it.
+		std::string("{\"state\":\"playing\"}\0garbage\"[[[", 31), std::string("12\0x", 4), std::string("{}\0", 3),
 		std::string("\0{}", 3), std::string("[1,\0]", 5), std::string("{\"state\"\0:1}", 12),
 		std::string("{}\0]", 4), std::string("{}\0", 3) + HostileDocuments::deepArrays(EPLJSONParser::kMaxDepth + 1),
 		" ", "\t\r\n",
