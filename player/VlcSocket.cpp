@@ -66,7 +66,7 @@ void VlcSocket::shutdown()
 		shutdownBoth(mHandle);
 }
 
-std::size_t VlcSocket::receive(const Piece* inPieces, std::size_t inCount, error_code& outError)
+std::size_t VlcSocket::transfer(Wait inWait, const Piece* inPieces, std::size_t inCount, error_code& outError)
 {
 	outError = {};
 	if (inCount == 0)
@@ -79,36 +79,15 @@ std::size_t VlcSocket::receive(const Piece* inPieces, std::size_t inCount, error
 			return 0;
 		}
 		bool wouldBlock = false;
-		const std::size_t size = tryReceive(mHandle, inPieces, inCount, outError, wouldBlock);
+		const std::size_t size = inWait == Wait::Readable ? tryReceive(mHandle, inPieces, inCount, outError, wouldBlock)
+		                                                  : trySend(mHandle, inPieces, inCount, outError, wouldBlock);
 		if (!wouldBlock)
 		{
-			if (!outError && size == 0)
+			if (inWait == Wait::Readable && !outError && size == 0)
 				outError = net::error::eof;
 			return size;
 		}
-		outError = waitUntilReady(Wait::Readable);
-		if (outError)
-			return 0;
-	}
-}
-
-std::size_t VlcSocket::send(const Piece* inPieces, std::size_t inCount, error_code& outError)
-{
-	outError = {};
-	if (inCount == 0)
-		return 0;
-	for (;;)
-	{
-		if (millisecondsLeft() == 0)
-		{
-			outError = boost::beast::error::timeout;
-			return 0;
-		}
-		bool wouldBlock = false;
-		const std::size_t size = trySend(mHandle, inPieces, inCount, outError, wouldBlock);
-		if (!wouldBlock)
-			return size;
-		outError = waitUntilReady(Wait::Writable);
+		outError = waitUntilReady(inWait);
 		if (outError)
 			return 0;
 	}

@@ -51,7 +51,7 @@ public:
 	{
 		Piece pieces[kMaxPieces];
 		const std::size_t count = gather(inBuffers, pieces);
-		return receive(pieces, count, outError);
+		return transfer(Wait::Readable, pieces, count, outError);
 	}
 
 	template <class MutableBufferSequence>
@@ -69,7 +69,7 @@ public:
 	{
 		Piece pieces[kMaxPieces];
 		const std::size_t count = gather(inBuffers, pieces);
-		return send(pieces, count, outError);
+		return transfer(Wait::Writable, pieces, count, outError);
 	}
 
 	template <class ConstBufferSequence>
@@ -117,10 +117,10 @@ private:
 		return count;
 	}
 
-	// Both nothing when there is nothing to move; a receive of no bytes from a socket with
-	// room for them is the end of the stream.
-	std::size_t receive(const Piece* inPieces, std::size_t inCount, boost::system::error_code& outError);
-	std::size_t send(const Piece* inPieces, std::size_t inCount, boost::system::error_code& outError);
+	// Receives (Readable) or sends (Writable) what it can as soon as it can, until the deadline;
+	// nothing when there is nothing to move. A receive of no bytes into room for them is the
+	// end of the stream.
+	std::size_t transfer(Wait inWait, const Piece* inPieces, std::size_t inCount, boost::system::error_code& outError);
 
 	// Waits until the socket is ready or the deadline has passed (timeout).
 	boost::system::error_code waitUntilReady(Wait inWait) const;

@@ -39,6 +39,25 @@ int descriptor(std::uintptr_t inHandle)
 	return static_cast<int>(inHandle);
 }
 
+// One receive or send, repeated when a signal interrupts it.
+template <class Call>
+std::size_t attempt(const Call& inCall, error_code& outError, bool& outWouldBlock)
+{
+	for (;;)
+	{
+		const ssize_t size = inCall();
+		if (size >= 0)
+			return static_cast<std::size_t>(size);
+		if (errno == EINTR)
+			continue;
+		if (wouldBlock(errno))
+			outWouldBlock = true;
+		else
+			outError = lastError();
+		return 0;
+	}
+}
+
 template <class Piece>
 msghdr messageOf(const Piece* inPieces, std::size_t inCount, iovec* outVectors)
 {
@@ -133,19 +152,7 @@ std::size_t VlcSocket::tryReceive(Handle inHandle, const Piece* inPieces, std::s
 {
 	iovec vectors[kMaxPieces];
 	msghdr message = messageOf(inPieces, inCount, vectors);
-	for (;;)
-	{
-		const ssize_t size = ::recvmsg(descriptor(inHandle), &message, 0);
-		if (size >= 0)
-			return static_cast<std::size_t>(size);
-		if (errno == EINTR)
-			continue;
-		if (wouldBlock(errno))
-			outWouldBlock = true;
-		else
-			outError = lastError();
-		return 0;
-	}
+	return attempt([&]() { return ::recvmsg(descriptor(inHandle), &message, 0); }, outError, outWouldBlock);
 }
 
 std::size_t VlcSocket::trySend(Handle inHandle, const Piece* inPieces, std::size_t inCount, error_code& outError,
@@ -153,19 +160,7 @@ std::size_t VlcSocket::trySend(Handle inHandle, const Piece* inPieces, std::size
 {
 	iovec vectors[kMaxPieces];
 	const msghdr message = messageOf(inPieces, inCount, vectors);
-	for (;;)
-	{
-		const ssize_t size = ::sendmsg(descriptor(inHandle), &message, kSendFlags);
-		if (size >= 0)
-			return static_cast<std::size_t>(size);
-		if (errno == EINTR)
-			continue;
-		if (wouldBlock(errno))
-			outWouldBlock = true;
-		else
-			outError = lastError();
-		return 0;
-	}
+	return attempt([&]() { return ::sendmsg(descriptor(inHandle), &message, kSendFlags); }, outError, outWouldBlock);
 }
 
 bool VlcSocket::poll(Handle inHandle, Wait inWait, int inMilliseconds, error_code& outError)

@@ -43,6 +43,18 @@ private:
 	bool mStarted = false;
 };
 
+// The outcome of one WSARecv or WSASend that returned inResult.
+std::size_t outcomeOf(int inResult, DWORD inSize, error_code& outError, bool& outWouldBlock)
+{
+	if (inResult == 0)
+		return inSize;
+	if (::WSAGetLastError() == WSAEWOULDBLOCK)
+		outWouldBlock = true;
+	else
+		outError = lastError();
+	return 0;
+}
+
 template <class Piece>
 DWORD buffersOf(const Piece* inPieces, std::size_t inCount, WSABUF* outBuffers)
 {
@@ -125,13 +137,8 @@ std::size_t VlcSocket::tryReceive(Handle inHandle, const Piece* inPieces, std::s
 	const DWORD count = buffersOf(inPieces, inCount, buffers);
 	DWORD size = 0;
 	DWORD flags = 0;
-	if (::WSARecv(socketOf(inHandle), buffers, count, &size, &flags, nullptr, nullptr) == 0)
-		return size;
-	if (::WSAGetLastError() == WSAEWOULDBLOCK)
-		outWouldBlock = true;
-	else
-		outError = lastError();
-	return 0;
+	const int result = ::WSARecv(socketOf(inHandle), buffers, count, &size, &flags, nullptr, nullptr);
+	return outcomeOf(result, size, outError, outWouldBlock);
 }
 
 std::size_t VlcSocket::trySend(Handle inHandle, const Piece* inPieces, std::size_t inCount, error_code& outError,
@@ -140,13 +147,8 @@ std::size_t VlcSocket::trySend(Handle inHandle, const Piece* inPieces, std::size
 	WSABUF buffers[kMaxPieces];
 	const DWORD count = buffersOf(inPieces, inCount, buffers);
 	DWORD size = 0;
-	if (::WSASend(socketOf(inHandle), buffers, count, &size, 0, nullptr, nullptr) == 0)
-		return size;
-	if (::WSAGetLastError() == WSAEWOULDBLOCK)
-		outWouldBlock = true;
-	else
-		outError = lastError();
-	return 0;
+	const int result = ::WSASend(socketOf(inHandle), buffers, count, &size, 0, nullptr, nullptr);
+	return outcomeOf(result, size, outError, outWouldBlock);
 }
 
 bool VlcSocket::poll(Handle inHandle, Wait inWait, int inMilliseconds, error_code& outError)
