@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/buffer.hpp>
@@ -174,11 +175,19 @@ TEST(VlcSocket, BufferSequencesLongerThanOneSystemCallTakesArriveWholeAndInOrder
 TEST(VlcSocket, WritingToAPeerThatHasGoneIsAnErrorNotASignal)
 {
 	ConnectedPair pair;
-	pair.peer.set_option(net::socket_base::linger(true, 0));
-	pair.peer.close();  // resets the connection
+	pair.peer.close();
+	// The first write after the peer's close is answered with a reset, the next one meets a
+	// broken pipe: the error that would raise SIGPIPE and end the process.
+	const std::string bytes(1024, 'x');
 	error_code error;
-	const std::string bytes(64 * 1024, 'x');
-	for (int i = 0; i < 100 && !error; ++i)
+	for (int i = 0; i < 100 && error != net::error::broken_pipe; ++i)
+	{
+		error = {};
 		net::write(pair.client, net::buffer(bytes), error);
-	EXPECT_TRUE(error == net::error::connection_reset || error == net::error::broken_pipe) << error.message();
+		if (!error)
+			std::this_thread::sleep_for(10ms);
+	}
+	EXPECT_TRUE(error == net::error::broken_pipe || error == net::error::connection_reset ||
+	            error == net::error::connection_aborted)
+		<< error.message();
 }
