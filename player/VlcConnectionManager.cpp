@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <memory>
-#include <optional>
 #include <string>
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <websocketpp/base64/base64.hpp>
@@ -18,12 +14,12 @@
 #include "player/DecimalText.h"
 #include "player/LooseHttpAnswer.h"
 #include "player/VlcNameResolver.h"
+#include "player/VlcSocket.h"
 #include "player/VlcStatusReader.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
-using tcp = net::ip::tcp;
 using nlohmann::json;
 
 namespace
@@ -124,69 +120,45 @@ bool judgeResponse(unsigned inStatus, const std::string& inBody, json& outResult
 	return true;
 }
 
-// One HTTP exchange on a fresh TCP connection, run on an I/O context kept from earlier
-// exchanges. Each step runs an asynchronous operation to completion on the calling thread,
-// so the exchange stays synchronous for the caller while one deadline bounds all its steps:
-// a step that has not ended by then is cancelled. A failed step returns false and leaves a
-// description of what went wrong in failure().
+// One HTTP exchange on a fresh TCP connection, made synchronously on the calling thread.
+// One deadline bounds all its steps: a step that has not ended by then fails as timed out.
+// A failed step returns false and leaves a description of what went wrong in failure().
 class Exchange
 {
 public:
 	// Room for a whole status document, so that it arrives in a read or two rather than in
 	// the networking library's smallest steps.
-	Exchange(VlcIoContextPool& inPool, std::uint64_t inBodyLimit) : mPool(inPool), mIoContext(inPool.take())
+	explicit Exchange(std::uint64_t inBodyLimit)
+		: mDeadline(std::chrono::steady_clock::now() + kExchangeTimeLimit), mSocket(mDeadline)
 	{
-		mSocket.emplace(*mIoContext);
 		mBuffer.reserve(kReadBufferSize);
 		mParser.body_limit(inBodyLimit);
 	}
 
-	~Exchange()
-	{
-		// The socket goes before its context is handed on; nothing of this exchange is left
-		// to run on the context then.
-		mSocket.reset();
-		mPool.giveBack(std::move(mIoContext));
-	}
-
-	Exchange(const Exchange&) = delete;
-	Exchange& operator=(const Exchange&) = delete;
-
 	bool connect(const std::string& inHost, const std::string& inPort)
 	{
-		mDeadline = std::chrono::steady_clock::now() + kExchangeTimeLimit;
 		VlcNameResolver::Endpoints endpoints;
 		if (!resolve(inHost, inPort, endpoints))
 			return false;
-
-		net::async_connect(*mSocket, endpoints, [this](beast::error_code inError, const tcp::endpoint&) {
-			complete(inError);
-		});
-		if (!finish("connect", "connect: the connection"))
-			return false;
-		// Requests are small and answered at once; do not let Nagle hold them back.
-		beast::error_code ignored;
-		mSocket->set_option(tcp::no_delay(true), ignored);
-		return true;
+		mSocket.connect(endpoints, mError);
+		return judge("connect", "connect: the connection");
 	}
 
 	bool send(const http::request<http::empty_body>& inRequest)
 	{
-		http::async_write(*mSocket, inRequest, [this](beast::error_code inError, std::size_t) { complete(inError); });
-		return finish("", "sending the request");
+		http::write(mSocket, inRequest, mError);
+		return judge("", "sending the request");
 	}
 
 	// Reads the header on its own first: Beast 1.74 drops the body limit's error when the
 	// header and the start of an oversized body arrive in the same read.
 	bool receive()
 	{
-		http::async_read_header(*mSocket, mBuffer, mParser, [this](beast::error_code inError, std::size_t) {
-			complete(inError);
-		});
-		if (!finish("", "waiting for the answer"))
+		http::read_header(mSocket, mBuffer, mParser, mError);
+		if (!judge("", "waiting for the answer"))
 			return false;
-		http::async_read(*mSocket, mBuffer, mParser, [this](beast::error_code inError, std::size_t) { complete(inError); });
-		return finish("", "waiting for the answer");
+		http::read(mSocket, mBuffer, mParser, mError);
+		return judge("", "waiting for the answer");
 	}
 
 	// Reads an answer whose header lines may end in LF alone (see LooseHttpAnswer), in chunks
@@ -197,12 +169,7 @@ public:
 		std::vector<char> chunk(kReadBufferSize);
 		for (;;)
 		{
-			std::size_t size = 0;
-			mSocket->async_read_some(net::buffer(chunk), [&](beast::error_code inError, std::size_t inSize) {
-				size = inSize;
-				complete(inError);
-			});
-			run();
+			const std::size_t size = mSocket.read_some(net::buffer(chunk), mError);
 			received.append(chunk.data(), size);
 			const bool ended = mError == net::error::eof;
 			unsigned status = 0;
@@ -228,12 +195,7 @@ public:
 	http::response<http::string_body>& response() { return mParser.get(); }
 	const std::string& failure() const { return mFailure; }
 
-	// Errors of the shutdown, a peer that has already gone included, change nothing.
-	void shutdown()
-	{
-		beast::error_code ignored;
-		mSocket->shutdown(tcp::socket::shutdown_both, ignored);
-	}
+	void shutdown() { mSocket.shutdown(); }
 
 private:
 	// A numeric address with a numeric port needs no lookup; anything else is looked up
@@ -269,37 +231,9 @@ private:
 		return value <= 65535 ? static_cast<unsigned short>(value) : 0;
 	}
 
-	void complete(beast::error_code inError)
-	{
-		mError = inError;
-		mDone = true;
-	}
-
-	// Runs the operation just started until it has ended or the deadline has passed; one that
-	// is still running then is cancelled, and ends as timed out.
-	void run()
-	{
-		mDone = false;
-		mIoContext->run_until(mDeadline);
-		mIoContext->restart();
-		if (mDone)
-			return;
-		beast::error_code ignored;
-		mSocket->close(ignored);
-		mIoContext->run();
-		mIoContext->restart();
-		mError = beast::error::timeout;
-	}
-
-	// Runs the operation just started to completion and judges its error. The description
-	// reads like the networking library's system error: the step's name, if any, then the
-	// operating system's text; an expired time limit says what ran out of time.
-	bool finish(const std::string& inStep, const std::string& inWhatTimesOut)
-	{
-		run();
-		return judge(inStep, inWhatTimesOut);
-	}
-
+	// Judges the step just made. The description reads like the networking library's system
+	// error: the step's name, if any, then the operating system's text; an expired time limit
+	// says what ran out of time.
 	bool judge(const std::string& inStep, const std::string& inWhatTimesOut)
 	{
 		if (!mError)
@@ -311,13 +245,10 @@ private:
 		return false;
 	}
 
-	VlcIoContextPool& mPool;
-	std::unique_ptr<net::io_context> mIoContext;
-	std::optional<tcp::socket> mSocket;
-	bool mDone = false;
+	std::chrono::steady_clock::time_point mDeadline;
+	VlcSocket mSocket;
 	beast::flat_buffer mBuffer;
 	http::response_parser<http::string_body> mParser;
-	std::chrono::steady_clock::time_point mDeadline;
 	beast::error_code mError;
 	std::string mFailure;
 };
@@ -533,7 +464,7 @@ bool VlcConnectionManager::exchange(const std::string& inTarget, std::uint64_t i
 	request.set(http::field::user_agent, "Boost.Beast/300");
 	request.set(http::field::authorization, authorization);
 
-	Exchange exchange(mIoContexts, inBodyLimit);
+	Exchange exchange(inBodyLimit);
 	if (!exchange.connect(host, port))
 	{
 		outResult = connectionErrorReport(exchange.failure(), VlcErrorReason::kUnreachable);

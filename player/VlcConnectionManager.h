@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "player/VlcHotkeys.h"
-#include "player/VlcIoContextPool.h"
 
 // The "reason" member of an error report: what went wrong, for programs to act on.
 namespace VlcErrorReason
@@ -107,6 +106,4 @@ private:
 	std::string mPassword;
 	int mHttpVersion;
 	mutable std::mutex mSettingsMutex;
-	// Kept from one exchange to the next.
-	mutable VlcIoContextPool mIoContexts;
 };
