@@ -183,7 +183,7 @@ constexpr std::ptrdiff_t kSurelyFiniteDigits = std::numeric_limits<double>::max_
 }
 
 StrictJsonScanner::StrictJsonScanner(const std::string& inText)
-	: mText(inText), mAt(inText.data()), mEnd(inText.data() + inText.size())
+	: mAt(inText.data()), mEnd(inText.data() + inText.size())
 {
 }
 

@@ -65,7 +65,6 @@ private:
 	bool scanLiteral(const char* inWord, std::size_t inLength);
 	bool skipScalar();
 
-	const std::string& mText;
 	const char* mAt;
 	const char* mEnd;
 	bool mEscaped = false;  // whether the last string scanned had an escape
