@@ -58,18 +58,13 @@ bool EPLJSONParser::Parse(const std::string& inText, json& outDocument)
 	// A NUL byte belongs nowhere in JSON text (inside a string it is a control character),
 	// but the library's parser takes it as the end of the text and would not look at what
 	// follows.
-	if (inText.find('\0') != std::string::npos || !WithinDepth(inText))
+	if (inText.find('\0') != std::string::npos || !shallowEnough(inText))
 		return false;
 	json document = json::parse(inText, nullptr, false);
 	if (document.is_discarded())
 		return false;
 	outDocument = std::move(document);
 	return true;
-}
-
-bool EPLJSONParser::WithinDepth(const std::string& inText)
-{
-	return shallowEnough(inText);
 }
 
 bool EPLJSONParser::Parse(std::istream& inStream, json& outDocument)

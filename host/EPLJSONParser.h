@@ -7,7 +7,8 @@
 
 // Strict parsing of every JSON text that reaches the plugin: the frames of the Stream Deck
 // application, the application information, the strings file and VLC's answers. One value,
-// no comments, nothing after it (a NUL byte included); and no arrays or objects nested deeper than kMaxDepth.
+// no comments, nothing after it (a NUL byte included); and no arrays or objects nested
+// deeper than kMaxDepth.
 //
 //   nlohmann::json envelope;
 //   if (!EPLJSONParser::Parse(frame, envelope))
@@ -28,9 +29,4 @@ public:
 	// that is not one JSON value or that nests deeper than kMaxDepth.
 	static bool Parse(const std::string& inText, nlohmann::json& outDocument);
 	static bool Parse(std::istream& inStream, nlohmann::json& outDocument);
-
-	// The check that Parse makes before parsing: no array or object in the text deeper than
-	// kMaxDepth and never more closing than opening brackets, counted outside strings over
-	// the whole text. For readers of their own that must refuse what Parse refuses.
-	static bool WithinDepth(const std::string& inText);
 };

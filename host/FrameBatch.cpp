@@ -46,7 +46,8 @@ void mask(const std::array<unsigned char, 4>& inKey, char* ioPayload, std::size_
 	}
 	for (; i < inSize; ++i)
 		ioPayload[i] = static_cast<char>(ioPayload[i] ^ inKey[i % 4]);
-}}
+}
+}
 
 FrameBatch::FrameBatch(std::uint64_t inSeed) : mState(inSeed) {}
 

@@ -79,18 +79,15 @@ VlcSocket::Handle VlcSocket::open(int inFamily, error_code& outError)
 {
 #if defined(SOCK_NONBLOCK)
 	const int socket = ::socket(inFamily, SOCK_STREAM | SOCK_NONBLOCK, IPPROTO_TCP);
-	if (socket < 0)
-	{
-		outError = lastError();
-		return kNoHandle;
-	}
 #else
 	const int socket = ::socket(inFamily, SOCK_STREAM, IPPROTO_TCP);
+#endif
 	if (socket < 0)
 	{
 		outError = lastError();
 		return kNoHandle;
 	}
+#if !defined(SOCK_NONBLOCK)
 	const int flags = ::fcntl(socket, F_GETFL, 0);
 	if (flags < 0 || ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) < 0)
 	{

@@ -272,6 +272,18 @@ const Action* findAction(const std::string& inAction)
 	return nullptr;
 }
 
+bool scrolls(const KeyActions::Key& inKey)
+{
+	return inKey.action == kNowPlayingAction && inKey.values.scroll;
+}
+
+// Whether the key's display moves with time alone: a time key, or a scrolling title.
+bool movesWithTime(const KeyActions::Key& inKey)
+{
+	const Action* entry = findAction(inKey.action);
+	return entry != nullptr && (entry->ticks || scrolls(inKey));
+}
+
 nlohmann::json settingsOf(const nlohmann::json& inSettings)
 {
 	return inSettings.is_object() ? inSettings : nlohmann::json::object();
@@ -394,11 +406,9 @@ void KeyActions::tick(TimePoint inNow, const Sink& inSink)
 	std::lock_guard<std::mutex> lock(mMutex);
 	for (auto& [context, key] : mKeys)
 	{
-		const Action* entry = findAction(key.action);
-		const bool scrolls = key.action == kNowPlayingAction && key.values.scroll;
-		if (scrolls)
+		if (scrolls(key))
 			++key.scrollTick;
-		if (entry != nullptr && (entry->ticks || scrolls))
+		if (movesWithTime(key))
 			showKey(context, key, inNow, inSink);
 	}
 }
@@ -406,11 +416,7 @@ void KeyActions::tick(TimePoint inNow, const Sink& inSink)
 bool KeyActions::ticks() const
 {
 	std::lock_guard<std::mutex> lock(mMutex);
-	return std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) {
-		const Action* entry = findAction(inEntry.second.action);
-		const bool scrolls = inEntry.second.action == kNowPlayingAction && inEntry.second.values.scroll;
-		return entry != nullptr && (entry->ticks || scrolls);
-	});
+	return std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) { return movesWithTime(inEntry.second); });
 }
 
 void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink)

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "plugin/CallBackTimer.h"
-#include "plugin/KeyClock.h"
 #include "plugin/ConnectionDiagnosis.h"
 #include "plugin/DialController.h"
+#include "plugin/KeyClock.h"
 #include "plugin/OfflineImages.h"
 #include "plugin/VlcAddress.h"
 #include "plugin/VlcRequestWorker.h"

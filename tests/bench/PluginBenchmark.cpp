@@ -21,7 +21,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <time.h>
 #include <vector>
 
 #include "DeckScript.h"
@@ -33,6 +32,7 @@
 #include "RealVlc.h"
 #include "StreamDeckHost.h"
 #include "TestPaths.h"
+#include "ThreadClock.h"
 #include "player/VlcConnectionManager.h"
 
 using namespace PluginFrames;
@@ -157,13 +157,6 @@ Summary summarize(std::vector<double> inValues)
 	std::sort(inValues.begin(), inValues.end());
 	const auto at = [&](double fraction) { return inValues[static_cast<std::size_t>(fraction * (inValues.size() - 1))]; };
 	return {at(0.5), at(0.9)};
-}
-
-std::uint64_t threadCpuNanoseconds()
-{
-	timespec used{};
-	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-	return static_cast<std::uint64_t>(used.tv_sec) * 1000000000u + static_cast<std::uint64_t>(used.tv_nsec);
 }
 
 double milliseconds(Clock::duration inDuration)

@@ -5,14 +5,15 @@
 //
 //     build/release/tests/bench/status_reader_benchmark
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <time.h>
 
 #include "TestPaths.h"
+#include "ThreadClock.h"
 #include "host/EPLJSONParser.h"
 #include "player/VlcStatusReader.h"
 
@@ -20,23 +21,16 @@ using nlohmann::json;
 
 namespace
 {
-double threadSeconds()
-{
-	timespec now{};
-	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-	return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Nanoseconds a call, the best of the rounds.
 double nanosecondsPerCall(const std::function<void()>& inCall, int inCalls)
 {
 	double best = 1e30;
 	for (int round = 0; round < 7; ++round)
 	{
-		const double start = threadSeconds();
+		const std::uint64_t start = threadCpuNanoseconds();
 		for (int call = 0; call < inCalls; ++call)
 			inCall();
-		best = std::min(best, (threadSeconds() - start) / inCalls * 1e9);
+		best = std::min(best, static_cast<double>(threadCpuNanoseconds() - start) / inCalls);
 	}
 	return best;
 }
