@@ -6,9 +6,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const {
-	waitFor, startVlc, titleOf, startSimulator, launchChromium, keySelector, screenshotDir,
-} = require('./support');
+const { waitFor, titleOf, keySelector, screenshotDir, openDeckWithVlc, closeDeck } = require('./support');
 
 const ACTIONS = [
 	'com.brisko.vlc.play', 'com.brisko.vlc.pause', 'com.brisko.vlc.playpause', 'com.brisko.vlc.next',
@@ -20,25 +18,18 @@ const ACTIONS = [
 // A Stream Deck XL, with room for every key of the plugin.
 const KEYS = 32;
 
+let deck;
 let vlc;
 let simulator;
-let browser;
 let page;
 
 before(async () => {
-	vlc = await startVlc();
-	simulator = await startSimulator({ vlc, args: ['--device', 'xl'] });
-	browser = await launchChromium();
-	page = await browser.newPage({ viewport: { width: 1180, height: 820 } });
-	await page.goto(simulator.url);
+	deck = await openDeckWithVlc('xl', { width: 1180, height: 820 });
+	({ vlc, simulator, page } = deck);
 	fs.mkdirSync(screenshotDir, { recursive: true });
 });
 
-after(async () => {
-	if (browser) await browser.close();
-	if (simulator) await simulator.stop();
-	if (vlc) await vlc.stop();
-});
+after(() => closeDeck(deck));
 
 function inspectorStatus() {
 	return page.frameLocator('#inspector-frame').locator('#status');

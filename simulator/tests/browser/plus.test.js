@@ -6,31 +6,23 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { waitFor, startVlc, startSimulator, launchChromium, screenshotDir } = require('./support');
+const { waitFor, screenshotDir, openDeckWithVlc, closeDeck } = require('./support');
 
 const VOLUME_DIAL = 'com.brisko.vlc.volumedial';
 const SEEK_DIAL = 'com.brisko.vlc.seekdial';
 
+let deck;
 let vlc;
-let simulator;
-let browser;
 let page;
 
 before(async () => {
-	vlc = await startVlc();
-	simulator = await startSimulator({ vlc, args: ['--device', 'plus'] });
-	browser = await launchChromium();
-	page = await browser.newPage({ viewport: { width: 1180, height: 900 } });
-	await page.goto(simulator.url);
+	deck = await openDeckWithVlc('plus', { width: 1180, height: 900 });
+	({ vlc, page } = deck);
 	await waitFor('the plugin to reach VLC', async () => (await vlc.status()).state === 'playing' &&
 		(await itemText(VOLUME_DIAL, 'value')) !== '');
 });
 
-after(async () => {
-	if (browser) await browser.close();
-	if (simulator) await simulator.stop();
-	if (vlc) await vlc.stop();
-});
+after(() => closeDeck(deck));
 
 function knob(action) {
 	return page.locator('.dial[data-action="' + action + '"]');

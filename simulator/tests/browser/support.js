@@ -161,11 +161,39 @@ async function startSimulator({ vlc = null, args = [], env = {}, pluginFolder: f
 	return { url, child, output: () => output, stop: () => stopChild(child) };
 }
 
+// A real headless VLC, the simulator's deck of the given kind set up for it, and its page
+// open in Chromium; closeDeck ends whatever of it was started.
+//
+//     let deck;
+//     before(async () => { deck = await openDeckWithVlc('plus', { width: 1180, height: 900 }); });
+//     after(() => closeDeck(deck));
+async function openDeckWithVlc(device, viewport) {
+	const deck = {};
+	try {
+		deck.vlc = await startVlc();
+		deck.simulator = await startSimulator({ vlc: deck.vlc, args: ['--device', device] });
+		deck.browser = await launchChromium();
+		deck.page = await deck.browser.newPage({ viewport });
+		await deck.page.goto(deck.simulator.url);
+		return deck;
+	} catch (error) {
+		await closeDeck(deck);
+		throw error;
+	}
+}
+
+async function closeDeck(deck) {
+	if (!deck) return;
+	if (deck.browser) await deck.browser.close();
+	if (deck.simulator) await deck.simulator.stop();
+	if (deck.vlc) await deck.vlc.stop();
+}
+
 function keySelector(action) {
 	return '.key[data-action="' + action + '"]';
 }
 
 module.exports = {
 	delay, waitFor, freePort, temporaryFolder, pluginFolderAround, stopChild, startVlc, titleOf, startSimulator, launchChromium,
-	keySelector, pluginFolder, screenshotDir,
+	keySelector, pluginFolder, screenshotDir, openDeckWithVlc, closeDeck,
 };
