@@ -10,6 +10,8 @@
 
 #include <websocketpp/base64/base64.hpp>
 
+#include "ThreadClock.h"
+
 namespace
 {
 // A text frame as a WebSocket client sends it: masked with a fresh key (drawn here from a
@@ -108,10 +110,18 @@ FloorClient::FloorClient(const std::string& inHost, const std::string& inPort, c
 	const int one = 1;
 	::setsockopt(mSink, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
 	mDrainer = std::thread([this, listener]() { drain(listener); });
+	mWriter = std::thread([this]() { write(); });
 }
 
 FloorClient::~FloorClient()
 {
+	{
+		std::lock_guard<std::mutex> lock(mHandOverMutex);
+		mWriterStopping = true;
+	}
+	mHandedOver.notify_one();
+	if (mWriter.joinable())
+		mWriter.join();
 	mStopping = true;
 	if (mSink >= 0)
 		::shutdown(mSink, SHUT_RDWR);
@@ -137,17 +147,58 @@ void FloorClient::drain(int inListener)
 
 void FloorClient::setFrames(const std::vector<std::string>& inTexts)
 {
+	std::lock_guard<std::mutex> lock(mFramesMutex);
 	mTexts = inTexts;
 }
 
 bool FloorClient::poll()
 {
-	if (!request())
-		return false;
+	return request() && writeFrames();
+}
+
+// From either thread: the one that polls, or the writer.
+bool FloorClient::writeFrames()
+{
+	std::lock_guard<std::mutex> lock(mFramesMutex);
 	mFrames.clear();
 	for (const std::string& text : mTexts)
 		appendMaskedTextFrame(text, mRandom, mFrames);
 	return writeAll(mSink, mFrames.data(), mFrames.size());
+}
+
+bool FloorClient::pollHandingOver()
+{
+	if (!request())
+		return false;
+	{
+		std::lock_guard<std::mutex> lock(mHandOverMutex);
+		mFramesWaiting = true;
+	}
+	mHandedOver.notify_one();
+	return true;
+}
+
+// The writer thread: sleeps until frames are handed over, writes them, and keeps its CPU time
+// from the end of the write before.
+void FloorClient::write()
+{
+	std::uint64_t lastEnd = threadCpuNanoseconds();
+	std::unique_lock<std::mutex> lock(mHandOverMutex);
+	for (;;)
+	{
+		mHandedOver.wait(lock, [this]() { return mFramesWaiting || mWriterStopping; });
+		if (mWriterStopping)
+			return;
+		mFramesWaiting = false;
+		lock.unlock();
+		// A failed write shows in the plugin's own frames, which the benchmark checks; here it
+		// only ends this poll's write early.
+		writeFrames();
+		const std::uint64_t end = threadCpuNanoseconds();
+		mWriterNanoseconds = end - lastEnd;
+		lastEnd = end;
+		lock.lock();
+	}
 }
 
 bool FloorClient::request()

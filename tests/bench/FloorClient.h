@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -19,6 +21,16 @@
 //     for (int i = 0; i < 100; ++i)
 //         if (!floor.poll()) ...          // the request failed
 //     floor.answerBytes();                 // the size of the last answer
+//
+// pollHandingOver makes the same poll in the plugin's two threads: the request on the calling
+// thread, which hands the texts to a writer thread of the floor's and returns; the writer, woken
+// for them as the plugin's event loop is woken for what its timer thread hands over, frames and
+// writes them. What that hand-over costs is the part of the plugin's poll that two threads
+// take, whatever either of them does.
+//
+//     floor.pollHandingOver();
+//     ... once the writer has had time to write:
+//     threadCpu + floor.writerNanoseconds();   // the poll's CPU time in both threads
 class FloorClient
 {
 public:
@@ -37,11 +49,19 @@ public:
 	// One poll on the calling thread; false when the request failed or the answer was not a 200.
 	bool poll();
 
+	// The poll with its frames written by the writer thread; returns once they are handed over.
+	bool pollHandingOver();
+	// The writer's CPU time from the end of one write to the end of the next, its wake-up for the
+	// second one included: that of the last handed-over poll once its frames are out, 0 before.
+	std::uint64_t writerNanoseconds() const { return mWriterNanoseconds; }
+
 	std::size_t answerBytes() const { return mAnswerBytes; }
 
 private:
 	bool request();
+	bool writeFrames();
 	void drain(int inListener);
+	void write();
 
 	std::string mHost;
 	unsigned short mPort = 0;
@@ -54,4 +74,13 @@ private:
 	int mSink = -1;
 	std::atomic<bool> mStopping{false};
 	std::thread mDrainer;
+
+	// Guards the texts, the frames and the masking keys' generator.
+	std::mutex mFramesMutex;
+	std::mutex mHandOverMutex;
+	std::condition_variable mHandedOver;
+	bool mFramesWaiting = false;  // under mHandOverMutex
+	bool mWriterStopping = false;  // under mHandOverMutex
+	std::atomic<std::uint64_t> mWriterNanoseconds{0};
+	std::thread mWriter;
 };

@@ -229,6 +229,7 @@ private:
 		std::size_t frames;
 		double floorCpu;     // ms a poll, polls back to back
 		double pacedFloorCpu;  // ms a poll (median), one poll between two of the plugin's
+		double handedOverFloorCpu;  // ms a poll (median), paced, its frames written by a second thread
 		double floorWall;    // ms a poll, median
 		double pluginCpu;    // ms a poll (median)
 		std::size_t polls;
@@ -323,7 +324,7 @@ bool Bench::measureFloor(Row& ioRow)
 {
 	mFloor.setFrames(mPollFrames);
 	for (int i = 0; i < 5; ++i)
-		if (!mFloor.poll())
+		if (!mFloor.poll() || !mFloor.pollHandingOver())
 			return false;
 	const int blocks = 5;
 	const int perBlock = std::max(1, mOptions.floorPolls / blocks);
@@ -356,17 +357,26 @@ bool Bench::measurePolls(Row& ioRow)
 	std::this_thread::sleep_for(20ms);
 	std::vector<double> pluginCpu;
 	std::vector<double> floorCpu;
+	std::vector<double> handedOverCpu;
 	std::uint64_t before = mMeter->cpuNanoseconds();
 	for (int i = 0; i < mOptions.polls; ++i)
 	{
-		// Halfway between two of the plugin's polls, the floor's poll at the same pace.
-		std::this_thread::sleep_for(1400ms);
+		// A third of the way to the plugin's next poll, the floor's poll at the same pace; two
+		// thirds of the way, the same poll with its frames handed over to a second thread.
+		std::this_thread::sleep_for(1000ms);
 		const std::uint64_t floorBefore = threadCpuNanoseconds();
 		if (!mFloor.poll())
 			return false;
 		floorCpu.push_back(static_cast<double>(threadCpuNanoseconds() - floorBefore) / 1e6);
+		std::this_thread::sleep_for(1000ms);
+		const std::uint64_t handOverBefore = threadCpuNanoseconds();
+		if (!mFloor.pollHandingOver())
+			return false;
+		const std::uint64_t requestCpu = threadCpuNanoseconds() - handOverBefore;
+		// The writer has written long before the plugin's poll ends.
 		if (!afterNextPoll())
 			return false;
+		handedOverCpu.push_back(static_cast<double>(requestCpu + mFloor.writerNanoseconds()) / 1e6);
 		std::this_thread::sleep_for(20ms);
 		const std::uint64_t after = mMeter->cpuNanoseconds();
 		pluginCpu.push_back(static_cast<double>(after - before) / 1e6);
@@ -374,6 +384,7 @@ bool Bench::measurePolls(Row& ioRow)
 	}
 	ioRow.pluginCpu = summarize(pluginCpu).median;
 	ioRow.pacedFloorCpu = summarize(floorCpu).median;
+	ioRow.handedOverFloorCpu = summarize(handedOverCpu).median;
 	ioRow.polls = static_cast<std::size_t>(mOptions.polls);
 	return true;
 }
@@ -562,7 +573,7 @@ bool Bench::run()
 	{
 		if (!showKeys(keys))
 			return false;
-		Row row{keys, mPollFrames.size(), 0, 0, 0, 0, 0, 0, {0, 0}};
+		Row row{keys, mPollFrames.size(), 0, 0, 0, 0, 0, 0, 0, {0, 0}};
 		if (!measureFloor(row) || !measurePolls(row) || !measurePresses(row))
 			return false;
 		mRows.push_back(row);
@@ -589,19 +600,20 @@ void Bench::report() const
 {
 	std::printf("  machine load (one-minute average) %s before, %s after; %zu-byte answers\n\n", mLoadBefore.c_str(),
 	            machineLoad().c_str(), mFloor.answerBytes());
-	std::printf("  CPU time a poll (medians): the floor's back to back and at the plugin's pace (one poll every three\n"
-	            "  seconds, as cold as the plugin's), the plugin's, and the plugin's as a ratio to each floor; CPU time a press\n"
-	            "  (back to back) as a ratio to the floor's back to back; the press round trip (keyDown to the last frame\n"
-	            "  of its answer) beside the floor's whole poll (request and frames)\n\n");
-	std::printf("  keys frames | floor: back to back, paced, wall | plugin a poll  ratios        | a press   ratio | "
-	            "round trip median, p90   ratio\n");
+	std::printf("  CPU time a poll (medians): the floor's back to back, at the plugin's pace (one poll every three\n"
+	            "  seconds, as cold as the plugin's), and paced with its frames handed over to a second thread as the\n"
+	            "  plugin's timer thread hands them to its event loop; the plugin's, and the plugin's as a ratio to each\n"
+	            "  floor; CPU time a press (back to back) as a ratio to the floor's back to back; the press round trip\n"
+	            "  (keyDown to the last frame of its answer) beside the floor's whole poll (request and frames)\n\n");
+	std::printf("  keys frames | floor: back to back, paced, handed over, wall | plugin a poll  ratios               | "
+	            "a press   ratio | round trip median, p90   ratio\n");
 	for (const Row& row : mRows)
-		std::printf("  %4d %6zu | %12.3f ms %6.3f ms %6.3f ms | %8.3f ms %5.2fx %5.2fx | %6.3f ms %5.2fx | %6.2f ms, %6.2f ms "
-		            "%5.2fx\n",
-		            row.keys, row.frames, row.floorCpu, row.pacedFloorCpu, row.floorWall, row.pluginCpu,
-		            row.pluginCpu / row.floorCpu, row.pluginCpu / row.pacedFloorCpu, row.pressCpu,
-		            row.pressCpu / row.floorCpu, row.roundTrip.median, row.roundTrip.p90,
-		            row.roundTrip.median / row.floorWall);
+		std::printf("  %4d %6zu | %12.3f ms %6.3f ms %6.3f ms %6.3f ms | %8.3f ms %5.2fx %5.2fx %5.2fx | %6.3f ms %5.2fx | "
+		            "%6.2f ms, %6.2f ms %5.2fx\n",
+		            row.keys, row.frames, row.floorCpu, row.pacedFloorCpu, row.handedOverFloorCpu, row.floorWall,
+		            row.pluginCpu, row.pluginCpu / row.floorCpu, row.pluginCpu / row.pacedFloorCpu,
+		            row.pluginCpu / row.handedOverFloorCpu, row.pressCpu, row.pressCpu / row.floorCpu,
+		            row.roundTrip.median, row.roundTrip.p90, row.roundTrip.median / row.floorWall);
 	if (mRows.size() >= 2)
 	{
 		const Row& low = mRows.front();
@@ -615,9 +627,10 @@ void Bench::report() const
 	}
 	for (const Row& row : mRows)
 		if (row.keys == 8)
-			std::printf("  targets: CPU a poll with 8 keys at most 2.8x the floor (%.2fx back to back, %.2fx paced), a "
-			            "further frame at most 3x the floor's\n",
-			            row.pluginCpu / row.floorCpu, row.pluginCpu / row.pacedFloorCpu);
+			std::printf("  targets: CPU a poll with 8 keys at most 2.8x the floor (%.2fx back to back, %.2fx paced, %.2fx "
+			            "paced and handed over), a further frame at most 3x the floor's\n",
+			            row.pluginCpu / row.floorCpu, row.pluginCpu / row.pacedFloorCpu,
+			            row.pluginCpu / row.handedOverFloorCpu);
 	std::printf("  peak resident memory of the plugin: %.2f MB\n", static_cast<double>(mPeakKilobytes) / 1024.0);
 	if (!mBurstLine.empty())
 		std::printf("\n%s", mBurstLine.c_str());
