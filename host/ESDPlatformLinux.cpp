@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 std::string ESDPlatform::GetExecutablePath()
 {
@@ -19,6 +22,17 @@ std::vector<std::string> ESDPlatform::GetCommandLineArguments(int argc, const ch
 {
 	// The bytes as the parent passed them: UTF-8 on any current Linux.
 	return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
+
+void ESDPlatform::KeepFreedMemoryForReuse()
+{
+#if defined(__GLIBC__)
+	// Blocks below 1 MB (a batch of frames is at most 256 KB) come from the heap rather than
+	// from a mapping of their own that each free unmaps; up to 4 MB of free heap is kept.
+	// Fixed values also end glibc's own adjustment of both, which this pattern defeats.
+	mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+	mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+#endif
 }
 
 #endif

@@ -28,4 +28,9 @@ std::vector<std::string> ESDPlatform::GetCommandLineArguments(int argc, const ch
 	return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
 }
 
+void ESDPlatform::KeepFreedMemoryForReuse()
+{
+	// The system allocator keeps freed memory in its zones on its own; nothing to set.
+}
+
 #endif

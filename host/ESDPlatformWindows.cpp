@@ -70,4 +70,9 @@ std::vector<std::string> ESDPlatform::GetCommandLineArguments(int argc, const ch
 	return result;
 }
 
+void ESDPlatform::KeepFreedMemoryForReuse()
+{
+	// The process heap keeps freed blocks for reuse on its own; nothing to set.
+}
+
 #endif

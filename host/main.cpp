@@ -40,6 +40,7 @@ std::string LanguageOf(const std::string& inInfo)
 // with the four pairs in any order.
 int main(int argc, const char* const argv[])
 {
+	ESDPlatform::KeepFreedMemoryForReuse();
 	const std::vector<std::string> arguments = ESDPlatform::GetCommandLineArguments(argc, argv);
 	if (arguments.size() != 8)
 		return 1;
