@@ -12,7 +12,7 @@ bool ESDOutgoingQueue::PushAll(std::vector<KeyedFrame> inFrames)
 	const bool wasEmpty = mEntries.empty();
 	bool wake = false;
 	for (KeyedFrame& keyed : inFrames)
-		wake = PushLocked(std::move(keyed.frame), keyed.key, wasEmpty) || wake;
+		wake = PushLocked(std::move(keyed.frame), std::move(keyed.key), wasEmpty) || wake;
 	return wake;
 }
 
@@ -31,7 +31,7 @@ bool ESDOutgoingQueue::Release()
 	return true;
 }
 
-bool ESDOutgoingQueue::PushLocked(Frame inFrame, const std::string& inKey, bool inWasEmpty)
+bool ESDOutgoingQueue::PushLocked(Frame inFrame, std::string inKey, bool inWasEmpty)
 {
 	if (inKey.empty())
 	{
@@ -39,7 +39,7 @@ bool ESDOutgoingQueue::PushLocked(Frame inFrame, const std::string& inKey, bool 
 			return false;
 		mUnkeyedBytes += inFrame.data.size();
 		mBytes += inFrame.data.size();
-		mEntries.push_back({inKey, std::move(inFrame)});
+		mEntries.push_back({std::string(), std::move(inFrame)});
 	}
 	else
 	{
@@ -53,7 +53,7 @@ bool ESDOutgoingQueue::PushLocked(Frame inFrame, const std::string& inKey, bool 
 		else
 		{
 			mEntries.push_back({inKey, std::move(inFrame)});
-			mKeyed.emplace(inKey, std::prev(mEntries.end()));
+			mKeyed.emplace(std::move(inKey), &mEntries.back());
 		}
 	}
 	if (inWasEmpty && mHolds > 0)

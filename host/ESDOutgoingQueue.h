@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <list>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -68,11 +68,13 @@ private:
 	using Entry = KeyedFrame;
 
 	// Called with the mutex held: whether to wake whoever sends, given that the queue was empty.
-	bool PushLocked(Frame inFrame, const std::string& inKey, bool inWasEmpty);
+	bool PushLocked(Frame inFrame, std::string inKey, bool inWasEmpty);
 
+	// Entries in a deque, which allocates them by the block and keeps their addresses while
+	// others come and go at its ends: the keyed ones are found through those addresses.
 	std::mutex mMutex;
-	std::list<Entry> mEntries;
-	std::unordered_map<std::string, std::list<Entry>::iterator> mKeyed;
+	std::deque<Entry> mEntries;
+	std::unordered_map<std::string, Entry*> mKeyed;
 	std::size_t mUnkeyedBytes = 0;
 	std::size_t mBytes = 0;  // of every waiting frame
 	int mHolds = 0;
