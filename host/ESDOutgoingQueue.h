@@ -70,9 +70,9 @@ private:
 	// Called with the mutex held: whether to wake whoever sends, given that the queue was empty.
 	bool PushLocked(Frame inFrame, std::string inKey, bool inWasEmpty);
 
-	// Entries in a deque, which allocates them by the block and keeps their addresses while
-	// others come and go at its ends: the keyed ones are found through those addresses.
 	std::mutex mMutex;
+	// A deque allocates its entries by the block and keeps their addresses while others come
+	// and go at its ends: the keyed ones are found through those addresses.
 	std::deque<Entry> mEntries;
 	std::unordered_map<std::string, Entry*> mKeyed;
 	std::size_t mUnkeyedBytes = 0;

@@ -4,8 +4,9 @@
 #include <vector>
 
 // The operating-system services that start-up needs: where the running executable lies,
-// the command line as UTF-8 text, and the memory allocator's settings. Each platform has its own source file beside this
-// header (ESDPlatformLinux.cpp, ESDPlatformMac.cpp, ESDPlatformWindows.cpp).
+// the command line as UTF-8 text, and the memory allocator's settings. Each platform has its
+// own source file beside this header (ESDPlatformLinux.cpp, ESDPlatformMac.cpp,
+// ESDPlatformWindows.cpp).
 class ESDPlatform
 {
 public:

@@ -448,6 +448,16 @@ bool StrictJsonScanner::scanCodePoint(std::uint32_t& outCodePoint)
 	return true;
 }
 
+// One or more decimal digits; false when none comes.
+bool StrictJsonScanner::skipDigits()
+{
+	if (mAt == mEnd || !isDigit(*mAt))
+		return false;
+	while (mAt != mEnd && isDigit(*mAt))
+		++mAt;
+	return true;
+}
+
 bool StrictJsonScanner::scanNumber(json* outValue)
 {
 	// -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
@@ -456,21 +466,18 @@ bool StrictJsonScanner::scanNumber(json* outValue)
 	if (negative)
 		++mAt;
 	const char* digits = mAt;
-	if (mAt == mEnd || !isDigit(*mAt))
+	if (mAt != mEnd && *mAt == '0')
+		++mAt;
+	else if (!skipDigits())
 		return false;
-	if (*mAt++ != '0')
-		while (mAt != mEnd && isDigit(*mAt))
-			++mAt;
 	const char* integerEnd = mAt;
 	bool fraction = false;
 	bool exponent = false;
 	if (mAt != mEnd && *mAt == '.')
 	{
 		++mAt;
-		if (mAt == mEnd || !isDigit(*mAt))
+		if (!skipDigits())
 			return false;
-		while (mAt != mEnd && isDigit(*mAt))
-			++mAt;
 		fraction = true;
 	}
 	if (mAt != mEnd && (*mAt == 'e' || *mAt == 'E'))
@@ -478,10 +485,8 @@ bool StrictJsonScanner::scanNumber(json* outValue)
 		++mAt;
 		if (mAt != mEnd && (*mAt == '+' || *mAt == '-'))
 			++mAt;
-		if (mAt == mEnd || !isDigit(*mAt))
+		if (!skipDigits())
 			return false;
-		while (mAt != mEnd && isDigit(*mAt))
-			++mAt;
 		exponent = true;
 	}
 

@@ -62,6 +62,7 @@ private:
 	bool scanCodePoint(std::uint32_t& outCodePoint);
 	bool scanUtf8(unsigned char inLead);
 	bool scanNumber(nlohmann::json* outValue);
+	bool skipDigits();
 	bool scanLiteral(const char* inWord, std::size_t inLength);
 	bool skipScalar();
 

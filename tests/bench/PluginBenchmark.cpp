@@ -324,7 +324,7 @@ bool Bench::measureFloor(Row& ioRow)
 {
 	mFloor.setFrames(mPollFrames);
 	for (int i = 0; i < 5; ++i)
-		if (!mFloor.poll() || !mFloor.pollHandingOver())
+		if (!mFloor.poll())
 			return false;
 	const int blocks = 5;
 	const int perBlock = std::max(1, mOptions.floorPolls / blocks);
