@@ -291,14 +291,15 @@ TEST_F(KeyActionsWithVlcTest, TheTitleKeyShowsTheItemsCoverArtAndArtist)
 	                             std::filesystem::perm_options::add);
 	const std::string cover = TestImages::png(300, 300);
 	std::ofstream(folder + "/cover.png", std::ios::binary) << cover;
-	std::filesystem::copy_file(TestPaths::binaryDir() + "/vlc-media/01-first-light.ogg", folder + "/covered.ogg");
-	for (const char* file : {"/cover.png", "/covered.ogg"})
+	ASSERT_FALSE(vlc.tracks()[0].cover);  // its own picture would come before the one beside it
+	std::filesystem::copy_file(vlc.tracks()[0].path, folder + "/covered.flac");
+	for (const char* file : {"/cover.png", "/covered.flac"})
 		std::filesystem::permissions(folder + file, readable, std::filesystem::perm_options::add);
 
 	appear(kTitle, "title", {{"coverArt", true}, {"artist", true}});
 	const std::size_t from = deck.mark();
 	json result;
-	ASSERT_TRUE(client.sendGetRequest("/requests/status.json?command=in_play&input=file://" + folder + "/covered.ogg",
+	ASSERT_TRUE(client.sendGetRequest("/requests/status.json?command=in_play&input=file://" + folder + "/covered.flac",
 	                                  result))
 	    << result;
 	const std::string artworkUrl = "file://" + folder + "/cover.png";

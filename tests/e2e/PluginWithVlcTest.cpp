@@ -442,21 +442,25 @@ TEST_F(LaunchedPluginDialsTest, TheSeekDialMovesThroughTheTrackAndPlaysOrPauses)
 	ASSERT_TRUE(mClient.sendPause(result)) << result;
 	vlcShows([](const VlcStatus& s) { return s.playState() == Paused; });
 	ASSERT_TRUE(mClient.sendGetRequest("/requests/status.json?command=seek&val=0", result)) << result;
-	ASSERT_EQ(vlcShows([](const VlcStatus& s) { return s.playState() == Paused && s.time() == 0; }).time(), 0);
+	const VlcStatus start = vlcShows([](const VlcStatus& s) { return s.playState() == Paused && s.time() == 0; });
+	ASSERT_EQ(start.time(), 0);
+	// The tracks differ in length: the strip shows this one's.
+	const int length = static_cast<int>(start.length());
+	const std::string ofLength = " / " + std::to_string(length / 60) + (length % 60 < 10 ? ":0" : ":") + std::to_string(length % 60);
 
 	std::size_t from = mDeck.mark();
 	dial("dialRotate", kSeekDial, "seek", {{"ticks", 3}}, {{"seconds", 4}});
 	EXPECT_EQ(vlcShows([](const VlcStatus& s) { return s.time() == 12; }).time(), 12);
-	EXPECT_TRUE(stripShows("seek", "0:12 / 0:20", from));
+	EXPECT_TRUE(stripShows("seek", "0:12" + ofLength, from));
 
 	from = mDeck.mark();
 	dial("dialRotate", kSeekDial, "seek", {{"ticks", -1}, {"pressed", true}});
 	EXPECT_EQ(vlcShows([](const VlcStatus& s) { return s.time() == 7; }).time(), 7);
-	EXPECT_TRUE(stripShows("seek", "0:07 / 0:20", from));
+	EXPECT_TRUE(stripShows("seek", "0:07" + ofLength, from));
 
 	// A press plays; the strip then counts on by itself.
 	from = mDeck.mark();
 	dial("dialDown", kSeekDial, "seek");
 	EXPECT_EQ(vlcShows([](const VlcStatus& s) { return s.playState() == Playing; }).playState(), Playing);
-	EXPECT_TRUE(stripShows("seek", "0:09 / 0:20", from));
+	EXPECT_TRUE(stripShows("seek", "0:09" + ofLength, from));
 }

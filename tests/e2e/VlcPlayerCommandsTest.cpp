@@ -174,13 +174,14 @@ TEST_F(VlcPlayerCommandsTest, TheArtBesideATrackComesBackAsItsBytesAndMakesAKeyI
 	                             std::filesystem::perm_options::add);
 	const std::string cover = TestImages::png(32, 32);
 	std::ofstream(folder + "/cover.png", std::ios::binary) << cover;
-	std::filesystem::copy_file(TestPaths::binaryDir() + "/vlc-media/01-first-light.ogg", folder + "/covered.ogg");
-	for (const char* file : {"/cover.png", "/covered.ogg"})
+	ASSERT_FALSE(vlc.tracks()[0].cover);  // its own picture would come before the one beside it
+	std::filesystem::copy_file(vlc.tracks()[0].path, folder + "/covered.flac");
+	for (const char* file : {"/cover.png", "/covered.flac"})
 		std::filesystem::permissions(folder + file, std::filesystem::perms::others_read | std::filesystem::perms::group_read,
 		                             std::filesystem::perm_options::add);
 
 	json result;
-	expectTaken(client.sendGetRequest("/requests/status.json?command=in_play&input=file://" + folder + "/covered.ogg", result),
+	expectTaken(client.sendGetRequest("/requests/status.json?command=in_play&input=file://" + folder + "/covered.flac", result),
 	            result);
 	const std::string artworkUrl = "file://" + folder + "/cover.png";
 	const VlcStatus status = waitForStatus(client, [&](const VlcStatus& s) { return s.artworkUrl() == artworkUrl; });

@@ -61,7 +61,7 @@ TEST_F(VlcPlayerTest, StatusDocumentDecodesIntoTheFirstTrack)
 	EXPECT_EQ(status.albumArtist(), first.artist);
 	EXPECT_EQ(status.albumTitle(), first.album);
 	EXPECT_EQ(status.playState(), Playing);
-	EXPECT_EQ(status.artworkUrl(), "");  // the sample tracks carry no cover
+	EXPECT_EQ(status.artworkUrl(), "");  // the first sample track carries no cover
 }
 
 TEST_F(VlcPlayerTest, NextAndPreviousMoveThroughThePlaylist)
@@ -73,6 +73,56 @@ TEST_F(VlcPlayerTest, NextAndPreviousMoveThroughThePlaylist)
 	EXPECT_EQ(waitForStatus(client, [&](const VlcStatus& s) { return s.songTitle() == titles[2]; }).songTitle(), titles[2]);
 	send(&VlcConnectionManager::sendPrevious);
 	EXPECT_EQ(waitForStatus(client, [&](const VlcStatus& s) { return s.songTitle() == titles[1]; }).songTitle(), titles[1]);
+}
+
+// The samples are long enough to seek and scrub in, and VLC seeks in them: a step forward
+// or a jump moves the time and stays on the track (in a file that VLC cannot seek in, it
+// moves on to the next track instead).
+TEST_F(VlcPlayerTest, SeekingInASampleMovesTheTimeAndStaysOnTheTrack)
+{
+	const VlcStatus start = waitForStatus(client, [](const VlcStatus& s) { return s.length() > 0; });
+	ASSERT_EQ(start.length(), vlc.tracks()[0].seconds);
+	ASSERT_GE(start.length(), 60);
+	struct Step
+	{
+		int seconds;
+		bool jump;  // to the time, not by it
+		double earliest;
+	};
+	for (const Step& step : {Step{30, false, start.time() + 30}, Step{45, true, 45},
+	                         Step{-20, false, 25}, Step{5, true, 5}})
+	{
+		json result;
+		ASSERT_TRUE(step.jump ? client.sendSeekTo(step.seconds, result) : client.sendSeek(step.seconds, result)) << result;
+		const VlcStatus moved = waitForStatus(client, [&](const VlcStatus& s) {
+			return s.time() >= step.earliest && s.time() < step.earliest + 5;
+		});
+		EXPECT_GE(moved.time(), step.earliest) << step.seconds;
+		EXPECT_LT(moved.time(), step.earliest + 5) << step.seconds;
+		EXPECT_EQ(moved.currentPlaylistId(), start.currentPlaylistId()) << step.seconds;
+		EXPECT_EQ(moved.songTitle(), vlc.trackTitles()[0]) << step.seconds;
+	}
+}
+
+// One sample carries a cover picture of its own, which VLC serves under /art.
+TEST_F(VlcPlayerTest, TheSampleWithACoverHasItServed)
+{
+	const std::vector<RealVlc::Track> tracks = vlc.tracks();
+	std::size_t covered = 0;
+	while (covered < tracks.size() && !tracks[covered].cover)
+		++covered;
+	ASSERT_LT(covered, tracks.size());
+	for (std::size_t i = 0; i < covered; ++i)
+		send(&VlcConnectionManager::sendNext);
+	const VlcStatus status = waitForStatus(client, [&](const VlcStatus& s) {
+		return s.songTitle() == tracks[covered].title && !s.artworkUrl().empty();
+	});
+	ASSERT_EQ(status.songTitle(), tracks[covered].title);
+	ASSERT_NE(status.artworkUrl(), "");
+	std::string bytes;
+	json result;
+	ASSERT_TRUE(client.getArt(bytes, result)) << result;
+	EXPECT_EQ(bytes.rfind("\x89PNG\r\n\x1a\n", 0), 0u) << bytes.size() << " bytes";
 }
 
 TEST_F(VlcPlayerTest, VolumeStepsByTenAndCanBeSetOutright)

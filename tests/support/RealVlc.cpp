@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -104,14 +105,18 @@ int RealVlc::pid() const
 
 std::vector<RealVlc::Track> RealVlc::tracks() const
 {
+	// One "title|artist|album|seconds|file name|cover" a line.
 	std::vector<Track> tracks;
 	std::ifstream list(mMediaFolder + "/tracks.txt");
 	for (std::string line; std::getline(list, line);)
 	{
-		const std::size_t first = line.find('|');
-		const std::size_t second = line.find('|', first + 1);
-		if (first != std::string::npos && second != std::string::npos)
-			tracks.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1)});
+		std::vector<std::string> fields;
+		std::istringstream fieldStream(line);
+		for (std::string field; std::getline(fieldStream, field, '|');)
+			fields.push_back(field);
+		fields.resize(6);
+		tracks.push_back({fields[0], fields[1], fields[2], std::atoi(fields[3].c_str()), mMediaFolder + "/" + fields[4],
+			fields[5] == "cover"});
 	}
 	return tracks;
 }

@@ -46,6 +46,9 @@ public:
 		std::string title;
 		std::string artist;
 		std::string album;
+		int seconds = 0;     // the track's length
+		std::string path;    // the file's full path
+		bool cover = false;  // whether the file carries a cover picture
 	};
 	// The sample tracks with their tags, in playlist order.
 	std::vector<Track> tracks() const;

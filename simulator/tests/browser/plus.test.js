@@ -99,7 +99,7 @@ test('a click on the volume dial mutes, a tap on its strip gives the volume back
 });
 
 test('the seek dial moves through the track, plays and pauses, and its strip shows the time', async () => {
-	await waitFor('the seek strip to show a time', async () => / \/ 0:20$/.test(await itemText(SEEK_DIAL, 'value')));
+	await waitFor('the seek strip to show a time', async () => / \/ \d+:\d\d$/.test(await itemText(SEEK_DIAL, 'value')));
 
 	// A click pauses, so that the time holds still for the turn.
 	await knob(SEEK_DIAL).click();
