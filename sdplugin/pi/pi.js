@@ -1,8 +1,8 @@
 // The settings page of the VLC actions. The host opens it for a key and calls
 // connectElgatoStreamDeckSocket; the page then edits the plugin's global
-// settings (VLC's host, port and password) and shows the connection state that
-// the plugin reports after every request to VLC, with what to do when the
-// plugin's diagnosis of the connection names a problem. Below them it shows the
+// settings (VLC's host, port and password) and shows, in the host's language,
+// the connection state that the plugin reports after every request to VLC, with
+// what to do when the plugin's diagnosis of the connection names a problem. Below them it shows the
 // section of the key's own action, if it has settings, and stores them as the
 // key's settings (setSettings; didReceiveSettings brings them back changed).
 //
@@ -21,6 +21,14 @@
 		notVlc: 'diagnosis.notVlc',
 	};
 	const CONNECTED = 'Connection Successful';
+	// The state message's texts as the plugin sends them, shown in the host's language;
+	// any other text is shown as it came.
+	const STATE_TEXTS = {
+		[CONNECTED]: 'state.connected',
+		'Authentication to VLC Server failed.': 'state.unauthorized',
+		'Received Unknown Error from Server.': 'state.unknownError',
+		'Error connecting to VLC Server.': 'state.connectionError',
+	};
 	const SAVE_DELAY_MS = 400;
 	// What the plugin uses when nothing is set; an empty field stands for these.
 	const DEFAULTS = { vlcHost: '127.0.0.1', vlcPort: '8080', vlcPassword: '' };
@@ -37,15 +45,16 @@
 	let stored = null;
 	let saveTimer = null;
 	let savePending = false;
-	// The last diagnosis received, shown again when the language changes.
+	// The last diagnosis and state received, shown again when the language changes.
 	let diagnosis = null;
+	let state = null;
 	const edited = new Set();
 
 	// The key's own settings, by field: how each is read from its element and stored.
 	// A value that equals the default is stored all the same; an empty seconds
 	// field leaves "seconds" out, so that the plugin's default applies.
-	const KEY_DEFAULTS = { show: 'elapsed', step: 'faster', hotkey: 'snapshot' };
-	const KEY_CHOICES = ['show', 'step', 'hotkey'];
+	const KEY_DEFAULTS = { show: 'elapsed', step: 'faster', hotkey: 'snapshot', pressMode: 'toggle' };
+	const KEY_CHOICES = ['show', 'step', 'hotkey', 'pressMode'];
 	const KEY_FLAGS = ['coverArt', 'scroll', 'artist'];
 	const MAX_SECONDS = 3600;
 	let keyAction = '';
@@ -92,10 +101,7 @@
 		showDiagnosis();
 		dialSettings.translate(text);
 		fillHotkeys();
-		const status = field('status');
-		if (!status.classList.contains('ok') && !status.classList.contains('error')) {
-			status.textContent = text('Waiting for VLC…');
-		}
+		field('status').textContent = state === null ? text('Waiting for VLC…') : stateText(state);
 	}
 
 	function showPasswordToggle() {
@@ -232,11 +238,22 @@
 		}
 	}
 
-	function showStatus(state) {
+	function stateText(wireText) {
+		return Object.prototype.hasOwnProperty.call(STATE_TEXTS, wireText) ? text(STATE_TEXTS[wireText]) : wireText;
+	}
+
+	// The set-up hint folds away once VLC answers and opens again when it stops
+	// answering; in between it stays as the user left it.
+	function showStatus(newState) {
+		const connected = newState === CONNECTED;
+		if (state === null || (state === CONNECTED) !== connected) {
+			field('setupHint').open = !connected;
+		}
+		state = newState;
 		const status = field('status');
-		status.textContent = state;
-		status.classList.toggle('ok', state === CONNECTED);
-		status.classList.toggle('error', state !== CONNECTED);
+		status.textContent = stateText(newState);
+		status.classList.toggle('ok', connected);
+		status.classList.toggle('error', !connected);
 	}
 
 	function addressText(host, port) {

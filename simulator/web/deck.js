@@ -341,6 +341,7 @@
 		// loaded, its connectElgatoStreamDeckSocket is called with port, UUID, event and infos.
 		frame.onload = () => {
 			if (shownInspector !== inspector.uuid) return;
+			fitFrameToPage();
 			const connect = frame.contentWindow && frame.contentWindow.connectElgatoStreamDeckSocket;
 			if (typeof connect === 'function') {
 				connect(inspector.port, inspector.uuid, inspector.registerEvent, inspector.info, inspector.actionInfo);
@@ -349,6 +350,19 @@
 			}
 		};
 		frame.src = inspector.url;
+	}
+
+	// The frame grows with the page in it, so that none of its settings hides below the
+	// frame's edge (the application's inspector scrolls instead).
+	let frameObserver = null;
+	function fitFrameToPage() {
+		if (frameObserver) frameObserver.disconnect();
+		const body = frame.contentDocument && frame.contentDocument.body;
+		if (!body) return;
+		frameObserver = new ResizeObserver(() => {
+			frame.style.height = Math.ceil(body.getBoundingClientRect().height) + 'px';
+		});
+		frameObserver.observe(body);
 	}
 
 	function addLog(entry) {

@@ -15,6 +15,9 @@ const PAGE = pathToFileURL(path.join(paths.pluginFolder(), 'pi', 'index.html')).
 const UUID = 'PI-4F2C0A9E';
 const STATE_EVENT = 'com.brisko.vlc.rpc.state';
 const STORED = { vlcHost: 'localhost', vlcPort: '8081', vlcPassword: 'hunter2' };
+// The width of the Stream Deck application's property inspector (and of the simulator's frame).
+const INSPECTOR_WIDTH = 350;
+const LANGUAGES = ['en', 'de', 'fr', 'es', 'ja', 'zh_CN'];
 
 let browser;
 test.before(async () => {
@@ -27,7 +30,7 @@ test.after(async () => {
 // Opens the page and calls connectElgatoStreamDeckSocket as the host does.
 async function openPage(t, { language = 'en', action = 'com.brisko.vlc.play', settings = {} } = {}) {
 	const host = await new FakeHost().start();
-	const context = await browser.newContext({ viewport: { width: 400, height: 250 }, deviceScaleFactor: 2 });
+	const context = await browser.newContext({ viewport: { width: INSPECTOR_WIDTH, height: 250 }, deviceScaleFactor: 2 });
 	t.after(async () => {
 		await context.close();
 		await host.stop();
@@ -192,14 +195,22 @@ test.describe('editing', () => {
 });
 
 test.describe('the status line', () => {
+	const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
+	// The plugin's texts are shown in the page's words; any other text as it came.
 	const cases = [
-		{ state: 'Connection Successful', kind: 'ok', color: 'rgb(76, 217, 100)' },
-		{ state: 'Authentication to VLC Server failed.', kind: 'error', color: 'rgb(255, 92, 92)' },
-		{ state: 'Error connecting to VLC Server.', kind: 'error', color: 'rgb(255, 92, 92)' },
-		{ state: '', kind: 'error', color: 'rgb(255, 92, 92)' },
-		{ state: '<img src=x onerror="document.title=1">', kind: 'error', color: 'rgb(255, 92, 92)' },
+		{ state: 'Connection Successful', shown: english['state.connected'], kind: 'ok', color: 'rgb(76, 217, 100)' },
+		{ state: 'Authentication to VLC Server failed.', shown: english['state.unauthorized'], kind: 'error',
+			color: 'rgb(255, 92, 92)' },
+		{ state: 'Received Unknown Error from Server.', shown: english['state.unknownError'], kind: 'error',
+			color: 'rgb(255, 92, 92)' },
+		{ state: 'Error connecting to VLC Server.', shown: english['state.connectionError'], kind: 'error',
+			color: 'rgb(255, 92, 92)' },
+		{ state: 'Something new.', shown: 'Something new.', kind: 'error', color: 'rgb(255, 92, 92)' },
+		{ state: '', shown: '', kind: 'error', color: 'rgb(255, 92, 92)' },
+		{ state: '<img src=x onerror="document.title=1">', shown: '<img src=x onerror="document.title=1">', kind: 'error',
+			color: 'rgb(255, 92, 92)' },
 	];
-	for (const { state, kind, color } of cases) {
+	for (const { state, shown: expected, kind, color } of cases) {
 		test(`shows ${JSON.stringify(state)} in ${kind === 'ok' ? 'green' : 'red'}`, async (t) => {
 			const { page, host } = await openWithSettings(t);
 			await host.send(stateMessage(state));
@@ -208,9 +219,32 @@ test.describe('the status line', () => {
 				const status = document.getElementById('status');
 				return { text: status.textContent, children: status.children.length, color: getComputedStyle(status).color };
 			});
-			assert.deepEqual(shown, { text: state, children: 0, color });
+			assert.deepEqual(shown, { text: expected, children: 0, color });
 		});
 	}
+
+	test('folds the set-up hint away once VLC answers, and opens it when VLC stops answering', async (t) => {
+		const { page, host } = await openWithSettings(t);
+		const hintOpen = () => page.evaluate(() => document.getElementById('setupHint').open);
+		assert.equal(await hintOpen(), true);
+		const steps = [
+			{ state: 'Error connecting to VLC Server.', open: true },
+			{ state: 'Connection Successful', open: false },
+			{ state: 'Connection Successful', open: false },
+			{ state: 'Authentication to VLC Server failed.', open: true },
+			{ state: 'Connection Successful', open: false },
+		];
+		for (const { state, open } of steps) {
+			await host.send(stateMessage(state));
+			await page.waitForFunction((wanted) => document.getElementById('setupHint').open === wanted, open);
+		}
+		// Opened by hand while connected, it stays open as the next answers come.
+		await page.click('#setupHint summary');
+		await host.send(stateMessage('Connection Successful'));
+		await host.send({ event: 'didReceiveGlobalSettings', payload: { settings: { ...STORED, vlcHost: '127.0.0.1' } } });
+		await page.waitForFunction(() => document.getElementById('vlcHost').value === '127.0.0.1');
+		assert.equal(await hintOpen(), true);
+	});
 
 	test('follows the latest state and ignores other messages', async (t) => {
 		const { page, host } = await openWithSettings(t);
@@ -223,7 +257,7 @@ test.describe('the status line', () => {
 		// Frames are handled in order: once this one shows, the three above have been handled.
 		await host.send({ event: 'didReceiveGlobalSettings', payload: { settings: { ...STORED, vlcHost: '127.0.0.1' } } });
 		await page.waitForFunction(() => document.getElementById('vlcHost').value === '127.0.0.1');
-		assert.equal(await page.textContent('#status'), 'Connection Successful');
+		assert.equal(await page.textContent('#status'), english['state.connected']);
 		assert.deepEqual(await values(page), ['127.0.0.1', '8081', 'hunter2']);
 	});
 
@@ -252,20 +286,21 @@ test.describe('languages', () => {
 	for (const { language, file, password } of cases) {
 		test(`labels the page in ${file} for the language ${language}`, async (t) => {
 			const strings = readJson(path.join(paths.pluginFolder(), `${file}.json`)).Localization;
-			const { page } = await openPage(t, { language });
+			const { page, host } = await openPage(t, { language });
 			await page.waitForFunction((expected) => document.querySelector('label[for=vlcPassword]').textContent === expected, password);
-			const shown = await page.evaluate(() => ({
+			const shown = () => page.evaluate(() => ({
 				host: document.querySelector('label[for=vlcHost]').textContent,
 				toggle: document.getElementById('togglePassword').textContent,
 				status: document.getElementById('status').textContent,
-				hint: document.querySelector('.hint').textContent,
+				hintTitle: document.querySelector('#setupHint summary').textContent,
+				hint: document.querySelector('#setupHint p').textContent,
 			}));
-			assert.deepEqual(shown, {
-				host: strings.Host,
-				toggle: strings.Show,
-				status: strings['Waiting for VLC…'],
-				hint: strings.webInterfaceHint,
-			});
+			const labels = { host: strings.Host, toggle: strings.Show, hintTitle: strings.setupHintTitle, hint: strings.webInterfaceHint };
+			assert.deepEqual(await shown(), { ...labels, status: strings['Waiting for VLC…'] });
+			// The state message's English text, in the host's language.
+			await host.send(stateMessage('Received Unknown Error from Server.'));
+			await page.waitForFunction(() => document.getElementById('status').classList.contains('error'));
+			assert.deepEqual(await shown(), { ...labels, status: strings['state.unknownError'] });
 		});
 	}
 });
@@ -318,12 +353,12 @@ test.describe('the diagnosis', () => {
 		}
 	});
 
-	test('keeps the state text as the state message gives it', async (t) => {
+	test('shows the state beside the advice', async (t) => {
 		const { page, host } = await openWithSettings(t);
 		await host.send(stateMessage('Authentication to VLC Server failed.'));
 		await host.send(diagnosisMessage('passwordRefused'));
 		await page.waitForFunction(() => !document.getElementById('diagnosis').hidden);
-		assert.equal(await page.textContent('#status'), 'Authentication to VLC Server failed.');
+		assert.equal(await page.textContent('#status'), english['state.unauthorized']);
 	});
 
 	test('speaks the host\'s language', async (t) => {
@@ -453,7 +488,9 @@ test.describe('the settings of a dial', () => {
 test.describe('the key\'s own section', () => {
 	// The fields each action shows below the connection; the others are hidden.
 	const SECTIONS = [
-		{ action: 'com.brisko.vlc.play', fields: [] },
+		{ action: 'com.brisko.vlc.play', fields: ['pressMode'] },
+		{ action: 'com.brisko.vlc.pause', fields: ['pressMode'] },
+		{ action: 'com.brisko.vlc.playpause', fields: [] },
 		{ action: 'com.brisko.vlc.stop', fields: [] },
 		{ action: 'com.brisko.vlc.seekback', fields: ['seconds'] },
 		{ action: 'com.brisko.vlc.seekforward', fields: ['seconds'] },
@@ -462,7 +499,7 @@ test.describe('the key\'s own section', () => {
 		{ action: 'com.brisko.vlc.hotkey', fields: ['hotkey'] },
 		{ action: 'com.brisko.vlc.title', fields: ['coverArt', 'scroll', 'artist'] },
 	];
-	const ALL = ['seconds', 'show', 'step', 'hotkey', 'coverArt', 'scroll', 'artist'];
+	const ALL = ['pressMode', 'seconds', 'show', 'step', 'hotkey', 'coverArt', 'scroll', 'artist'];
 
 	function shownFields(page) {
 		return page.evaluate((ids) => ids.filter((id) => document.getElementById(id).offsetParent !== null), ALL);
@@ -490,6 +527,9 @@ test.describe('the key\'s own section', () => {
 			{ action: 'com.brisko.vlc.hotkey', settings: { hotkey: 'record' }, field: 'hotkey', value: 'record' },
 			{ action: 'com.brisko.vlc.title', settings: { artist: true }, field: 'artist', value: true },
 			{ action: 'com.brisko.vlc.title', settings: { coverArt: 'yes' }, field: 'coverArt', value: false },
+			{ action: 'com.brisko.vlc.play', settings: {}, field: 'pressMode', value: 'toggle' },
+			{ action: 'com.brisko.vlc.pause', settings: { pressMode: 'pause' }, field: 'pressMode', value: 'pause' },
+			{ action: 'com.brisko.vlc.play', settings: { pressMode: 'stop' }, field: 'pressMode', value: 'toggle' },
 		];
 		for (const { action, settings, field, value } of cases) {
 			const { page } = await openPage(t, { action, settings });
@@ -511,6 +551,16 @@ test.describe('the key\'s own section', () => {
 		await page.uncheck('#scroll');
 		assert.deepEqual(await host.next(),
 			{ event: 'setSettings', context: UUID, payload: { scroll: false, other: 1, coverArt: true } });
+	});
+
+	test('stores what a press of play or pause does', async (t) => {
+		const { page, host } = await openPage(t, { action: 'com.brisko.vlc.pause', settings: { other: 1 } });
+		await host.next();
+		await host.next();
+		for (const mode of ['play', 'pause', 'toggle']) {
+			await page.selectOption('#pressMode', mode);
+			assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { other: 1, pressMode: mode } });
+		}
 	});
 
 	test('stores whole seconds as a number, leaves them out when empty and refuses others', async (t) => {
@@ -571,6 +621,11 @@ test.describe('the key\'s own section', () => {
 			const time = await openPage(t, { language, action: 'com.brisko.vlc.time' });
 			assert.equal(await time.page.evaluate(() => document.getElementById('show').selectedOptions[0].textContent),
 				strings['time.elapsed']);
+			const play = await openPage(t, { language, action: 'com.brisko.vlc.play' });
+			assert.deepEqual(await play.page.evaluate(() => ({
+				label: document.querySelector('label[for=pressMode]').textContent,
+				choices: Array.from(document.getElementById('pressMode').options).map((option) => option.textContent),
+			})), { label: strings.WhenPressed, choices: ['toggle', 'play', 'pause'].map((mode) => strings['pressMode.' + mode]) });
 		});
 	}
 
@@ -578,5 +633,90 @@ test.describe('the key\'s own section', () => {
 		const { page } = await openPage(t, { action: 'com.brisko.vlc.title', settings: { coverArt: true } });
 		fs.mkdirSync(paths.artifactsDir(), { recursive: true });
 		await page.screenshot({ path: path.join(paths.artifactsDir(), 'property-inspector-title.png'), fullPage: true });
+	});
+});
+
+// What a person sees at the inspector's width: every text whole, every field inside the
+// page, beside its label and wide enough for its choices.
+function layoutProblems() {
+	const problems = [];
+	const width = document.documentElement.clientWidth;
+	const shown = (element) => element.offsetParent !== null;
+	const nameOf = (element) => element.id || element.dataset.l10n || element.htmlFor || element.textContent.trim();
+	const outside = (box) => box.left < 0 || box.right > width + 0.5;
+	for (const element of document.querySelectorAll('label, .label, summary, button, .note, .hint p, .problem')) {
+		if (!shown(element)) {
+			continue;
+		}
+		if (element.scrollWidth > element.clientWidth + 1 || element.scrollHeight > element.clientHeight + 1) {
+			problems.push(`the text "${element.textContent.trim()}" is cut`);
+		}
+		if (outside(element.getBoundingClientRect())) {
+			problems.push(`the text "${element.textContent.trim()}" runs past the edge`);
+		}
+	}
+	const measure = document.createElement('canvas').getContext('2d');
+	for (const field of document.querySelectorAll('input, select')) {
+		if (!shown(field)) {
+			continue;
+		}
+		const box = field.getBoundingClientRect();
+		if (outside(box) || box.width < 12) {
+			problems.push(`the field ${nameOf(field)} is not whole in the page`);
+		}
+		const label = field.closest('.row') && field.closest('.row').querySelector(':scope > label, :scope > .label');
+		if (label && label !== field.closest('label') && label.getBoundingClientRect().right > box.left) {
+			problems.push(`the label of ${nameOf(field)} overlaps it`);
+		}
+		if (field.tagName === 'SELECT') {
+			const style = getComputedStyle(field);
+			measure.font = `${style.fontSize} ${style.fontFamily}`;
+			// The room left of the drop-down arrow.
+			const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 16;
+			for (const option of field.options) {
+				if (measure.measureText(option.textContent).width > room) {
+					problems.push(`the choice "${option.textContent}" of ${nameOf(field)} is cut`);
+				}
+			}
+		}
+	}
+	return problems;
+}
+
+test.describe('at the inspector\'s width', () => {
+	const ACTIONS = ['com.brisko.vlc.play', 'com.brisko.vlc.seekforward', 'com.brisko.vlc.time', 'com.brisko.vlc.speed',
+		'com.brisko.vlc.hotkey', 'com.brisko.vlc.title', 'com.brisko.vlc.volumedial', 'com.brisko.vlc.seekdial'];
+	for (const language of LANGUAGES) {
+		test(`shows every field whole and labelled in full in ${language}`, async (t) => {
+			const problems = [];
+			for (const action of ACTIONS) {
+				const { page, host } = await openPage(t, { language, action });
+				// The diagnosis and the port's problem shown too, with the longest texts.
+				await host.send(stateMessage('Received Unknown Error from Server.'));
+				await host.send({ event: 'sendToPropertyInspector', context: 'KEY-1',
+					payload: { event: 'com.brisko.vlc.rpc.diagnosis', case: 'notVlc', host: '192.168.100.200', port: '65535' } });
+				await host.send({ event: 'didReceiveGlobalSettings', payload: { settings: STORED } });
+				await page.waitForFunction(() => document.getElementById('vlcPort').value !== '');
+				await page.fill('#vlcPort', 'x');
+				await page.waitForFunction(() => !document.getElementById('diagnosis').hidden &&
+					!document.getElementById('portProblem').hidden);
+				problems.push(...(await page.evaluate(layoutProblems)).map((problem) => `${action}: ${problem}`));
+			}
+			assert.deepEqual(problems, []);
+		});
+	}
+
+	test('shows the title key\'s options one below the other, with the note on long titles', async (t) => {
+		const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
+		const { page } = await openPage(t, { action: 'com.brisko.vlc.title' });
+		const options = await page.evaluate(() => ['coverArt', 'scroll', 'artist'].map((id) => {
+			const box = document.getElementById(id).closest('label').getBoundingClientRect();
+			return { top: box.top, bottom: box.bottom };
+		}));
+		for (let i = 1; i < options.length; ++i) {
+			assert.ok(options[i].top >= options[i - 1].bottom, JSON.stringify(options));
+		}
+		assert.equal(await page.textContent('.note'), english['title.wholeNote']);
+		assert.equal(await page.isVisible('.note'), true);
 	});
 });

@@ -6,7 +6,10 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { waitFor, titleOf, keySelector, screenshotDir, openDeckWithVlc, closeDeck } = require('./support');
+const { waitFor, titleOf, keySelector, pluginFolder, screenshotDir, openDeckWithVlc, closeDeck } = require('./support');
+
+// The settings page's texts in English, the simulator's language.
+const english = JSON.parse(fs.readFileSync(path.join(pluginFolder, 'en.json'), 'utf8')).Localization;
 
 const ACTIONS = [
 	'com.brisko.vlc.play', 'com.brisko.vlc.pause', 'com.brisko.vlc.playpause', 'com.brisko.vlc.next',
@@ -69,10 +72,30 @@ test('the title key shows the title of the track that VLC plays, and next moves 
 
 test('the property inspector opens beside the deck and reports the connection', async () => {
 	await page.getByRole('button', { name: 'Settings of key 4' }).click();
-	await waitFor('"Connection Successful"', async () => (await inspectorStatus().textContent()) === 'Connection Successful');
+	const connected = english['state.connected'];
+	await waitFor('"' + connected + '"', async () => (await inspectorStatus().textContent()) === connected);
 	await waitFor('the play key to show that VLC plays',
 		async () => (await page.locator(keySelector('com.brisko.vlc.play')).getAttribute('data-state')) === '1');
 	await page.screenshot({ path: path.join(screenshotDir, 'deck-simulator.png') });
+});
+
+// The frame is as wide as the application's inspector and grows with its page: the title
+// key's last option shows inside it, and the set-up hint has folded away.
+test('the settings frame shows every option of the title key', async () => {
+	const title = page.locator(keySelector('com.brisko.vlc.title'));
+	await title.locator('xpath=..').getByRole('button', { name: /^Settings of key / }).click();
+	const inspector = page.frameLocator('#inspector-frame');
+	await waitFor('the connection to show', async () => (await inspector.locator('#status').textContent()) === english['state.connected']);
+	await waitFor('the hint to fold away', async () => !(await inspector.locator('#setupHint').evaluate((hint) => hint.open)));
+	const frame = await page.locator('#inspector-frame').boundingBox();
+	assert.equal(Math.round(frame.width), 350);
+	for (const id of ['coverArt', 'scroll', 'artist']) {
+		await waitFor(id + ' to lie inside the frame', async () => {
+			const box = await inspector.locator('#' + id).boundingBox();
+			return box && box.y >= frame.y && box.y + box.height <= frame.y + frame.height;
+		});
+	}
+	await page.screenshot({ path: path.join(screenshotDir, 'deck-simulator-title-settings.png') });
 });
 
 test('the time key counts, the mode keys follow VLC and the value keys show their values', async () => {
