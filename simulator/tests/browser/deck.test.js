@@ -139,7 +139,7 @@ test('a wrong password typed in the property inspector is refused, and shown now
 	await field.fill(wrong);
 	await field.press('Enter');
 	await click('com.brisko.vlc.next');
-	await waitFor('the refusal', async () => (await inspectorStatus().textContent()) === 'Authentication to VLC Server failed.');
+	await waitFor('the refusal', async () => (await inspectorStatus().textContent()) === english['state.unauthorized']);
 
 	// Neither password ever reaches the log panel or the terminal in the clear.
 	const panel = await page.locator('#log').textContent();
