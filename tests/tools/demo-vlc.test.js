@@ -59,7 +59,17 @@ test('says so when the VLC it started stops, and stops everything on Ctrl-C', as
 	const err = watch(child.stderr);
 	try {
 		const [, vlcPid] = await out.waitFor(/starting a headless VLC \(process (\d+)\)/, 480000);
-		await out.waitFor(/open the deck page/, 60000);
+		// The page's address, and once the plugin has registered, the same address again below
+		// the plugin's first log lines.
+		const [, address] = await out.waitFor(/^deck page: (\S+)$/m, 60000);
+		await out.waitFor(/the deck is up: open \S+ in a browser/, 60000);
+		const lines = out.text().split('\n');
+		const upLine = lines.findIndex((line) => line.startsWith('demo: the deck is up: '));
+		assert.ok(lines[upLine].includes(`open ${address} in a browser`), lines[upLine]);
+		for (const earlier of [(line) => line.endsWith('] the plugin registered'), (line) => line.startsWith('[plugin] ')]) {
+			const at = lines.findIndex(earlier);
+			assert.ok(at >= 0 && at < upLine, out.text());
+		}
 		assert.equal(err.text().includes('has stopped'), false, err.text());
 
 		process.kill(Number(vlcPid), 'SIGTERM');
