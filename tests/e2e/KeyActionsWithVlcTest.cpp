@@ -161,8 +161,10 @@ TEST_F(KeyActionsWithVlcTest, TheSeekKeysMoveByTheirSeconds)
 	ASSERT_TRUE(client.sendPause(result)) << result;
 	ASSERT_EQ(waitForVlc([](const VlcStatus& s) { return s.playState() == Paused; }).playState(), Paused);
 	ASSERT_TRUE(client.sendGetRequest("/requests/status.json?command=seek&val=0", result)) << result;
-	ASSERT_EQ(waitForVlc([](const VlcStatus& s) { return s.playState() == Paused && s.time() == 0; }).time(), 0);
+	const VlcStatus start = waitForVlc([](const VlcStatus& s) { return s.playState() == Paused && s.time() == 0; });
+	ASSERT_EQ(start.time(), 0);
 	const json nine = {{"seconds", 9}};
+	const json fortyFive = {{"seconds", 45}};
 	appear(kSeekForward, "forward", nine);
 	appear(kSeekBack, "back");
 	appear(kTime, "time");
@@ -179,12 +181,16 @@ TEST_F(KeyActionsWithVlcTest, TheSeekKeysMoveByTheirSeconds)
 		{kSeekForward, "forward", nine, 9, "0:09"},
 		{kSeekForward, "forward", nine, 18, "0:18"},
 		{kSeekBack, "back", json::object(), 8, "0:08"},
+		// Far into the sample, which is a minute or more long: still the same item.
+		{kSeekForward, "forward", fortyFive, 53, "0:53"},
 	};
 	for (const Step& step : steps)
 	{
 		const std::size_t from = deck.mark();
 		press(step.action, step.context, step.settings);
-		EXPECT_EQ(waitForVlc([&](const VlcStatus& s) { return s.time() == step.time; }).time(), step.time);
+		const VlcStatus moved = waitForVlc([&](const VlcStatus& s) { return s.time() == step.time; });
+		EXPECT_EQ(moved.time(), step.time);
+		EXPECT_EQ(moved.currentPlaylistId(), start.currentPlaylistId()) << step.title;
 		EXPECT_TRUE(keyShows(setTitle("time", step.title), from)) << step.title;
 	}
 }
