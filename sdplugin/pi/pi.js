@@ -2,9 +2,10 @@
 // connectElgatoStreamDeckSocket; the page then edits the plugin's global
 // settings (VLC's host, port and password) and shows, in the host's language,
 // the connection state that the plugin reports after every request to VLC, with
-// what to do when the plugin's diagnosis of the connection names a problem. Below them it shows the
-// section of the key's own action, if it has settings, and stores them as the
-// key's settings (setSettings; didReceiveSettings brings them back changed).
+// what to do when the plugin's diagnosis of the connection names a problem.
+// Below them it shows the section of the key's own action, if it has settings,
+// and stores them as the key's settings (setSettings; didReceiveSettings brings
+// them back changed).
 //
 // The password is only ever put into its field and into setGlobalSettings: it is
 // never written to the console.
