@@ -29,12 +29,14 @@ if(NOT EXISTS ${VSD_ZIG})
   message(FATAL_ERROR "No Zig at ${VSD_ZIG}: run tools/install-deps")
 endif()
 get_filename_component(VSD_ZIG ${VSD_ZIG} REALPATH)
+execute_process(COMMAND ${VSD_ZIG} version OUTPUT_VARIABLE vsd_zig_version OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 # CMake takes one program as the compiler, so each language gets a small script that runs
 # `zig cc` or `zig c++` for the target. It drops -Wl,-v, which CMake's compiler check
 # passes and Zig's linker refuses. The scripts are written once, where the try-compile
 # projects of the same configure find them too, and are named as clang's, which ccache
-# then treats them as; ccache knows them by their content (CMakeLists.txt).
+# then treats them as; ccache knows them by their content (CMakeLists.txt), which names
+# Zig's version, so that another Zig compiles everything afresh.
 if(DEFINED ENV{VSD_ZIG_WRAPPERS})
   set(vsd_zig_wrappers $ENV{VSD_ZIG_WRAPPERS})
 else()
@@ -48,7 +50,7 @@ foreach(language cc c++)
   string(REPLACE "c++" "clang++" vsd_zig_name ${vsd_zig_name})
   file(CONFIGURE OUTPUT ${vsd_zig_wrappers}/${VSD_MACOS_ARCH}-macos-${vsd_zig_name} @ONLY CONTENT [=[
 #!/bin/sh
-# zig @vsd_zig_driver@ for @vsd_zig_target@, for CMake (cmake/zig-macos.toolchain.cmake)
+# zig @vsd_zig_driver@ (Zig @vsd_zig_version@) for @vsd_zig_target@, for CMake (cmake/zig-macos.toolchain.cmake)
 for arg do
   shift
   [ "$arg" = "-Wl,-v" ] || set -- "$@" "$arg"
