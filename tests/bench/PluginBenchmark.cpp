@@ -168,7 +168,8 @@ std::string machineLoad()
 {
 	std::ifstream file("/proc/loadavg");
 	double one = 0;
-	file >> one;
+	if (!(file >> one))
+		return "not measured (no /proc/loadavg)";
 	char text[32];
 	std::snprintf(text, sizeof(text), "%.1f", one);
 	return text;
@@ -631,7 +632,10 @@ void Bench::report() const
 			            "paced and handed over), a further frame at most 3x the floor's\n",
 			            row.pluginCpu / row.floorCpu, row.pluginCpu / row.pacedFloorCpu,
 			            row.pluginCpu / row.handedOverFloorCpu);
-	std::printf("  peak resident memory of the plugin: %.2f MB\n", static_cast<double>(mPeakKilobytes) / 1024.0);
+	if (mPeakKilobytes == 0)
+		std::printf("  peak resident memory of the plugin: not measured (it is read from /proc, which this system lacks)\n");
+	else
+		std::printf("  peak resident memory of the plugin: %.2f MB\n", static_cast<double>(mPeakKilobytes) / 1024.0);
 	if (!mBurstLine.empty())
 		std::printf("\n%s", mBurstLine.c_str());
 	for (const std::string& line : mRateLines)

@@ -118,10 +118,12 @@ TEST(PluginLimits, ThePluginStaysSmallWhateverItsPeersSend)
 	ASSERT_TRUE(vlc.waitForRequests(requests + 2, 20s));
 	ASSERT_FALSE(plugin->hasExited());
 
-	if (!sanitizers)
+	if (!ResidentMemory::notMeasured())
 	{
 		EXPECT_LT(ResidentMemory::peak(plugin->pid()), 64u << 20);
 	}
 	host.resumeReading();
 	closeAndExpectQuietExit(host, *plugin);
+	if (const char* reason = ResidentMemory::notMeasured())
+		GTEST_SKIP() << reason;
 }

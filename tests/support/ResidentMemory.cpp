@@ -47,3 +47,14 @@ bool ResidentMemory::distortedBySanitizers()
 	return false;
 #endif
 }
+
+const char* ResidentMemory::notMeasured()
+{
+#if !defined(__linux__)
+	return "resident memory is read from /proc, which this system lacks: not measured here";
+#else
+	if (distortedBySanitizers())
+		return "resident memory is checked in the normal build";
+	return nullptr;
+#endif
+}

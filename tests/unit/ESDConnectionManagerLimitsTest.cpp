@@ -192,8 +192,8 @@ TEST(ESDConnectionManagerLimits, TitlesForAKeySupersedeEachOtherWhileTheApplicat
 		EXPECT_EQ(prefix, std::to_string(10 + rounds - 1)) << context;
 	EXPECT_LT(titleFrames, keys * rounds);
 
-	if (ResidentMemory::distortedBySanitizers())
-		GTEST_SKIP() << "resident memory is checked in the normal build";
+	if (const char* reason = ResidentMemory::notMeasured())
+		GTEST_SKIP() << reason;
 	EXPECT_LT(peak - before, kMemoryBound);
 }
 
@@ -265,7 +265,7 @@ TEST(ESDConnectionManagerLimits, PingsFromAnApplicationThatDoesNotReadLeaveOnePo
 	EXPECT_TRUE(connected.host.waitForFrame(
 	    [](const std::string& frame) { return PluginFrames::loggedText(frame) == "still connected"; }, 0, 60s));
 
-	if (ResidentMemory::distortedBySanitizers())
-		GTEST_SKIP() << "resident memory is checked in the normal build";
+	if (const char* reason = ResidentMemory::notMeasured())
+		GTEST_SKIP() << reason;
 	EXPECT_LT(peak - before, kMemoryBound);
 }
