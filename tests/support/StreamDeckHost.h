@@ -76,6 +76,9 @@ public:
 	void close();
 	// Ends the TCP connection without a close handshake.
 	void drop();
+	// Sends a close frame (status 1000) and from then on reads nothing and closes nothing:
+	// an application that leaves the plugin's answer unread and the TCP connection open.
+	void closeAndStopReading();
 
 	// True once the plugin's connection has ended (closed by either side or dropped).
 	bool waitForDisconnect(std::chrono::milliseconds timeout = kDefaultTimeout);
