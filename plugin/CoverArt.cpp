@@ -4,14 +4,26 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <websocketpp/base64/base64.hpp>
 
+namespace
+{
+void* decoderAllocate(std::size_t inSize);
+void* decoderReallocate(void* inBlock, std::size_t inSize);
+void decoderFree(void* inBlock);
+}
+
 // The image library's code is compiled here alone, with only what this file needs: decoding
-// PNG and JPEG from memory, scaling, and writing PNG to memory.
+// PNG and JPEG from memory, scaling, and writing PNG to memory. The decoder allocates through
+// the budget below.
+#define STBI_MALLOC(size) decoderAllocate(size)
+#define STBI_REALLOC(block, size) decoderReallocate(block, size)
+#define STBI_FREE(block) decoderFree(block)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
@@ -41,6 +53,66 @@ constexpr std::uint64_t kMaxDecodeBytes = 32u << 20;
 constexpr std::uint64_t kScalingAllowance = 2u << 20;
 
 using Bytes = std::string;
+
+// ---- the decoder's memory ---------------------------------------------------------------
+
+// What the decoder holds at once on this thread, and the most it may (unbounded outside a
+// key image's decode). The screen refuses what would cost more from the header already;
+// this holds the decoder to the budget whatever a file makes it do: an allocation beyond it
+// fails, and the decode with it.
+thread_local std::uint64_t tDecoderHolds = 0;
+thread_local std::uint64_t tDecoderMayHold = UINT64_MAX;
+
+// Each block starts with its size, kept in a header that keeps the block's alignment.
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+void* decoderAllocate(std::size_t inSize)
+{
+	if (inSize > tDecoderMayHold - tDecoderHolds || inSize > SIZE_MAX - kBlockHeader)
+		return nullptr;
+	auto* block = static_cast<unsigned char*>(std::malloc(kBlockHeader + inSize));
+	if (block == nullptr)
+		return nullptr;
+	std::memcpy(block, &inSize, sizeof inSize);
+	tDecoderHolds += inSize;
+	return block + kBlockHeader;
+}
+
+std::size_t blockSize(void* inBlock)
+{
+	std::size_t size = 0;
+	std::memcpy(&size, static_cast<unsigned char*>(inBlock) - kBlockHeader, sizeof size);
+	return size;
+}
+
+void decoderFree(void* inBlock)
+{
+	if (inBlock == nullptr)
+		return;
+	tDecoderHolds -= blockSize(inBlock);
+	std::free(static_cast<unsigned char*>(inBlock) - kBlockHeader);
+}
+
+// A new block and a copy, so that the old block counts until it is freed.
+void* decoderReallocate(void* inBlock, std::size_t inSize)
+{
+	void* grown = decoderAllocate(inSize);
+	if (grown == nullptr || inBlock == nullptr)
+		return grown;
+	std::memcpy(grown, inBlock, std::min(inSize, blockSize(inBlock)));
+	decoderFree(inBlock);
+	return grown;
+}
+
+// The budget for the decode of one key image, on this thread.
+class DecoderBudget
+{
+public:
+	explicit DecoderBudget(std::uint64_t inBytes) { tDecoderMayHold = tDecoderHolds + inBytes; }
+	~DecoderBudget() { tDecoderMayHold = UINT64_MAX; }
+	DecoderBudget(const DecoderBudget&) = delete;
+	DecoderBudget& operator=(const DecoderBudget&) = delete;
+};
 
 unsigned byteAt(const Bytes& inBytes, std::size_t inAt)
 {
@@ -154,8 +226,8 @@ bool isTableOrApplicationSegment(unsigned inMarker)
 	       (inMarker >= 0xE0 && inMarker <= 0xEF);
 }
 
-// What the decoder allocates for a frame: a plane for each component in whole blocks of its
-// sampling, a line for each, and the picture itself in one or three channels.
+// What the decoder allocates for a frame: its own state, a plane for each component in whole
+// blocks of its sampling, a line for each, and the picture itself in one or three channels.
 bool frameCost(const Bytes& inBytes, std::size_t inAt, std::size_t inEnd, Plan& outPlan)
 {
 	if (inEnd - inAt < 8 || byteAt(inBytes, inAt + 2) != 8)
@@ -177,7 +249,7 @@ bool frameCost(const Bytes& inBytes, std::size_t inAt, std::size_t inEnd, Plan& 
 	const std::uint64_t width = static_cast<std::uint64_t>(outPlan.width);
 	const std::uint64_t height = static_cast<std::uint64_t>(outPlan.height);
 	const std::uint64_t planes = components * ceilDiv(width, 8 * hMax) * 8 * hMax * ceilDiv(height, 8 * vMax) * 8 * vMax;
-	outPlan.cost = planes + components * (width + 3 + 15) + (components >= 3 ? 3 : 1) * width * height;
+	outPlan.cost = sizeof(stbi__jpeg) + planes + components * (width + 3 + 15) + (components >= 3 ? 3 : 1) * width * height + 1;
 	return true;
 }
 
@@ -389,8 +461,8 @@ bool screenPng(const Bytes& inBytes, Plan& outPlan)
 		return false;
 	// The decoder inflates without a bound of its own: the data must inflate to exactly what
 	// the header needs, here into a buffer of just that size (one byte more would be an error).
-	std::vector<char> check(static_cast<std::size_t>(inflated));
-	return stbi_zlib_decode_buffer(check.data(), static_cast<int>(check.size()), header.compressed.data(),
+	const std::unique_ptr<char[]> check(new char[static_cast<std::size_t>(inflated)]);
+	return stbi_zlib_decode_buffer(check.get(), static_cast<int>(inflated), header.compressed.data(),
 	                               static_cast<int>(header.compressed.size())) == static_cast<int>(inflated);
 }
 
@@ -475,8 +547,11 @@ std::string CoverArt::keyImage(const std::string& inBytes, int inSize)
 		return {};
 	Plan plan;
 	Picture picture;
-	if (!screen(inBytes, plan) || !decode(inBytes, plan, picture))
-		return {};
+	{
+		const DecoderBudget budget(kMaxDecodeBytes);
+		if (!screen(inBytes, plan) || !decode(inBytes, plan, picture))
+			return {};
+	}
 	std::vector<unsigned char> square;
 	if (!fitIntoSquare(picture, inSize, square))
 		return {};
