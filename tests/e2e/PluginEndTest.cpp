@@ -42,6 +42,12 @@ TEST(PluginEnd, TheProcessEndsAtOnceWhateverWaitsForVlc)
 		{"SIGTERM, as OpenDeck sends when it quits",
 		 [](StreamDeckHost&, ChildProcess& plugin) { plugin.sendSignal(SIGTERM); }, 1001},
 		{"SIGINT", [](StreamDeckHost&, ChildProcess& plugin) { plugin.sendSignal(SIGINT); }, 1001},
+		{"SIGTERM while the host hangs, reading nothing and closing nothing",
+		 [](StreamDeckHost& host, ChildProcess& plugin) {
+			 host.stopReading();
+			 plugin.sendSignal(SIGTERM);
+		 },
+		 kNothingRead},
 	};
 	for (const Case& c : cases)
 	{

@@ -155,6 +155,18 @@ struct StreamDeckHost::Impl
 		});
 	}
 
+	// Cancels the pending read and reads no more; false when no connection is open.
+	bool stopReading()
+	{
+		if (!ws || !isOpen())
+			return false;
+		deaf = true;
+		readingPaused = true;
+		boost::system::error_code ignored;
+		beast::get_lowest_layer(*ws).socket().cancel(ignored);
+		return true;
+	}
+
 	void end()
 	{
 		ended = true;
@@ -369,15 +381,16 @@ void StreamDeckHost::drop()
 	mImpl->enqueue(Outgoing::Kind::Drop, {});
 }
 
+void StreamDeckHost::stopReading()
+{
+	net::post(mImpl->ioc, [this] { mImpl->stopReading(); });
+}
+
 void StreamDeckHost::closeAndStopReading()
 {
 	net::post(mImpl->ioc, [this] {
-		if (!mImpl->ws || !mImpl->isOpen())
+		if (!mImpl->stopReading())
 			return;
-		mImpl->deaf = true;
-		mImpl->readingPaused = true;
-		boost::system::error_code ignored;
-		beast::get_lowest_layer(*mImpl->ws).socket().cancel(ignored);
 		// After the cancelled operations' handlers: a close frame from the server, unmasked.
 		net::post(mImpl->ioc, [this] {
 			auto frame = std::make_shared<std::string>("\x88\x02\x03\xE8", 4);
