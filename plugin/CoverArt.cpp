@@ -253,8 +253,7 @@ bool frameCost(const Bytes& inBytes, std::size_t inAt, std::size_t inEnd, Plan& 
 	return true;
 }
 
-// One segment or scan at inAt, whose marker has been read: false when the decoder would read it
-// unsafely or the screen cannot tell what it reads. ioAt ends where the next marker is.
+// What the walk through a JPEG file has found so far.
 struct JpegWalk
 {
 	bool frameSeen = false;
@@ -262,6 +261,8 @@ struct JpegWalk
 	Plan plan;
 };
 
+// One segment or scan at ioAt, whose marker has been read: false when the decoder would read
+// it unsafely or the screen cannot tell what it reads. ioAt ends where the next marker is.
 bool jpegSegment(const Bytes& inBytes, unsigned inMarker, std::size_t& ioAt, JpegWalk& ioWalk)
 {
 	if (ioAt + 2 > inBytes.size())
