@@ -20,17 +20,6 @@ const std::string kDialTurnLabel = "dial turn on ";
 // A turn's worth beyond which nothing changes any more: far past both ends of VLC's
 // volume scale and of any item's length.
 const long long kLargestDialTurn = 1 << 24;
-
-// What one tick of a dial is worth, and the setting that says so.
-struct DialStep
-{
-	const char* setting;
-	int fallback;
-	int maximum;
-};
-
-const DialStep kVolumeDialStep{"step", DialActions::kDefaultVolumeStep, DialActions::kMaxVolumeStep};  // per cent
-const DialStep kSeekDialStep{"seconds", DialActions::kDefaultSeekStep, DialActions::kMaxSeekStep};     // seconds
 }
 
 DialController::DialController(Hooks inHooks) : mHooks(std::move(inHooks))
@@ -78,12 +67,13 @@ void DialController::rotate(const std::string& inAction, const std::string& inCo
 	if (!isDial(inAction))
 		return;
 	const bool seek = inAction == kSeekDial;
-	const DialStep& step = seek ? kSeekDialStep : kVolumeDialStep;
+	// What one tick is worth: the one setting that the dial's row reads.
+	const ControlSetting& step = Controls::find(inAction)->settings.front();
 	json settings;
 	EPLJSONUtils::GetObjectByName(inPayload, "settings", settings);
 	// Each turn counts with the step its own event carries, summed in the dial's units.
 	const long long amount = static_cast<long long>(EPLJSONUtils::GetIntByName(inPayload, "ticks", 0)) *
-	                         DialActions::stepSetting(settings, step.setting, step.fallback, step.maximum);
+	                         DialActions::stepSetting(settings, step.name, step.fallback, step.maximum);
 	if (amount == 0)
 		return;
 

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plugin/Controls.h"
 #include "plugin/PlaybackClock.h"
 
 class DialTicks;
@@ -55,8 +56,8 @@ public:
 		std::function<std::optional<int>()> toggleMute;
 	};
 
-	static constexpr const char* kVolumeDial = "com.brisko.vlc.volumedial";
-	static constexpr const char* kSeekDial = "com.brisko.vlc.seekdial";
+	static constexpr const char* kVolumeDial = ControlIds::kVolumeDial;
+	static constexpr const char* kSeekDial = ControlIds::kSeekDial;
 	explicit DialController(Hooks inHooks);
 
 	DialController(const DialController&) = delete;

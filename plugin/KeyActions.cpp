@@ -6,6 +6,7 @@
 #include "host/ESDConnectionManager.h"
 #include "host/ESDLocalizer.h"
 #include "player/VlcConnectionManager.h"
+#include "plugin/Controls.h"
 #include "plugin/CoverArt.h"
 #include "plugin/HotkeyTable.h"
 #include "plugin/RateLadder.h"
@@ -174,7 +175,7 @@ Title hotkeyTitle(const Player&, Key& inKey, KeyActions::TimePoint)
 	return text != key ? text : HotkeyTable::label(inKey.values.hotkey);
 }
 
-const char* const kNowPlayingAction = "com.brisko.vlc.title";
+const char* const kNowPlayingAction = ControlIds::kTitle;
 
 bool hasTitleOptions(const Key& inKey)
 {
@@ -227,8 +228,7 @@ std::optional<std::string> artImage(const Player& inPlayer)
 
 struct Action
 {
-	const char* action;
-	const char* label;
+	const char* action;  // its label and settings are its row's in Controls
 	Request (*press)(Player&, Key&);  // nullptr: a press does nothing
 	State (*state)(const Player&);
 	Title (*title)(const Player&, Key&, KeyActions::TimePoint);
@@ -237,18 +237,18 @@ struct Action
 
 // The keys in the manifest's order.
 const Action kActions[] = {
-	{"com.brisko.vlc.stop", "stop", stop, noState, noTitle, false},
-	{"com.brisko.vlc.mute", "mute", mute, muted, volumeTitle, false},
-	{"com.brisko.vlc.seekback", "seek back", seekBack, noState, noTitle, false},
-	{"com.brisko.vlc.seekforward", "seek forward", seekForward, noState, noTitle, false},
-	{"com.brisko.vlc.time", "time", nextTimeMode, noState, timeTitle, true},
-	{"com.brisko.vlc.loop", "loop", loop, looping, noTitle, false},
-	{"com.brisko.vlc.repeat", "repeat", repeat, repeating, noTitle, false},
-	{"com.brisko.vlc.shuffle", "shuffle", shuffle, shuffling, noTitle, false},
-	{"com.brisko.vlc.fullscreen", "fullscreen", fullscreen, fullscreenState, noTitle, false},
-	{"com.brisko.vlc.speed", "speed", speed, noState, rateTitle, false},
-	{"com.brisko.vlc.hotkey", "hotkey", hotkey, noState, hotkeyTitle, false},
-	{kNowPlayingAction, "title", nullptr, noState, titleLines, false},
+	{ControlIds::kStop, stop, noState, noTitle, false},
+	{ControlIds::kMute, mute, muted, volumeTitle, false},
+	{ControlIds::kSeekBack, seekBack, noState, noTitle, false},
+	{ControlIds::kSeekForward, seekForward, noState, noTitle, false},
+	{ControlIds::kTime, nextTimeMode, noState, timeTitle, true},
+	{ControlIds::kLoop, loop, looping, noTitle, false},
+	{ControlIds::kRepeat, repeat, repeating, noTitle, false},
+	{ControlIds::kShuffle, shuffle, shuffling, noTitle, false},
+	{ControlIds::kFullscreen, fullscreen, fullscreenState, noTitle, false},
+	{ControlIds::kSpeed, speed, noState, rateTitle, false},
+	{ControlIds::kHotkey, hotkey, noState, hotkeyTitle, false},
+	{kNowPlayingAction, nullptr, noState, titleLines, false},
 };
 
 // VLC reports whole seconds, so a poll may put the clock up to a second back, and a time key
@@ -375,7 +375,7 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 		key.values = KeySettings::read(key.settings);
 	}
 	const nlohmann::json before = key.settings;
-	Press press{entry->label, entry->press(mPlayer, key)};
+	Press press{Controls::find(inAction)->label, entry->press(mPlayer, key)};
 	if (key.settings != before)
 	{
 		key.storedShow = EPLJSONUtils::GetStringByName(key.settings, "show", "");

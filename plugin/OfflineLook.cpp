@@ -3,12 +3,13 @@
 #include <utility>
 
 #include "host/ESDConnectionManager.h"
+#include "plugin/Controls.h"
 
 namespace
 {
 // The keys whose state is 1 while VLC plays, and the key that shows the title.
-const char* const kPlayStateActions[] = {"com.brisko.vlc.play", "com.brisko.vlc.playpause"};
-const char* const kTitleKeyAction = "com.brisko.vlc.title";
+const char* const kPlayStateActions[] = {ControlIds::kPlay, ControlIds::kPlayPause};
+const char* const kTitleKeyAction = ControlIds::kTitle;
 }
 
 bool OfflineLook::showsPlayState(const std::string& inAction)

@@ -5,6 +5,7 @@
 
 #include "plugin/CallBackTimer.h"
 #include "plugin/ConnectionDiagnosis.h"
+#include "plugin/Controls.h"
 #include "plugin/DialController.h"
 #include "plugin/KeyClock.h"
 #include "plugin/OfflineImages.h"
@@ -32,7 +33,7 @@ const std::size_t kMaxPendingRequests = 4;
 // on a player that the user has given up on, or that has moved on by itself.
 const std::chrono::seconds kMaxRequestWait{2};
 
-const char* const kTitleAction = "com.brisko.vlc.title";
+const char* const kTitleAction = ControlIds::kTitle;
 const char* const kStateEvent = "com.brisko.vlc.rpc.state";
 const char* const kRefreshLabel = "update status";
 
@@ -65,13 +66,13 @@ struct KeyAction
 
 // The keys that send a command to VLC, in the order in which a press is matched.
 const KeyAction kKeyActions[] = {
-	{"com.brisko.vlc.play", &VlcStreamDeckPlugin::keyPressedPlay},
-	{"com.brisko.vlc.pause", &VlcStreamDeckPlugin::keyPressedPause},
-	{"com.brisko.vlc.playpause", &VlcStreamDeckPlugin::keyPressedPlayPause},
-	{"com.brisko.vlc.next", &VlcStreamDeckPlugin::keyPressedNext},
-	{"com.brisko.vlc.prev", &VlcStreamDeckPlugin::keyPressedPrevious},
-	{"com.brisko.vlc.volumeup", &VlcStreamDeckPlugin::keyPressedVolumeUp},
-	{"com.brisko.vlc.volumedown", &VlcStreamDeckPlugin::keyPressedVolumeDown},
+	{ControlIds::kPlay, &VlcStreamDeckPlugin::keyPressedPlay},
+	{ControlIds::kPause, &VlcStreamDeckPlugin::keyPressedPause},
+	{ControlIds::kPlayPause, &VlcStreamDeckPlugin::keyPressedPlayPause},
+	{ControlIds::kNext, &VlcStreamDeckPlugin::keyPressedNext},
+	{ControlIds::kPrevious, &VlcStreamDeckPlugin::keyPressedPrevious},
+	{ControlIds::kVolumeUp, &VlcStreamDeckPlugin::keyPressedVolumeUp},
+	{ControlIds::kVolumeDown, &VlcStreamDeckPlugin::keyPressedVolumeDown},
 };
 }
 
