@@ -76,6 +76,12 @@ void DialController::rotate(const std::string& inAction, const std::string& inCo
 	                         DialActions::stepSetting(settings, step.name, step.fallback, step.maximum);
 	if (amount == 0)
 		return;
+	{
+		// The turns of a dial that is not followed are not summed: nothing would forget them.
+		std::lock_guard<std::mutex> lock(mMutex);
+		if (mDials.count(inContext) == 0)
+			return;
+	}
 
 	std::shared_ptr<DialTicks> ticks;
 	{

@@ -6,8 +6,8 @@
 #include "host/ESDConnectionManager.h"
 #include "host/ESDLocalizer.h"
 #include "player/VlcConnectionManager.h"
+#include "plugin/ControlSettings.h"
 #include "plugin/Controls.h"
-#include "plugin/CoverArt.h"
 #include "plugin/HotkeyTable.h"
 #include "plugin/RateLadder.h"
 #include "plugin/TimeText.h"
@@ -96,7 +96,6 @@ Request hotkey(Player&, Key& inKey)
 Request nextTimeMode(Player& ioPlayer, Key& ioKey)
 {
 	ioKey.values.timeMode = KeySettings::nextTimeMode(ioKey.values.timeMode);
-	ioKey.settings = KeySettings::withTimeMode(ioKey.settings, ioKey.values.timeMode);
 	return statusRequest(ioPlayer, ioKey);
 }
 
@@ -215,12 +214,12 @@ std::string artItemOf(const VlcStatus& inStatus)
 
 // The image for a title key that shows cover art: nothing while the item's art is being
 // fetched, the manifest's picture (empty text) for an item without art.
-std::optional<std::string> artImage(const Player& inPlayer)
+std::optional<KeyActions::Image> artImage(const Player& inPlayer)
 {
 	if (!inPlayer.known)
 		return std::nullopt;
 	if (inPlayer.status.artworkUrl().empty())
-		return std::string();
+		return KeyActions::ownPicture();
 	if (inPlayer.artItem != artItemOf(inPlayer.status))
 		return std::nullopt;
 	return inPlayer.artImage;
@@ -284,10 +283,16 @@ bool movesWithTime(const KeyActions::Key& inKey)
 	return entry != nullptr && (entry->ticks || scrolls(inKey));
 }
 
-nlohmann::json settingsOf(const nlohmann::json& inSettings)
+bool showsOwnPicture(const Key& inKey)
 {
-	return inSettings.is_object() ? inSettings : nlohmann::json::object();
+	return inKey.shownImage && inKey.shownImage->empty();
 }
+}
+
+KeyActions::Image KeyActions::ownPicture()
+{
+	static const Image kOwnPicture = std::make_shared<const std::string>();
+	return kOwnPicture;
 }
 
 bool KeyCommand::operator==(const KeyCommand& inOther) const
@@ -327,8 +332,7 @@ void KeyActions::appear(const std::string& inAction, const std::string& inContex
 	Key& key = mKeys[inContext];
 	key = Key();
 	key.action = inAction;
-	key.settings = settingsOf(inSettings);
-	key.values = KeySettings::read(key.settings);
+	key.values = KeySettings::read(inSettings);
 	showKey(inContext, key, inNow, inSink);
 }
 
@@ -345,8 +349,7 @@ void KeyActions::changeSettings(const std::string& inContext, const nlohmann::js
 	const auto found = mKeys.find(inContext);
 	if (found == mKeys.end())
 		return;
-	found->second.settings = settingsOf(inSettings);
-	found->second.values = KeySettings::read(found->second.settings);
+	found->second.values = KeySettings::read(inSettings);
 	found->second.storedShow.reset();
 	showKey(inContext, found->second, inNow, inSink);
 }
@@ -367,19 +370,20 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 	const nlohmann::json& settings = EPLJSONUtils::GetMemberByName(inPayload, "settings");
 	if (settings.is_object())
 	{
-		key.settings = settings;
-		if (key.storedShow && EPLJSONUtils::GetStringByName(settings, "show", "") != *key.storedShow)
-			key.settings["show"] = *key.storedShow;
+		key.values = KeySettings::read(settings);
+		if (key.storedShow && ControlSettings::name(settings, "show") != *key.storedShow)
+			TimeText::modeFromName(*key.storedShow, key.values.timeMode);
 		else
 			key.storedShow.reset();
-		key.values = KeySettings::read(key.settings);
 	}
-	const nlohmann::json before = key.settings;
+	const TimeMode before = key.values.timeMode;
 	Press press{Controls::find(inAction)->label, entry->press(mPlayer, key)};
-	if (key.settings != before)
+	if (key.values.timeMode != before)
 	{
-		key.storedShow = EPLJSONUtils::GetStringByName(key.settings, "show", "");
-		inSink(KeyCommand{KeyCommand::Kind::Settings, inContext, "", 0, key.settings});
+		// The settings the press carried, with the new mode: the host stores them whole.
+		key.storedShow = KeySettings::timeModeName(key.values.timeMode);
+		inSink(KeyCommand{KeyCommand::Kind::Settings, inContext, "", 0,
+		                  KeySettings::withTimeMode(settings, key.values.timeMode)});
 	}
 	showKey(inContext, key, inNow, inSink);
 	return press;
@@ -419,7 +423,7 @@ bool KeyActions::ticks() const
 	return std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) { return movesWithTime(inEntry.second); });
 }
 
-void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink)
+void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink, const ArtDecode& inDecode)
 {
 	std::string item;
 	int itemId = -1;
@@ -437,17 +441,19 @@ void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink)
 	}
 	std::string bytes;
 	nlohmann::json result;
-	std::string image;
+	const auto show = [this, item, inSink](std::string inImage) {
+		std::lock_guard<std::mutex> lock(mMutex);
+		if (mPlayer.artFetching != item)
+			return;
+		mPlayer.artFetching.clear();
+		mPlayer.artItem = item;
+		mPlayer.artImage = std::make_shared<const std::string>(std::move(inImage));
+		showAll(std::chrono::steady_clock::now(), inSink);
+	};
 	if (inVlc.getArtForItem(itemId, bytes, result))
-		image = CoverArt::keyImage(bytes, CoverArt::kKeySizeHighDensity);
-
-	std::lock_guard<std::mutex> lock(mMutex);
-	if (mPlayer.artFetching != item)
-		return;
-	mPlayer.artFetching.clear();
-	mPlayer.artItem = item;
-	mPlayer.artImage = image;
-	showAll(std::chrono::steady_clock::now(), inSink);
+		inDecode(std::move(bytes), show);
+	else
+		show(std::string());
 }
 
 void KeyActions::forgetShown()
@@ -478,21 +484,21 @@ void KeyActions::showKey(const std::string& inContext, Key& ioKey, TimePoint inN
 	{
 		// Without options the plugin shows the title as it always has; a picture that the
 		// cover art put there goes.
-		std::optional<std::string> image;
+		std::optional<Image> image;
 		if (!hasTitleOptions(ioKey))
 		{
 			ioKey.shownTitle.reset();
-			if (ioKey.shownImage && !ioKey.shownImage->empty())
-				image = std::string();
+			if (!showsOwnPicture(ioKey))
+				image = ownPicture();
 		}
 		else if (ioKey.values.coverArt)
 			image = artImage(mPlayer);
-		else if (ioKey.shownImage && !ioKey.shownImage->empty())
-			image = std::string();
-		if (image && image != ioKey.shownImage)
+		else if (!showsOwnPicture(ioKey))
+			image = ownPicture();
+		if (image && (!ioKey.shownImage || **image != *ioKey.shownImage))
 		{
-			ioKey.shownImage = image;
-			inSink(KeyCommand{KeyCommand::Kind::Image, inContext, *image, 0, nullptr});
+			ioKey.shownImage = *image;
+			inSink(KeyCommand{KeyCommand::Kind::Image, inContext, **image, 0, nullptr});
 		}
 		if (!hasTitleOptions(ioKey))
 			return;

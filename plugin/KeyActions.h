@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,7 +53,7 @@ struct KeyCommand
 //     if (auto press = keys.press("com.brisko.vlc.mute", "ctx", payload, sink, now))
 //         ok = press->request(vlc, answer);       // "volume&val=0", remembering the volume
 //     keys.show(VlcStatus(answer), now, sink);    // after every answer and every poll
-//     keys.fetchArt(vlc, sink);                   // after a status, off the event loop
+//     keys.fetchArt(vlc, sink, decode);           // after a status, off the event loop
 //     keys.tick(now, sink);                       // every second: the time keys count on
 //
 // The sink is called with the lock of this object held, so the commands leave in the order
@@ -99,11 +100,15 @@ public:
 	void tick(TimePoint inNow, const Sink& inSink);
 	// Whether a visible key's display moves with time alone, so that tick has work.
 	bool ticks() const;
+	// Hands a picture's bytes to be made into a key image, and the function that shows the
+	// image once it is made (on any thread).
+	using ArtDecode = std::function<void(std::string inBytes, std::function<void(std::string inImage)> inShow)>;
 	// Asks VLC for the current item's cover art when a visible title key shows it and the
-	// item's art is not known yet, and shows it on those keys; does nothing otherwise. The
-	// request runs without the lock held. An item without art, a failed request and a
-	// picture that cannot be made into a key image all give the key's own picture.
-	void fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink);
+	// item's art is not known yet, and hands it to inDecode, whose image then shows on those
+	// keys; does nothing otherwise. The request runs without the lock held. An item without
+	// art, a failed request and a picture that cannot be made into a key image all give the
+	// key's own picture.
+	void fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink, const ArtDecode& inDecode);
 	// Forgets what every key shows, so that the next status sends it all again (for a host
 	// that may have changed the keys meanwhile).
 	void forgetShown();
@@ -118,15 +123,19 @@ public:
 	// Sends one command through the connection.
 	static void send(ESDConnectionManager& inConnection, const KeyCommand& inCommand);
 
+	// A key image, shared by the keys that show it: empty text stands for the manifest's picture.
+	using Image = std::shared_ptr<const std::string>;
+
+	// A visible key: what it reads of its settings (never the settings themselves, which the
+	// host may make as large as its frames) and what it shows.
 	struct Key
 	{
 		std::string action;
-		nlohmann::json settings = nlohmann::json::object();
 		KeySettings values;
 		std::optional<int> shownState;
 		std::optional<std::string> shownTitle;
-		// A key starts with its manifest's picture, which empty text stands for.
-		std::optional<std::string> shownImage = std::string();
+		// A key starts with its manifest's picture; nullptr: not known.
+		Image shownImage = ownPicture();
 		// The time mode a press stored, until the application's events carry it: a press
 		// that comes before then still carries the mode before.
 		std::optional<std::string> storedShow;
@@ -145,9 +154,12 @@ public:
 		// The cover art: the item it belongs to, its key image (empty: none), and the item
 		// whose art a request is fetching.
 		std::optional<std::string> artItem;
-		std::string artImage;
+		Image artImage = ownPicture();
 		std::string artFetching;
 	};
+
+	// The manifest's picture, as an image.
+	static Image ownPicture();
 
 private:
 	void showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink);

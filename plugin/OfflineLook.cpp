@@ -41,6 +41,10 @@ void OfflineLook::keyDisappeared(const std::string& inContext, const std::string
 	const auto visible = mVisible.find(inContext);
 	if (visible != mVisible.end() && visible->second == inAction)
 		mVisible.erase(visible);
+	// Keys that come and go without end are not all remembered: past the bound, a key that
+	// leaves while dimmed may come back online with its dimmed image until VLC goes away again.
+	if (mDimmed.size() > kMaxRemembered)
+		mDimmed.erase(inContext);
 }
 
 void OfflineLook::show(ESDConnectionManager& inConnection, bool inOffline)

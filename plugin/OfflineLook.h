@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +29,9 @@ class OfflineLook
 {
 public:
 	explicit OfflineLook(OfflineImages inImages);
+
+	// The most dimmed keys it remembers, visible or not.
+	static constexpr std::size_t kMaxRemembered = 4096;
 
 	// Whether keys of the action show by their state that VLC plays: play and play/pause.
 	static bool showsPlayState(const std::string& inAction);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "plugin/ArtDecoder.h"
 #include "plugin/CallBackTimer.h"
 #include "plugin/ConnectionDiagnosis.h"
 #include "plugin/Controls.h"
@@ -96,6 +97,7 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 		    mDials->forgetDropped(inLabel);
 		    logMessage(inLabel + " dropped: " + dropReason(inReason));
 	    });
+	mArtDecoder = std::make_unique<ArtDecoder>([this]() { mRequestWorker->wake(); });
 	mDials = std::make_unique<DialController>(DialController::Hooks{
 	    [this](const std::string& inLabel, std::function<void()> inJob) {
 		    return mRequestWorker->post(inLabel, std::move(inJob));
@@ -125,6 +127,7 @@ VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 	mKeyClock.reset();
 	// Lets the request in progress end; it still uses the VLC client and the dials.
 	mRequestWorker->stop();
+	mArtDecoder->stop();
 	mDials.reset();
 	delete mVlcConnectionManager.exchange(nullptr, std::memory_order_acq_rel);
 }
@@ -162,6 +165,8 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
                                               const nlohmann::json& inPayload, const std::string& inDeviceID)
 {
 	logMessage("will appear for action: " + inAction);
+	if (!follows(inAction, inContext))
+		return;
 	mKeyActions.appear(inAction, inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
 	                   std::chrono::steady_clock::now());
 	postArtFetch(inAction, inPayload);
@@ -428,8 +433,7 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 				showLook();
 		}
 		updateVlcStatus(inResponse);
-		if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
-			mKeyActions.fetchArt(*vlc, keySink());
+		fetchArt();
 		payload["state"] = "Connection Successful";
 	}
 	else
@@ -487,6 +491,24 @@ void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inActio
 	wakeKeyClock();
 }
 
+bool VlcStreamDeckPlugin::follows(const std::string& inAction, const std::string& inContext)
+{
+	if (inContext.size() > kMaxContextLength)
+	{
+		logMessage("not followed: a control of " + inAction + " with a context longer than " +
+		           std::to_string(kMaxContextLength) + " bytes");
+		return false;
+	}
+	{
+		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		if (mVisibleContexts.size() < kMaxControls || mVisibleContexts.count(inContext) != 0)
+			return true;
+	}
+	logMessage("not followed: a control of " + inAction + " beyond the " + std::to_string(kMaxControls) +
+	           " that the plugin follows");
+	return false;
+}
+
 // A key or dial that moves with time may have appeared, or a title key may scroll now.
 void VlcStreamDeckPlugin::wakeKeyClock()
 {
@@ -499,10 +521,20 @@ void VlcStreamDeckPlugin::postArtFetch(const std::string& inAction, const nlohma
 {
 	if (inAction != kTitleAction || !KeySettings::read(EPLJSONUtils::GetMemberByName(inPayload, "settings")).coverArt)
 		return;
-	mRequestWorker->post("cover art", [this]() {
-		if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
-			mKeyActions.fetchArt(*vlc, keySink());
+	mRequestWorker->post("cover art", [this]() { fetchArt(); });
+}
+
+void VlcStreamDeckPlugin::fetchArt()
+{
+	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
+	if (vlc == nullptr)
+		return;
+	mKeyActions.fetchArt(*vlc, keySink(), [this](std::string inBytes, ArtDecoder::Done inShow) {
+		mArtDecoder->decode(std::move(inBytes), std::move(inShow));
 	});
+	// The answer's own frames follow the art as long as no request waits; one that waits goes
+	// first, and the art shows when it is ready.
+	mRequestWorker->waitUnlessQueued([this]() { return mArtDecoder->idle(); });
 }
 
 void VlcStreamDeckPlugin::updateKeyClock()
@@ -541,6 +573,7 @@ KeyActions::Sink VlcStreamDeckPlugin::keySink()
 void VlcStreamDeckPlugin::waitForVlcRequests()
 {
 	mRequestWorker->waitUntilIdle();
+	mArtDecoder->waitUntilIdle();
 }
 
 // ---------------------------------------------------------------------------------------

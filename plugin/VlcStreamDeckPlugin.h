@@ -18,6 +18,7 @@
 #include "plugin/OfflineLook.h"
 #include "plugin/SettingsBurst.h"
 
+class ArtDecoder;
 class CallBackTimer;
 class DialController;
 class KeyClock;
@@ -39,6 +40,12 @@ public:
 	// inProbeInterval milliseconds, and the keys' offline look uses these images.
 	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages);
 	virtual ~VlcStreamDeckPlugin();
+
+	// The most keys and dials the plugin follows at once, and the longest context it follows.
+	// A control beyond either gets a log line and nothing else: no display, no requests of its
+	// own (a press of a basic key, which needs nothing of its control, still reaches VLC).
+	static constexpr std::size_t kMaxControls = 2048;
+	static constexpr std::size_t kMaxContextLength = 1024;
 
 	void KeyDownForAction(const std::string& inAction, const std::string& inContext,
 	                      const nlohmann::json& inPayload, const std::string& inDeviceID) override;
@@ -117,7 +124,12 @@ private:
 	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
 	KeyActions::Sink keySink();
 	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
+	// Asks for the current item's cover art when a title key wants it; the picture is decoded
+	// off the request worker.
+	void fetchArt();
 	void wakeKeyClock();
+	// Whether a control that appears now is followed; logs why not.
+	bool follows(const std::string& inAction, const std::string& inContext);
 
 	std::mutex mVisibleContextsMutex;
 	// The keys whose state shows whether VLC plays (play and play/pause) and the title keys.
@@ -130,6 +142,7 @@ private:
 	KeyActions mKeyActions;
 	std::unique_ptr<KeyClock> mKeyClock;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
+	std::unique_ptr<ArtDecoder> mArtDecoder;
 	// The volume and seek dials and their touch strips; shows every status, so it is fed
 	// under mVisibleContextsMutex (and never takes that mutex itself).
 	std::unique_ptr<DialController> mDials;
