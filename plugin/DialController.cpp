@@ -22,7 +22,8 @@ const std::string kDialTurnLabel = "dial turn on ";
 const long long kLargestDialTurn = 1 << 24;
 }
 
-DialController::DialController(Hooks inHooks) : mHooks(std::move(inHooks))
+DialController::DialController(Hooks inHooks, std::shared_ptr<PlayerView> inView)
+    : mHooks(std::move(inHooks)), mView(std::move(inView))
 {
 }
 
@@ -47,7 +48,7 @@ bool DialController::appear(const std::string& inAction, const std::string& inCo
 	if (connection == nullptr)
 		return true;
 	connection->SetFeedbackLayout(DialActions::kStripLayout, inContext);
-	if (mHasStatus || mOffline)
+	if (mOffline || mView->read([](const PlayerView::State& inState) { return inState.known; }))
 		showStrip(*connection, inContext, dial, Clock::now());
 	return true;
 }
@@ -145,22 +146,15 @@ void DialController::sendTurn(bool inSeek, int inAmount)
 		return;
 	if (inSeek)
 	{
-		double time = 0;
-		{
-			std::lock_guard<std::mutex> lock(mMutex);
-			time = mClock.timeAt(Clock::now());
-		}
+		const Clock::time_point now = Clock::now();
+		const double time = mView->read([now](const PlayerView::State& inState) { return inState.clock.timeAt(now); });
 		const DialActions::Change change = DialActions::seekChange(inAmount, time);
 		mHooks.request("seek dial", [change](const VlcConnectionManager& vlc, json& response) {
 			return change.absolute ? vlc.sendSeekTo(change.value, response) : vlc.sendSeek(change.value, response);
 		});
 		return;
 	}
-	int volume = 0;
-	{
-		std::lock_guard<std::mutex> lock(mMutex);
-		volume = mVolume;
-	}
+	const int volume = mView->read([](const PlayerView::State& inState) { return inState.status.volume(); });
 	const DialActions::VolumeChange change = DialActions::volumeChange(inAmount, volume);
 	mHooks.request("volume dial", [change](const VlcConnectionManager& vlc, json& response) {
 		if (change.absolute)
@@ -175,7 +169,7 @@ void DialController::sendTurn(bool inSeek, int inAmount)
 
 void DialController::toggleMute()
 {
-	const std::optional<int> volume = mHooks.toggleMute();
+	const std::optional<int> volume = mView->toggleMute();
 	// Without a volume to remember, an unmute would go to full volume: it asks first.
 	if (!volume)
 	{
@@ -190,15 +184,9 @@ void DialController::toggleMute()
 // ---------------------------------------------------------------------------------------
 // The strips.
 
-void DialController::showStatus(const VlcStatus& inStatus, Clock::time_point inNow)
+void DialController::showStatus(Clock::time_point inNow)
 {
-	ESDConnectionManager* connection = mHooks.connection();
-	std::lock_guard<std::mutex> lock(mMutex);
-	mHasStatus = true;
-	mVolume = inStatus.volume();
-	mClock.sync(inStatus, inNow);
-	if (connection != nullptr)
-		showStrips(*connection, inNow);
+	showTime(inNow);
 }
 
 void DialController::showTime(Clock::time_point inNow)
@@ -227,7 +215,7 @@ void DialController::showOffline(bool inOffline)
 
 void DialController::showStrips(ESDConnectionManager& inConnection, Clock::time_point inNow)
 {
-	if (!mHasStatus && !mOffline)
+	if (!mOffline && !mView->read([](const PlayerView::State& inState) { return inState.known; }))
 		return;
 	for (auto& [context, dial] : mDials)
 		showStrip(inConnection, context, dial, inNow);
@@ -240,8 +228,10 @@ void DialController::showStrip(ESDConnectionManager& inConnection, const std::st
 	if (mOffline)
 		strip = inDial.seek ? DialActions::offlineSeekStrip() : DialActions::offlineVolumeStrip();
 	else
-		strip = inDial.seek ? DialActions::seekStrip(mClock.timeAt(inNow), mClock.length())
-		                    : DialActions::volumeStrip(mVolume);
+		strip = mView->read([&](const PlayerView::State& inState) {
+			return inDial.seek ? DialActions::seekStrip(inState.clock.timeAt(inNow), inState.clock.length())
+			                   : DialActions::volumeStrip(inState.status.volume());
+		});
 	if (strip == inDial.shown)
 		return;
 	inDial.shown = strip;

@@ -206,12 +206,6 @@ Title titleLines(const Player& inPlayer, Key& ioKey, KeyActions::TimePoint)
 	return lines;
 }
 
-// The cover art is known per item: its playlist id and the art's address.
-std::string artItemOf(const VlcStatus& inStatus)
-{
-	return std::to_string(inStatus.currentPlaylistId()) + " " + inStatus.artworkUrl();
-}
-
 // The image for a title key that shows cover art: nothing while the item's art is being
 // fetched, the manifest's picture (empty text) for an item without art.
 std::optional<KeyActions::Image> artImage(const Player& inPlayer)
@@ -219,8 +213,8 @@ std::optional<KeyActions::Image> artImage(const Player& inPlayer)
 	if (!inPlayer.known)
 		return std::nullopt;
 	if (inPlayer.status.artworkUrl().empty())
-		return KeyActions::ownPicture();
-	if (inPlayer.artItem != artItemOf(inPlayer.status))
+		return PlayerView::ownPicture();
+	if (inPlayer.artItem != PlayerView::artItemOf(inPlayer.status))
 		return std::nullopt;
 	return inPlayer.artImage;
 }
@@ -250,19 +244,6 @@ const Action kActions[] = {
 	{kNowPlayingAction, nullptr, noState, titleLines, false},
 };
 
-// VLC reports whole seconds, so a poll may put the clock up to a second back, and a time key
-// would then show one second for two. A time that is still within the polled second stays.
-void syncClock(Player& ioPlayer, const VlcStatus& inStatus, KeyActions::TimePoint inNow)
-{
-	const double counted = ioPlayer.clock.timeAt(inNow);
-	const bool sameItem = ioPlayer.known && ioPlayer.status.currentPlaylistId() == inStatus.currentPlaylistId() &&
-	                      ioPlayer.status.playState() == Playing;
-	if (sameItem && inStatus.playState() == Playing && counted >= inStatus.time() && counted < inStatus.time() + 1)
-		ioPlayer.clock.sync(counted, inStatus.length(), inStatus.rate(), true, inNow);
-	else
-		ioPlayer.clock.sync(inStatus, inNow);
-}
-
 const Action* findAction(const std::string& inAction)
 {
 	for (const Action& entry : kActions)
@@ -289,10 +270,12 @@ bool showsOwnPicture(const Key& inKey)
 }
 }
 
-KeyActions::Image KeyActions::ownPicture()
+KeyActions::KeyActions() : KeyActions(std::make_shared<PlayerView>())
 {
-	static const Image kOwnPicture = std::make_shared<const std::string>();
-	return kOwnPicture;
+}
+
+KeyActions::KeyActions(std::shared_ptr<PlayerView> inView) : mView(std::move(inView))
+{
 }
 
 bool KeyCommand::operator==(const KeyCommand& inOther) const
@@ -377,7 +360,8 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 			key.storedShow.reset();
 	}
 	const TimeMode before = key.values.timeMode;
-	Press press{Controls::find(inAction)->label, entry->press(mPlayer, key)};
+	Press press{Controls::find(inAction)->label,
+	            mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key); })};
 	if (key.values.timeMode != before)
 	{
 		// The settings the press carried, with the new mode: the host stores them whole.
@@ -391,11 +375,13 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 
 void KeyActions::show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink)
 {
+	mView->show(inStatus, inNow);
+	refresh(inNow, inSink);
+}
+
+void KeyActions::refresh(TimePoint inNow, const Sink& inSink)
+{
 	std::lock_guard<std::mutex> lock(mMutex);
-	syncClock(mPlayer, inStatus, inNow);
-	mPlayer.known = true;
-	mPlayer.status = inStatus;
-	mPlayer.mute.observe(inStatus.volume());
 	showAll(inNow, inSink);
 }
 
@@ -425,32 +411,27 @@ bool KeyActions::ticks() const
 
 void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink, const ArtDecode& inDecode)
 {
-	std::string item;
-	int itemId = -1;
 	{
 		std::lock_guard<std::mutex> lock(mMutex);
 		const bool wanted = std::any_of(mKeys.begin(), mKeys.end(), [](const auto& entry) {
 			return entry.second.action == kNowPlayingAction && entry.second.values.coverArt;
 		});
-		item = artItemOf(mPlayer.status);
-		if (!wanted || !mPlayer.known || mPlayer.status.artworkUrl().empty() || mPlayer.artItem == item ||
-		    mPlayer.artFetching == item)
+		if (!wanted)
 			return;
-		mPlayer.artFetching = item;
-		itemId = mPlayer.status.currentPlaylistId();
 	}
+	const std::string item = mView->read([](const Player& inPlayer) { return PlayerView::artItemOf(inPlayer.status); });
+	const std::optional<int> itemId = mView->startArtFetch(item);
+	if (!itemId)
+		return;
 	std::string bytes;
 	nlohmann::json result;
 	const auto show = [this, item, inSink](std::string inImage) {
-		std::lock_guard<std::mutex> lock(mMutex);
-		if (mPlayer.artFetching != item)
+		if (!mView->finishArtFetch(item, std::move(inImage)))
 			return;
-		mPlayer.artFetching.clear();
-		mPlayer.artItem = item;
-		mPlayer.artImage = std::make_shared<const std::string>(std::move(inImage));
+		std::lock_guard<std::mutex> lock(mMutex);
 		showAll(std::chrono::steady_clock::now(), inSink);
 	};
-	if (inVlc.getArtForItem(itemId, bytes, result))
+	if (inVlc.getArtForItem(*itemId, bytes, result))
 		inDecode(std::move(bytes), show);
 	else
 		show(std::string());
@@ -469,13 +450,16 @@ void KeyActions::forgetShown()
 
 std::optional<int> KeyActions::toggleMute()
 {
-	std::lock_guard<std::mutex> lock(mMutex);
-	if (!mPlayer.known)
-		return std::nullopt;
-	return mPlayer.mute.toggle(mPlayer.status.volume());
+	return mView->toggleMute();
 }
 
 void KeyActions::showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink)
+{
+	mView->read([&](const Player& inPlayer) { showKeyWith(inPlayer, inContext, ioKey, inNow, inSink); });
+}
+
+void KeyActions::showKeyWith(const Player& inPlayer, const std::string& inContext, Key& ioKey, TimePoint inNow,
+                             const Sink& inSink)
 {
 	const Action* entry = findAction(ioKey.action);
 	if (entry == nullptr)
@@ -489,12 +473,12 @@ void KeyActions::showKey(const std::string& inContext, Key& ioKey, TimePoint inN
 		{
 			ioKey.shownTitle.reset();
 			if (!showsOwnPicture(ioKey))
-				image = ownPicture();
+				image = PlayerView::ownPicture();
 		}
 		else if (ioKey.values.coverArt)
-			image = artImage(mPlayer);
+			image = artImage(inPlayer);
 		else if (!showsOwnPicture(ioKey))
-			image = ownPicture();
+			image = PlayerView::ownPicture();
 		if (image && (!ioKey.shownImage || **image != *ioKey.shownImage))
 		{
 			ioKey.shownImage = *image;
@@ -503,13 +487,13 @@ void KeyActions::showKey(const std::string& inContext, Key& ioKey, TimePoint inN
 		if (!hasTitleOptions(ioKey))
 			return;
 	}
-	const State state = entry->state(mPlayer);
+	const State state = entry->state(inPlayer);
 	if (state && state != ioKey.shownState)
 	{
 		ioKey.shownState = state;
 		inSink(KeyCommand{KeyCommand::Kind::State, inContext, "", *state, nullptr});
 	}
-	const Title title = entry->title(mPlayer, ioKey, inNow);
+	const Title title = entry->title(inPlayer, ioKey, inNow);
 	if (title && title != ioKey.shownTitle)
 	{
 		ioKey.shownTitle = title;

@@ -13,8 +13,7 @@
 
 #include "player/VlcStatus.h"
 #include "plugin/KeySettings.h"
-#include "plugin/MuteState.h"
-#include "plugin/PlaybackClock.h"
+#include "plugin/PlayerView.h"
 
 class ESDConnectionManager;
 class VlcConnectionManager;
@@ -72,6 +71,12 @@ public:
 		Request request;
 	};
 
+	// Keys that read a view of their own, fed by show() (a test's keys, say).
+	KeyActions();
+	// Keys that read the plugin's view of the player, which its owner feeds; refresh() then
+	// shows it on them.
+	explicit KeyActions(std::shared_ptr<PlayerView> inView);
+
 	// Whether a press of the action is one of these keys' (the title key's is not).
 	static bool handles(const std::string& inAction);
 	// Whether the title key with this context shows what these keys make of it (one of its
@@ -93,8 +98,10 @@ public:
 	std::optional<Press> press(const std::string& inAction, const std::string& inContext,
 	                           const nlohmann::json& inPayload, const Sink& inSink, TimePoint inNow);
 
-	// A status from VLC, received at inNow.
+	// A status from VLC, received at inNow: feeds the view and shows it.
 	void show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink);
+	// The view has changed: every key shows it.
+	void refresh(TimePoint inNow, const Sink& inSink);
 	// The keys whose display moves with time alone (time keys while VLC plays, scrolling
 	// titles).
 	void tick(TimePoint inNow, const Sink& inSink);
@@ -113,8 +120,7 @@ public:
 	// that may have changed the keys meanwhile).
 	void forgetShown();
 	// The volume that a press of the mute key would send now, remembering the volume as that
-	// press does; nothing before the first status. Other mute controls (the volume dial) go
-	// through it, so that each undoes a mute of the other and the mute keys show it.
+	// press does (PlayerView::toggleMute of its view); nothing before the first status.
 	std::optional<int> toggleMute();
 
 	// Characters of a title line on a key, at the title key's font size.
@@ -123,8 +129,9 @@ public:
 	// Sends one command through the connection.
 	static void send(ESDConnectionManager& inConnection, const KeyCommand& inCommand);
 
-	// A key image, shared by the keys that show it: empty text stands for the manifest's picture.
-	using Image = std::shared_ptr<const std::string>;
+	using Image = PlayerView::Image;
+	// What the keys' display is made of: the player view's state.
+	using Player = PlayerView::State;
 
 	// A visible key: what it reads of its settings (never the settings themselves, which the
 	// host may make as large as its frames) and what it shows.
@@ -135,7 +142,7 @@ public:
 		std::optional<int> shownState;
 		std::optional<std::string> shownTitle;
 		// A key starts with its manifest's picture; nullptr: not known.
-		Image shownImage = ownPicture();
+		Image shownImage = PlayerView::ownPicture();
 		// The time mode a press stored, until the application's events carry it: a press
 		// that comes before then still carries the mode before.
 		std::optional<std::string> storedShow;
@@ -144,28 +151,14 @@ public:
 		std::uint64_t scrollTick = 0;
 	};
 
-	// What the keys' display is made of: the last status and what the plugin keeps beside it.
-	struct Player
-	{
-		bool known = false;  // a status has come
-		VlcStatus status;
-		MuteState mute;
-		PlaybackClock clock;
-		// The cover art: the item it belongs to, its key image (empty: none), and the item
-		// whose art a request is fetching.
-		std::optional<std::string> artItem;
-		Image artImage = ownPicture();
-		std::string artFetching;
-	};
-
-	// The manifest's picture, as an image.
-	static Image ownPicture();
-
 private:
 	void showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink);
+	void showKeyWith(const Player& inPlayer, const std::string& inContext, Key& ioKey, TimePoint inNow,
+	                 const Sink& inSink);
 	void showAll(TimePoint inNow, const Sink& inSink);
 
+	// Guards the keys; taken before the view's lock, never after it.
 	mutable std::mutex mMutex;
 	std::map<std::string, Key> mKeys;  // the visible keys by context
-	Player mPlayer;
+	const std::shared_ptr<PlayerView> mView;
 };

@@ -88,7 +88,8 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval)
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
                                          OfflineImages inOfflineImages)
-    : mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(std::move(inOfflineImages))
+    : mPlayerView(std::make_shared<PlayerView>()), mKeyActions(mPlayerView),
+      mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(std::move(inOfflineImages))
 {
 	mRequestWorker = std::make_unique<VlcRequestWorker>(
 	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
@@ -103,8 +104,7 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 		    return mRequestWorker->post(inLabel, std::move(inJob));
 	    },
 	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); },
-	    [this]() { return GetConnectionManager(); },
-	    [this]() { return mKeyActions.toggleMute(); }});
+	    [this]() { return GetConnectionManager(); }}, mPlayerView);
 	if (inPollInterval)
 	{
 		mTimer = new CallBackTimer();
@@ -331,11 +331,7 @@ void VlcStreamDeckPlugin::keyPressedVolumeUp(const nlohmann::json& /*inPayload*/
 {
 	// VLC accepts any relative step, so repeated presses would go far beyond its own
 	// maximum; near the top the key sets the maximum instead.
-	int lastVolume = 0;
-	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-		lastVolume = mLastStatus.volume();
-	}
+	const int lastVolume = mPlayerView->read([](const PlayerView::State& inState) { return inState.status.volume(); });
 	if (lastVolume > kMaxVolume - kVolumeStep)
 		sendKeyRequest("volume up", [](const VlcConnectionManager& vlc, nlohmann::json& response) {
 			return vlc.sendVolume(kMaxVolume, response);
@@ -398,9 +394,11 @@ void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 
 	ESDConnectionManager* connection = GetConnectionManager();
 	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-	mLastStatus = std::move(status);
-	mDials->showStatus(mLastStatus, std::chrono::steady_clock::now());
-	mKeyActions.show(mLastStatus, std::chrono::steady_clock::now(), keySink());
+	// The one place where the player's view is fed; every key and dial reads it.
+	const auto now = std::chrono::steady_clock::now();
+	mPlayerView->show(status, now);
+	mDials->showStatus(now);
+	mKeyActions.refresh(now, keySink());
 	if (connection == nullptr)
 		return;
 	connection->SetStateForContexts(state, mPlayContexts);

@@ -16,6 +16,7 @@
 #include "plugin/KeyActions.h"
 #include "plugin/OfflineImages.h"
 #include "plugin/OfflineLook.h"
+#include "plugin/PlayerView.h"
 #include "plugin/SettingsBurst.h"
 
 class ArtDecoder;
@@ -137,6 +138,8 @@ private:
 	std::set<std::string> mTitleContexts;
 	std::set<std::string> mVisibleContexts;
 	CallBackTimer* mTimer = nullptr;
+	// What the plugin knows of the player, fed once per answer; the keys and dials read it.
+	const std::shared_ptr<PlayerView> mPlayerView;
 	// The keys beyond the eight basic ones, and the clock that moves their time displays and
 	// the seek strips, which sleeps while no such key or strip is visible.
 	KeyActions mKeyActions;
@@ -147,10 +150,9 @@ private:
 	// under mVisibleContextsMutex (and never takes that mutex itself).
 	std::unique_ptr<DialController> mDials;
 	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
-	// Guarded by mVisibleContextsMutex, as are the three below.
+	// Guarded by mVisibleContextsMutex, as are the two below.
 	ConnectionHealth mHealth;
 	OfflineLook mLook;
-	VlcStatus mLastStatus;
 	// The payloads of the last property-inspector state and diagnosis messages; null
 	// before the first.
 	nlohmann::json mLastStateMessage;
