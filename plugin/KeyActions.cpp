@@ -19,63 +19,105 @@ using Key = KeyActions::Key;
 using Player = KeyActions::Player;
 using Request = KeyActions::Request;
 
+const int kVolumeStep = 10;   // what one volume-up press adds, in VLC's units
+const int kMaxVolume = 512;   // 200 %, the top of VLC's own volume slider
+
 Request command(bool (VlcConnectionManager::*inCommand)(nlohmann::json&) const)
 {
 	return [inCommand](const VlcConnectionManager& vlc, nlohmann::json& result) { return (vlc.*inCommand)(result); };
 }
 
-Request statusRequest(Player&, Key&)
+// The basic keys: each a command, whatever VLC does now (but the top of the volume).
+Request play(Player&, Key&, const nlohmann::json&)
 {
-	return command(&VlcConnectionManager::getStatus);
+	// VLC's pause command toggles, so the play key both starts and pauses playback.
+	return command(&VlcConnectionManager::sendPause);
 }
 
-Request stop(Player&, Key&)
+Request pause(Player&, Key&, const nlohmann::json&)
+{
+	return command(&VlcConnectionManager::sendPause);
+}
+
+Request playPause(Player&, Key&, const nlohmann::json& inPayload)
+{
+	// The key's own state, as the Stream Deck application reports it with the press.
+	if (EPLJSONUtils::GetIntByName(inPayload, "state", 0) == 0)
+		return command(&VlcConnectionManager::sendPlay);
+	return command(&VlcConnectionManager::sendPause);
+}
+
+Request next(Player&, Key&, const nlohmann::json&)
+{
+	return command(&VlcConnectionManager::sendNext);
+}
+
+Request previous(Player&, Key&, const nlohmann::json&)
+{
+	return command(&VlcConnectionManager::sendPrevious);
+}
+
+Request volumeUp(Player& inPlayer, Key&, const nlohmann::json&)
+{
+	// VLC accepts any relative step, so repeated presses would go far beyond its own
+	// maximum; near the top the key sets the maximum instead.
+	if (inPlayer.status.volume() > kMaxVolume - kVolumeStep)
+		return [](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolume(kMaxVolume, result); };
+	return command(&VlcConnectionManager::sendVolumeUp);
+}
+
+Request volumeDown(Player&, Key&, const nlohmann::json&)
+{
+	return command(&VlcConnectionManager::sendVolumeDown);
+}
+
+Request stop(Player&, Key&, const nlohmann::json&)
 {
 	return command(&VlcConnectionManager::sendStop);
 }
 
-Request mute(Player& ioPlayer, Key& ioKey)
+Request mute(Player& ioPlayer, Key&, const nlohmann::json&)
 {
 	// Without a volume to remember, a press would unmute to full volume: it asks first.
 	if (!ioPlayer.known)
-		return statusRequest(ioPlayer, ioKey);
+		return command(&VlcConnectionManager::getStatus);
 	const int volume = ioPlayer.mute.toggle(ioPlayer.status.volume());
 	return [volume](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolume(volume, result); };
 }
 
-Request seekBack(Player&, Key& inKey)
+Request seekBack(Player&, Key& inKey, const nlohmann::json&)
 {
 	const int seconds = -inKey.values.seekSeconds;
 	return [seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(seconds, result); };
 }
 
-Request seekForward(Player&, Key& inKey)
+Request seekForward(Player&, Key& inKey, const nlohmann::json&)
 {
 	const int seconds = inKey.values.seekSeconds;
 	return [seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(seconds, result); };
 }
 
-Request loop(Player&, Key&)
+Request loop(Player&, Key&, const nlohmann::json&)
 {
 	return command(&VlcConnectionManager::sendLoop);
 }
 
-Request repeat(Player&, Key&)
+Request repeat(Player&, Key&, const nlohmann::json&)
 {
 	return command(&VlcConnectionManager::sendRepeat);
 }
 
-Request shuffle(Player&, Key&)
+Request shuffle(Player&, Key&, const nlohmann::json&)
 {
 	return command(&VlcConnectionManager::sendRandom);
 }
 
-Request fullscreen(Player&, Key&)
+Request fullscreen(Player&, Key&, const nlohmann::json&)
 {
 	return command(&VlcConnectionManager::sendFullscreen);
 }
 
-Request speed(Player& ioPlayer, Key& inKey)
+Request speed(Player& ioPlayer, Key& inKey, const nlohmann::json&)
 {
 	const double now = ioPlayer.status.rate();
 	double rate = RateLadder::normal();
@@ -86,17 +128,17 @@ Request speed(Player& ioPlayer, Key& inKey)
 	return [rate](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendRate(rate, result); };
 }
 
-Request hotkey(Player&, Key& inKey)
+Request hotkey(Player&, Key& inKey, const nlohmann::json&)
 {
 	const VlcHotkey chosen = inKey.values.hotkey;
 	return [chosen](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendHotkey(chosen, result); };
 }
 
 // The next mode shows at once; the status asked for then sets the clock right.
-Request nextTimeMode(Player& ioPlayer, Key& ioKey)
+Request nextTimeMode(Player&, Key& ioKey, const nlohmann::json&)
 {
 	ioKey.values.timeMode = KeySettings::nextTimeMode(ioKey.values.timeMode);
-	return statusRequest(ioPlayer, ioKey);
+	return command(&VlcConnectionManager::getStatus);
 }
 
 using State = std::optional<int>;
@@ -219,29 +261,42 @@ std::optional<KeyActions::Image> artImage(const Player& inPlayer)
 	return inPlayer.artImage;
 }
 
+// One row a key: what a press asks of VLC (from the view, the key's settings and the press's
+// payload), and what the key shows. Its label and the settings it reads are its row's in
+// Controls.
 struct Action
 {
-	const char* action;  // its label and settings are its row's in Controls
-	Request (*press)(Player&, Key&);  // nullptr: a press does nothing
+	const char* action;
+	Request (*press)(Player&, Key&, const nlohmann::json& inPayload);  // nullptr: a press does nothing
 	State (*state)(const Player&);
 	Title (*title)(const Player&, Key&, KeyActions::TimePoint);
 	bool ticks;  // its title moves with time alone
+	// A basic key: its press needs nothing of its key, which the plugin shows itself (its
+	// state, or the title the plugin has always sent).
+	bool basic;
 };
 
 // The keys in the manifest's order.
 const Action kActions[] = {
-	{ControlIds::kStop, stop, noState, noTitle, false},
-	{ControlIds::kMute, mute, muted, volumeTitle, false},
-	{ControlIds::kSeekBack, seekBack, noState, noTitle, false},
-	{ControlIds::kSeekForward, seekForward, noState, noTitle, false},
-	{ControlIds::kTime, nextTimeMode, noState, timeTitle, true},
-	{ControlIds::kLoop, loop, looping, noTitle, false},
-	{ControlIds::kRepeat, repeat, repeating, noTitle, false},
-	{ControlIds::kShuffle, shuffle, shuffling, noTitle, false},
-	{ControlIds::kFullscreen, fullscreen, fullscreenState, noTitle, false},
-	{ControlIds::kSpeed, speed, noState, rateTitle, false},
-	{ControlIds::kHotkey, hotkey, noState, hotkeyTitle, false},
-	{kNowPlayingAction, nullptr, noState, titleLines, false},
+	{ControlIds::kPlay, play, noState, noTitle, false, true},
+	{ControlIds::kPause, pause, noState, noTitle, false, true},
+	{ControlIds::kPlayPause, playPause, noState, noTitle, false, true},
+	{ControlIds::kNext, next, noState, noTitle, false, true},
+	{ControlIds::kPrevious, previous, noState, noTitle, false, true},
+	{ControlIds::kVolumeUp, volumeUp, noState, noTitle, false, true},
+	{ControlIds::kVolumeDown, volumeDown, noState, noTitle, false, true},
+	{kNowPlayingAction, nullptr, noState, titleLines, false, false},
+	{ControlIds::kStop, stop, noState, noTitle, false, false},
+	{ControlIds::kMute, mute, muted, volumeTitle, false, false},
+	{ControlIds::kSeekBack, seekBack, noState, noTitle, false, false},
+	{ControlIds::kSeekForward, seekForward, noState, noTitle, false, false},
+	{ControlIds::kTime, nextTimeMode, noState, timeTitle, true, false},
+	{ControlIds::kLoop, loop, looping, noTitle, false, false},
+	{ControlIds::kRepeat, repeat, repeating, noTitle, false, false},
+	{ControlIds::kShuffle, shuffle, shuffling, noTitle, false, false},
+	{ControlIds::kFullscreen, fullscreen, fullscreenState, noTitle, false, false},
+	{ControlIds::kSpeed, speed, noState, rateTitle, false, false},
+	{ControlIds::kHotkey, hotkey, noState, hotkeyTitle, false, false},
 };
 
 const Action* findAction(const std::string& inAction)
@@ -287,14 +342,20 @@ bool KeyCommand::operator==(const KeyCommand& inOther) const
 bool KeyActions::handles(const std::string& inAction)
 {
 	const Action* entry = findAction(inAction);
-	return entry != nullptr && entry->press != nullptr;
+	return entry != nullptr && entry->press != nullptr && !entry->basic;
+}
+
+bool KeyActions::isBasic(const std::string& inAction)
+{
+	const Action* entry = findAction(inAction);
+	return entry != nullptr && entry->basic;
 }
 
 std::vector<std::string> KeyActions::actions()
 {
 	std::vector<std::string> identifiers;
 	for (const Action& entry : kActions)
-		if (entry.press != nullptr)
+		if (entry.press != nullptr && !entry.basic)
 			identifiers.emplace_back(entry.action);
 	return identifiers;
 }
@@ -342,7 +403,7 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
                                                    TimePoint inNow)
 {
 	const Action* entry = findAction(inAction);
-	if (entry == nullptr || entry->press == nullptr)
+	if (entry == nullptr || entry->press == nullptr || entry->basic)
 		return std::nullopt;
 	std::lock_guard<std::mutex> lock(mMutex);
 	const auto found = mKeys.find(inContext);
@@ -361,7 +422,7 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 	}
 	const TimeMode before = key.values.timeMode;
 	Press press{Controls::find(inAction)->label,
-	            mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key); })};
+	            mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key, inPayload); })};
 	if (key.values.timeMode != before)
 	{
 		// The settings the press carried, with the new mode: the host stores them whole.
@@ -371,6 +432,16 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 	}
 	showKey(inContext, key, inNow, inSink);
 	return press;
+}
+
+std::optional<KeyActions::Press> KeyActions::pressBasic(const std::string& inAction, const nlohmann::json& inPayload)
+{
+	const Action* entry = findAction(inAction);
+	if (entry == nullptr || !entry->basic)
+		return std::nullopt;
+	Key key;
+	return Press{Controls::find(inAction)->label,
+	             mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key, inPayload); })};
 }
 
 void KeyActions::show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink)

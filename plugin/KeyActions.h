@@ -77,8 +77,11 @@ public:
 	// shows it on them.
 	explicit KeyActions(std::shared_ptr<PlayerView> inView);
 
-	// Whether a press of the action is one of these keys' (the title key's is not).
+	// Whether a press of the action is one of the keys beyond the basic ones (the title key's
+	// is not).
 	static bool handles(const std::string& inAction);
+	// Whether the action is one of the basic keys, whose press pressBasic() makes.
+	static bool isBasic(const std::string& inAction);
 	// Whether the title key with this context shows what these keys make of it (one of its
 	// options is on); the plugin then leaves its title alone.
 	bool showsTitleOf(const std::string& inContext);
@@ -97,6 +100,10 @@ public:
 	// its next mode and stores it in the key's settings before it asks for the status.
 	std::optional<Press> press(const std::string& inAction, const std::string& inContext,
 	                           const nlohmann::json& inPayload, const Sink& inSink, TimePoint inNow);
+
+	// The request for a press of a basic key (play, pause, play/pause, next, previous, volume
+	// up and down), visible or not, with the press's payload; nothing for another action.
+	std::optional<Press> pressBasic(const std::string& inAction, const nlohmann::json& inPayload);
 
 	// A status from VLC, received at inNow: feeds the view and shows it.
 	void show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink);

@@ -25,8 +25,6 @@ const int kPollInterval = 3000;  // milliseconds between the end of a tick and t
 // pass between two probes, and VLC answering again shows on the keys within that time.
 const int kProbeInterval = 7000;
 const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys and seek strips
-const int kVolumeStep = 10;                      // what one volume-up press adds, in VLC's units
-const int kMaxVolume = 512;                      // 200 %, the top of VLC's own volume slider
 
 // Requests that may wait for VLC behind the one in progress; more are dropped.
 const std::size_t kMaxPendingRequests = 4;
@@ -45,8 +43,6 @@ bool passwordRefused(const nlohmann::json& inReport)
 	return diagnosis == "passwordRefused" || diagnosis == "noPassword";
 }
 
-using KeyHandler = void (VlcStreamDeckPlugin::*)(const nlohmann::json&);
-
 std::string dropReason(VlcRequestWorker::Drop inReason)
 {
 	switch (inReason)
@@ -58,23 +54,6 @@ std::string dropReason(VlcRequestWorker::Drop inReason)
 	}
 	return "";
 }
-
-struct KeyAction
-{
-	const char* action;
-	KeyHandler handler;
-};
-
-// The keys that send a command to VLC, in the order in which a press is matched.
-const KeyAction kKeyActions[] = {
-	{ControlIds::kPlay, &VlcStreamDeckPlugin::keyPressedPlay},
-	{ControlIds::kPause, &VlcStreamDeckPlugin::keyPressedPause},
-	{ControlIds::kPlayPause, &VlcStreamDeckPlugin::keyPressedPlayPause},
-	{ControlIds::kNext, &VlcStreamDeckPlugin::keyPressedNext},
-	{ControlIds::kPrevious, &VlcStreamDeckPlugin::keyPressedPrevious},
-	{ControlIds::kVolumeUp, &VlcStreamDeckPlugin::keyPressedVolumeUp},
-	{ControlIds::kVolumeDown, &VlcStreamDeckPlugin::keyPressedVolumeDown},
-};
 }
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin() : VlcStreamDeckPlugin(std::optional<int>(kPollInterval))
@@ -139,21 +118,13 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
 	logMessage("key pressed: " + inAction);
-	for (const KeyAction& key : kKeyActions)
-	{
-		if (inAction == key.action)
-		{
-			const KeyHandler handler = key.handler;
-			mRequestWorker->post("key press " + inAction + " on " + inContext,
-			                     [this, handler, payload = inPayload]() { (this->*handler)(payload); });
-			return;
-		}
-	}
-	if (KeyActions::handles(inAction))
-		mRequestWorker->post("key press " + inAction + " on " + inContext,
-		                     [this, inAction, inContext, payload = inPayload]() {
-			                     pressKeyAction(inAction, inContext, payload);
-		                     });
+	// The keys whose press asks VLC for something: every key's row but the title key's.
+	if (!KeyActions::handles(inAction) && !KeyActions::isBasic(inAction))
+		return;
+	mRequestWorker->post("key press " + inAction + " on " + inContext,
+	                     [this, inAction, inContext, payload = inPayload]() {
+		                     pressKeyAction(inAction, inContext, payload);
+	                     });
 }
 
 void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
@@ -294,55 +265,42 @@ void VlcStreamDeckPlugin::TouchTapForAction(const std::string& inAction, const s
 }
 
 // ---------------------------------------------------------------------------------------
-// Key handlers: one VLC command each, answered through processVlcResponse. A press runs
-// its handler on the request worker; called directly, a handler waits for VLC.
+// The basic keys' handlers: each the press of its row, answered through processVlcResponse.
+// A press runs on the request worker; called directly, a handler waits for VLC.
 
-void VlcStreamDeckPlugin::keyPressedPlay(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedPlay(const nlohmann::json& inPayload)
 {
-	// VLC's pause command toggles, so the play key both starts and pauses playback.
-	sendKeyRequest("play", &VlcConnectionManager::sendPause);
+	pressKeyAction(ControlIds::kPlay, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedPause(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedPause(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("pause", &VlcConnectionManager::sendPause);
+	pressKeyAction(ControlIds::kPause, "", inPayload);
 }
 
 void VlcStreamDeckPlugin::keyPressedPlayPause(const nlohmann::json& inPayload)
 {
-	// The key's own state, as the Stream Deck application reports it with the press.
-	if (EPLJSONUtils::GetIntByName(inPayload, "state", 0) == 0)
-		sendKeyRequest("play/pause", &VlcConnectionManager::sendPlay);
-	else
-		sendKeyRequest("play/pause", &VlcConnectionManager::sendPause);
+	pressKeyAction(ControlIds::kPlayPause, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedNext(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedNext(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("next", &VlcConnectionManager::sendNext);
+	pressKeyAction(ControlIds::kNext, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedPrevious(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedPrevious(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("previous", &VlcConnectionManager::sendPrevious);
+	pressKeyAction(ControlIds::kPrevious, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedVolumeUp(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedVolumeUp(const nlohmann::json& inPayload)
 {
-	// VLC accepts any relative step, so repeated presses would go far beyond its own
-	// maximum; near the top the key sets the maximum instead.
-	const int lastVolume = mPlayerView->read([](const PlayerView::State& inState) { return inState.status.volume(); });
-	if (lastVolume > kMaxVolume - kVolumeStep)
-		sendKeyRequest("volume up", [](const VlcConnectionManager& vlc, nlohmann::json& response) {
-			return vlc.sendVolume(kMaxVolume, response);
-		});
-	else
-		sendKeyRequest("volume up", &VlcConnectionManager::sendVolumeUp);
+	pressKeyAction(ControlIds::kVolumeUp, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedVolumeDown(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedVolumeDown(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("volume down", &VlcConnectionManager::sendVolumeDown);
+	pressKeyAction(ControlIds::kVolumeDown, "", inPayload);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -553,8 +511,9 @@ void VlcStreamDeckPlugin::updateKeyClock()
 void VlcStreamDeckPlugin::pressKeyAction(const std::string& inAction, const std::string& inContext,
                                          const nlohmann::json& inPayload)
 {
-	const std::optional<KeyActions::Press> press =
-	    mKeyActions.press(inAction, inContext, inPayload, keySink(), std::chrono::steady_clock::now());
+	std::optional<KeyActions::Press> press = mKeyActions.pressBasic(inAction, inPayload);
+	if (!press)
+		press = mKeyActions.press(inAction, inContext, inPayload, keySink(), std::chrono::steady_clock::now());
 	if (press)
 		sendKeyRequest(press->label, press->request);
 }

@@ -112,11 +112,17 @@ TEST_F(ManifestControls, EveryActionHasItsStringsInEveryLanguage)
 	}
 }
 
-// The keys whose presses KeyActions turns into requests are rows of the table.
+// Every key of the table has its press in KeyActions' rows (the title key's press does nothing),
+// and the rows are the table's.
 TEST(Controls, EveryKeyActionIsARowAndUnknownActionsAreNone)
 {
 	for (const std::string& action : KeyActions::actions())
 		EXPECT_NE(Controls::find(action), nullptr) << action;
+	for (const Control& control : Controls::all())
+	{
+		const bool pressed = KeyActions::handles(control.action) || KeyActions::isBasic(control.action);
+		EXPECT_EQ(pressed, !control.dial && std::string(control.action) != ControlIds::kTitle) << control.action;
+	}
 	EXPECT_EQ(Controls::find("com.brisko.vlc.Play"), nullptr);
 	EXPECT_EQ(Controls::find("com.brisko.vlc.play "), nullptr);
 	EXPECT_EQ(Controls::find(""), nullptr);
