@@ -27,16 +27,12 @@ Request command(bool (VlcConnectionManager::*inCommand)(nlohmann::json&) const)
 	return [inCommand](const VlcConnectionManager& vlc, nlohmann::json& result) { return (vlc.*inCommand)(result); };
 }
 
-// The basic keys: each a command, whatever VLC does now (but the top of the volume).
-Request play(Player&, Key&, const nlohmann::json&)
+// A press that sends one command, whatever VLC does now. (VLC's pause command toggles, so the
+// play key both starts and pauses playback.)
+template <bool (VlcConnectionManager::*Command)(nlohmann::json&) const>
+Request send(Player&, Key&, const nlohmann::json&)
 {
-	// VLC's pause command toggles, so the play key both starts and pauses playback.
-	return command(&VlcConnectionManager::sendPause);
-}
-
-Request pause(Player&, Key&, const nlohmann::json&)
-{
-	return command(&VlcConnectionManager::sendPause);
+	return command(Command);
 }
 
 Request playPause(Player&, Key&, const nlohmann::json& inPayload)
@@ -47,16 +43,6 @@ Request playPause(Player&, Key&, const nlohmann::json& inPayload)
 	return command(&VlcConnectionManager::sendPause);
 }
 
-Request next(Player&, Key&, const nlohmann::json&)
-{
-	return command(&VlcConnectionManager::sendNext);
-}
-
-Request previous(Player&, Key&, const nlohmann::json&)
-{
-	return command(&VlcConnectionManager::sendPrevious);
-}
-
 Request volumeUp(Player& inPlayer, Key&, const nlohmann::json&)
 {
 	// VLC accepts any relative step, so repeated presses would go far beyond its own
@@ -64,16 +50,6 @@ Request volumeUp(Player& inPlayer, Key&, const nlohmann::json&)
 	if (inPlayer.status.volume() > kMaxVolume - kVolumeStep)
 		return [](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolume(kMaxVolume, result); };
 	return command(&VlcConnectionManager::sendVolumeUp);
-}
-
-Request volumeDown(Player&, Key&, const nlohmann::json&)
-{
-	return command(&VlcConnectionManager::sendVolumeDown);
-}
-
-Request stop(Player&, Key&, const nlohmann::json&)
-{
-	return command(&VlcConnectionManager::sendStop);
 }
 
 Request mute(Player& ioPlayer, Key&, const nlohmann::json&)
@@ -95,26 +71,6 @@ Request seekForward(Player&, Key& inKey, const nlohmann::json&)
 {
 	const int seconds = inKey.values.seekSeconds;
 	return [seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(seconds, result); };
-}
-
-Request loop(Player&, Key&, const nlohmann::json&)
-{
-	return command(&VlcConnectionManager::sendLoop);
-}
-
-Request repeat(Player&, Key&, const nlohmann::json&)
-{
-	return command(&VlcConnectionManager::sendRepeat);
-}
-
-Request shuffle(Player&, Key&, const nlohmann::json&)
-{
-	return command(&VlcConnectionManager::sendRandom);
-}
-
-Request fullscreen(Player&, Key&, const nlohmann::json&)
-{
-	return command(&VlcConnectionManager::sendFullscreen);
 }
 
 Request speed(Player& ioPlayer, Key& inKey, const nlohmann::json&)
@@ -278,23 +234,23 @@ struct Action
 
 // The keys in the manifest's order.
 const Action kActions[] = {
-	{ControlIds::kPlay, play, noState, noTitle, false, true},
-	{ControlIds::kPause, pause, noState, noTitle, false, true},
+	{ControlIds::kPlay, send<&VlcConnectionManager::sendPause>, noState, noTitle, false, true},
+	{ControlIds::kPause, send<&VlcConnectionManager::sendPause>, noState, noTitle, false, true},
 	{ControlIds::kPlayPause, playPause, noState, noTitle, false, true},
-	{ControlIds::kNext, next, noState, noTitle, false, true},
-	{ControlIds::kPrevious, previous, noState, noTitle, false, true},
+	{ControlIds::kNext, send<&VlcConnectionManager::sendNext>, noState, noTitle, false, true},
+	{ControlIds::kPrevious, send<&VlcConnectionManager::sendPrevious>, noState, noTitle, false, true},
 	{ControlIds::kVolumeUp, volumeUp, noState, noTitle, false, true},
-	{ControlIds::kVolumeDown, volumeDown, noState, noTitle, false, true},
+	{ControlIds::kVolumeDown, send<&VlcConnectionManager::sendVolumeDown>, noState, noTitle, false, true},
 	{kNowPlayingAction, nullptr, noState, titleLines, false, false},
-	{ControlIds::kStop, stop, noState, noTitle, false, false},
+	{ControlIds::kStop, send<&VlcConnectionManager::sendStop>, noState, noTitle, false, false},
 	{ControlIds::kMute, mute, muted, volumeTitle, false, false},
 	{ControlIds::kSeekBack, seekBack, noState, noTitle, false, false},
 	{ControlIds::kSeekForward, seekForward, noState, noTitle, false, false},
 	{ControlIds::kTime, nextTimeMode, noState, timeTitle, true, false},
-	{ControlIds::kLoop, loop, looping, noTitle, false, false},
-	{ControlIds::kRepeat, repeat, repeating, noTitle, false, false},
-	{ControlIds::kShuffle, shuffle, shuffling, noTitle, false, false},
-	{ControlIds::kFullscreen, fullscreen, fullscreenState, noTitle, false, false},
+	{ControlIds::kLoop, send<&VlcConnectionManager::sendLoop>, looping, noTitle, false, false},
+	{ControlIds::kRepeat, send<&VlcConnectionManager::sendRepeat>, repeating, noTitle, false, false},
+	{ControlIds::kShuffle, send<&VlcConnectionManager::sendRandom>, shuffling, noTitle, false, false},
+	{ControlIds::kFullscreen, send<&VlcConnectionManager::sendFullscreen>, fullscreenState, noTitle, false, false},
 	{ControlIds::kSpeed, speed, noState, rateTitle, false, false},
 	{ControlIds::kHotkey, hotkey, noState, hotkeyTitle, false, false},
 };
