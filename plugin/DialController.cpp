@@ -49,7 +49,7 @@ bool DialController::appear(const std::string& inAction, const std::string& inCo
 		return true;
 	connection->SetFeedbackLayout(DialActions::kStripLayout, inContext);
 	if (mOffline || mView->read([](const PlayerView::State& inState) { return inState.known; }))
-		showStrip(*connection, inContext, dial, Clock::now());
+		showStrip(*connection, inContext, dial, mView->now());
 	return true;
 }
 
@@ -146,7 +146,7 @@ void DialController::sendTurn(bool inSeek, int inAmount)
 		return;
 	if (inSeek)
 	{
-		const Clock::time_point now = Clock::now();
+		const Clock::time_point now = mView->now();
 		const double time = mView->read([now](const PlayerView::State& inState) { return inState.clock.timeAt(now); });
 		const DialActions::Change change = DialActions::seekChange(inAmount, time);
 		mHooks.request("seek dial", [change](const VlcConnectionManager& vlc, json& response) {
@@ -210,7 +210,7 @@ void DialController::showOffline(bool inOffline)
 	std::lock_guard<std::mutex> lock(mMutex);
 	mOffline = inOffline;
 	if (connection != nullptr)
-		showStrips(*connection, Clock::now());
+		showStrips(*connection, mView->now());
 }
 
 void DialController::showStrips(ESDConnectionManager& inConnection, Clock::time_point inNow)

@@ -456,7 +456,7 @@ void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink,
 		if (!mView->finishArtFetch(item, std::move(inImage)))
 			return;
 		std::lock_guard<std::mutex> lock(mMutex);
-		showAll(std::chrono::steady_clock::now(), inSink);
+		showAll(mView->now(), inSink);
 	};
 	if (inVlc.getArtForItem(*itemId, bytes, result))
 		inDecode(std::move(bytes), show);

@@ -18,6 +18,10 @@ void syncClock(PlayerView::State& ioState, const VlcStatus& inStatus, PlayerView
 }
 }
 
+PlayerView::PlayerView(Now inNow) : mNow(std::move(inNow))
+{
+}
+
 void PlayerView::show(const VlcStatus& inStatus, TimePoint inNow)
 {
 	std::lock_guard<std::mutex> lock(mMutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,8 +15,8 @@
 // playback clock that counts on between answers, the mute memory and the current item's cover
 // art. Every key and dial reads it; none keeps a copy of its own.
 //
-//     PlayerView view;
-//     view.show(VlcStatus(answer), now);                     // once per answer
+//     PlayerView view;                                       // or view(testClock)
+//     view.show(VlcStatus(answer), view.now());              // once per answer
 //     view.read([&](const PlayerView::State& s) { return s.clock.timeAt(now); });
 //     if (const std::optional<int> volume = view.toggleMute()) vlc.sendVolume(*volume, result);
 //
@@ -25,6 +26,11 @@ class PlayerView
 {
 public:
 	using TimePoint = std::chrono::steady_clock::time_point;
+	// The plugin's one clock: every control's time comes from it, so that a test can set it.
+	using Now = std::function<TimePoint()>;
+
+	explicit PlayerView(Now inNow = &std::chrono::steady_clock::now);
+	TimePoint now() const { return mNow(); }
 	// A key image, shared by the keys that show it: empty text stands for the manifest's picture.
 	using Image = std::shared_ptr<const std::string>;
 
@@ -76,6 +82,7 @@ public:
 	static Image ownPicture();
 
 private:
+	const Now mNow;
 	mutable std::mutex mMutex;
 	State mState;
 };

@@ -67,7 +67,13 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval)
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
                                          OfflineImages inOfflineImages)
-    : mPlayerView(std::make_shared<PlayerView>()), mKeyActions(mPlayerView),
+    : VlcStreamDeckPlugin(inPollInterval, inProbeInterval, std::move(inOfflineImages), &std::chrono::steady_clock::now)
+{
+}
+
+VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
+                                         OfflineImages inOfflineImages, PlayerView::Now inNow)
+    : mPlayerView(std::make_shared<PlayerView>(std::move(inNow))), mKeyActions(mPlayerView),
       mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(std::move(inOfflineImages))
 {
 	mRequestWorker = std::make_unique<VlcRequestWorker>(
@@ -139,7 +145,7 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	if (!follows(inAction, inContext))
 		return;
 	mKeyActions.appear(inAction, inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
-	                   std::chrono::steady_clock::now());
+	                   mPlayerView->now());
 	postArtFetch(inAction, inPayload);
 
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
@@ -147,10 +153,10 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	if (vlc != nullptr && !vlc->hasPasswordSet() && connection != nullptr)
 	{
 		connection->RequestGlobalSettings(inDeviceID);
-		mSettingsBurst.asked(SettingsBurst::Clock::now());
+		mSettingsBurst.asked(mPlayerView->now());
 	}
 
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mDeckMutex);
 	if (OfflineLook::showsPlayState(inAction))
 		mPlayContexts.insert(inContext);
 	else if (inAction == kTitleAction)
@@ -168,7 +174,7 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
                                                  const std::string& /*inDeviceID*/)
 {
 	mKeyActions.disappear(inContext);
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mDeckMutex);
 	if (OfflineLook::showsPlayState(inAction))
 		mPlayContexts.erase(inContext);
 	else if (inAction == kTitleAction)
@@ -214,7 +220,7 @@ void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPaylo
 
 	// Without a password the refresh would ask for nothing. Keys that appear together each
 	// ask for the settings: their answers make one status request.
-	if (mSettingsBurst.answered(SettingsBurst::Clock::now(), changed, vlc->hasPasswordSet()))
+	if (mSettingsBurst.answered(mPlayerView->now(), changed, vlc->hasPasswordSet()))
 		requestStatusRefresh();
 }
 
@@ -222,7 +228,7 @@ void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inAppl
 {
 	logMessage("VLC started");
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		std::lock_guard<std::mutex> lock(mDeckMutex);
 		mHealth.resume();
 	}
 	requestStatusRefresh();
@@ -231,7 +237,7 @@ void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inAppl
 void VlcStreamDeckPlugin::ApplicationDidTerminateForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC ended");
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mDeckMutex);
 	if (mHealth.vlcEnded())
 		showLook();
 }
@@ -240,7 +246,7 @@ void VlcStreamDeckPlugin::SystemDidWakeUp()
 {
 	logMessage("system woke up");
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		std::lock_guard<std::mutex> lock(mDeckMutex);
 		mHealth.resume();
 	}
 	requestStatusRefresh();
@@ -316,8 +322,8 @@ void VlcStreamDeckPlugin::UpdateTimer()
 		if (mVlcConnectionManager.load(std::memory_order_acquire) == nullptr)
 			return;
 		{
-			std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-			if (mVisibleContexts.empty() || !mHealth.pollDue(ConnectionHealth::Clock::now()))
+			std::lock_guard<std::mutex> lock(mDeckMutex);
+			if (mVisibleContexts.empty() || !mHealth.pollDue(mPlayerView->now()))
 				return;
 		}
 		updateVlcStatus();
@@ -337,8 +343,8 @@ void VlcStreamDeckPlugin::updateVlcStatus()
 	const bool success = callVlc(&VlcConnectionManager::getStatusFields, response);
 	if (!success)
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-		if (mHealth.statusFailed(ConnectionHealth::Clock::now(), passwordRefused(response)))
+		std::lock_guard<std::mutex> lock(mDeckMutex);
+		if (mHealth.statusFailed(mPlayerView->now(), passwordRefused(response)))
 			showLook();
 	}
 	processVlcResponse(kRefreshLabel, success, response);
@@ -351,9 +357,9 @@ void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 	const std::string title = status.displayTitle();
 
 	ESDConnectionManager* connection = GetConnectionManager();
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mDeckMutex);
 	// The one place where the player's view is fed; every key and dial reads it.
-	const auto now = std::chrono::steady_clock::now();
+	const PlayerView::TimePoint now = mPlayerView->now();
 	mPlayerView->show(status, now);
 	mDials->showStatus(now);
 	mKeyActions.refresh(now, keySink());
@@ -384,7 +390,7 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 	if (inSuccess)
 	{
 		{
-			std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+			std::lock_guard<std::mutex> lock(mDeckMutex);
 			if (mHealth.succeeded())
 				showLook();
 		}
@@ -406,14 +412,14 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 	ESDConnectionManager* connection = GetConnectionManager();
 	if (connection == nullptr)
 		return;
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mDeckMutex);
 	connection->SendToPropertyInspectorForContexts(
 	    mVisibleContexts, {{kStateEvent, payload}, {kConnectionDiagnosisEvent, diagnosis}});
 }
 
 void VlcStreamDeckPlugin::rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis)
 {
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mMessagesMutex);
 	mLastStateMessage = inState;
 	mLastDiagnosis = inDiagnosis;
 }
@@ -426,7 +432,7 @@ void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inActi
 	nlohmann::json state;
 	nlohmann::json diagnosis;
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		std::lock_guard<std::mutex> lock(mMessagesMutex);
 		state = mLastStateMessage;
 		diagnosis = mLastDiagnosis;
 	}
@@ -442,7 +448,7 @@ void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inActio
                                                       const std::string& /*inDeviceID*/)
 {
 	mKeyActions.changeSettings(inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
-	                           std::chrono::steady_clock::now());
+	                           mPlayerView->now());
 	postArtFetch(inAction, inPayload);
 	wakeKeyClock();
 }
@@ -456,7 +462,7 @@ bool VlcStreamDeckPlugin::follows(const std::string& inAction, const std::string
 		return false;
 	}
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		std::lock_guard<std::mutex> lock(mDeckMutex);
 		if (mVisibleContexts.size() < kMaxControls || mVisibleContexts.count(inContext) != 0)
 			return true;
 	}
@@ -498,7 +504,7 @@ void VlcStreamDeckPlugin::updateKeyClock()
 	// Runs on the clock's thread, where an escaping error would end the process.
 	try
 	{
-		const auto now = std::chrono::steady_clock::now();
+		const auto now = mPlayerView->now();
 		mKeyActions.tick(now, keySink());
 		mDials->showTime(now);
 	}
@@ -513,7 +519,7 @@ void VlcStreamDeckPlugin::pressKeyAction(const std::string& inAction, const std:
 {
 	std::optional<KeyActions::Press> press = mKeyActions.pressBasic(inAction, inPayload);
 	if (!press)
-		press = mKeyActions.press(inAction, inContext, inPayload, keySink(), std::chrono::steady_clock::now());
+		press = mKeyActions.press(inAction, inContext, inPayload, keySink(), mPlayerView->now());
 	if (press)
 		sendKeyRequest(press->label, press->request);
 }

@@ -26,9 +26,18 @@ class KeyClock;
 class VlcConnectionManager;
 class VlcRequestWorker;
 
-// The plugin object: key actions, status polling and key display, global settings
-// and connection feedback. Key presses and settings refreshes reach VLC on a request
-// worker thread, in the order they came; the timer thread makes the polls.
+// The plugin object: it wires the table of controls (KeyActions' keys, DialController's dials),
+// the view of the player they read, the connection's health and look, and handles the host's
+// events: key actions, status polling and key display, global settings and connection feedback.
+//
+// Which thread runs what:
+// - the event loop (the host connection's): every host event; it hands presses, dial turns and
+//   settings refreshes to the request worker and never waits for VLC;
+// - the request worker: those requests, one at a time in the order they came, and their answers;
+// - the timer thread: the polls and their answers;
+// - the key clock's thread: every second, the time keys, scrolling titles and seek strips;
+// - the art decoder's thread: cover art made into key images, shown when ready.
+// Answers from the worker and the timer reach the controls one at a time (mDeckMutex).
 class VlcStreamDeckPlugin : public ESDBasePlugin
 {
 public:
@@ -40,6 +49,10 @@ public:
 	// As above; while polling is paused after failures, VLC is probed at most once per
 	// inProbeInterval milliseconds, and the keys' offline look uses these images.
 	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages);
+	// As above, with the clock that every control's time comes from (the time keys, the strips,
+	// the connection's health): a test's own, so that no test waits real seconds.
+	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages,
+	                    PlayerView::Now inNow);
 	virtual ~VlcStreamDeckPlugin();
 
 	// The most keys and dials the plugin follows at once, and the longest context it follows.
@@ -120,7 +133,7 @@ private:
 	void refreshStatus();
 	void logMessage(const std::string& inMessage);
 	void rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis);
-	// Sends the look of mHealth to the keys; expects mVisibleContextsMutex held.
+	// Sends the look of mHealth to the keys; expects mDeckMutex held.
 	void showLook();
 	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
 	KeyActions::Sink keySink();
@@ -132,7 +145,10 @@ private:
 	// Whether a control that appears now is followed; logs why not.
 	bool follows(const std::string& inAction, const std::string& inContext);
 
-	std::mutex mVisibleContextsMutex;
+	// Guards what the deck is shown and from what: the followed controls (the three sets), the
+	// connection's health and look. Held while an answer is shown, so that answers reach the
+	// controls whole and one at a time; never held during a VLC request.
+	std::mutex mDeckMutex;
 	// The keys whose state shows whether VLC plays (play and play/pause) and the title keys.
 	std::set<std::string> mPlayContexts;
 	std::set<std::string> mTitleContexts;
@@ -147,14 +163,15 @@ private:
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
 	std::unique_ptr<ArtDecoder> mArtDecoder;
 	// The volume and seek dials and their touch strips; shows every status, so it is fed
-	// under mVisibleContextsMutex (and never takes that mutex itself).
+	// under mDeckMutex (and never takes that mutex itself).
 	std::unique_ptr<DialController> mDials;
 	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
-	// Guarded by mVisibleContextsMutex, as are the two below.
+	// Guarded by mDeckMutex, as is the look.
 	ConnectionHealth mHealth;
 	OfflineLook mLook;
 	// The payloads of the last property-inspector state and diagnosis messages; null
-	// before the first.
+	// before the first. Guarded by mMessagesMutex.
+	std::mutex mMessagesMutex;
 	nlohmann::json mLastStateMessage;
 	nlohmann::json mLastDiagnosis;
 	// A status refresh waits on the request worker: another one adds nothing.
