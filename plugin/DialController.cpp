@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "host/EPLJSONUtils.h"
-#include "host/ESDConnectionManager.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcStatus.h"
 #include "plugin/DialActions.h"
@@ -22,8 +21,9 @@ const std::string kDialTurnLabel = "dial turn on ";
 const long long kLargestDialTurn = 1 << 24;
 }
 
-DialController::DialController(Hooks inHooks, std::shared_ptr<PlayerView> inView)
-    : mHooks(std::move(inHooks)), mView(std::move(inView))
+DialController::DialController(Hooks inHooks, std::shared_ptr<PlayerView> inView,
+                               std::shared_ptr<DeckOutput> inDeck)
+    : mHooks(std::move(inHooks)), mView(std::move(inView)), mDeck(std::move(inDeck))
 {
 }
 
@@ -39,17 +39,14 @@ bool DialController::appear(const std::string& inAction, const std::string& inCo
 {
 	if (!isDial(inAction))
 		return false;
-	ESDConnectionManager* connection = mHooks.connection();
 	std::lock_guard<std::mutex> lock(mMutex);
 	Dial& dial = mDials[inContext];
 	dial.seek = inAction == kSeekDial;
 	// The host shows the manifest's layout and items anew: the strip is to be sent again.
-	dial.shown = nullptr;
-	if (connection == nullptr)
-		return true;
-	connection->SetFeedbackLayout(DialActions::kStripLayout, inContext);
+	mDeck->forget(inContext);
+	mDeck->show(KeyCommand{KeyCommand::Kind::FeedbackLayout, inContext, DialActions::kStripLayout, 0, nullptr, nullptr});
 	if (mOffline || mView->read([](const PlayerView::State& inState) { return inState.known; }))
-		showStrip(*connection, inContext, dial, mView->now());
+		showStrip(inContext, dial, mView->now());
 	return true;
 }
 
@@ -191,11 +188,8 @@ void DialController::showStatus(Clock::time_point inNow)
 
 void DialController::showTime(Clock::time_point inNow)
 {
-	ESDConnectionManager* connection = mHooks.connection();
-	if (connection == nullptr)
-		return;
 	std::lock_guard<std::mutex> lock(mMutex);
-	showStrips(*connection, inNow);
+	showStrips(inNow);
 }
 
 bool DialController::hasDials() const
@@ -206,23 +200,20 @@ bool DialController::hasDials() const
 
 void DialController::showOffline(bool inOffline)
 {
-	ESDConnectionManager* connection = mHooks.connection();
 	std::lock_guard<std::mutex> lock(mMutex);
 	mOffline = inOffline;
-	if (connection != nullptr)
-		showStrips(*connection, mView->now());
+	showStrips(mView->now());
 }
 
-void DialController::showStrips(ESDConnectionManager& inConnection, Clock::time_point inNow)
+void DialController::showStrips(Clock::time_point inNow)
 {
 	if (!mOffline && !mView->read([](const PlayerView::State& inState) { return inState.known; }))
 		return;
-	for (auto& [context, dial] : mDials)
-		showStrip(inConnection, context, dial, inNow);
+	for (const auto& [context, dial] : mDials)
+		showStrip(context, dial, inNow);
 }
 
-void DialController::showStrip(ESDConnectionManager& inConnection, const std::string& inContext, Dial& inDial,
-                               Clock::time_point inNow)
+void DialController::showStrip(const std::string& inContext, const Dial& inDial, Clock::time_point inNow)
 {
 	json strip;
 	if (mOffline)
@@ -232,9 +223,6 @@ void DialController::showStrip(ESDConnectionManager& inConnection, const std::st
 			return inDial.seek ? DialActions::seekStrip(inState.clock.timeAt(inNow), inState.clock.length())
 			                   : DialActions::volumeStrip(inState.status.volume());
 		});
-	if (strip == inDial.shown)
-		return;
-	inDial.shown = strip;
 	// The whole strip: a newer feedback may take the place of this one before it is sent.
-	inConnection.SetFeedback(strip, inContext);
+	mDeck->show(KeyCommand{KeyCommand::Kind::Feedback, inContext, "", 0, std::move(strip), nullptr});
 }

@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "plugin/Controls.h"
+#include "plugin/DeckOutput.h"
 #include "plugin/PlayerView.h"
 
 class DialTicks;
-class ESDConnectionManager;
 class VlcConnectionManager;
 
 // The two dials of a Stream Deck + (and of the hosts that carry dials): the volume dial and
@@ -26,7 +26,7 @@ class VlcConnectionManager;
 //     DialController dials({
 //         [&](const std::string& label, std::function<void()> job) { return worker.post(label, job); },
 //         [&](const std::string& label, const DialController::VlcRequest& r) { sendKeyRequest(label, r); },
-//         [&]() { return GetConnectionManager(); }}, view);
+//         }, view, deck);
 //     dials.appear(action, context);           // willAppear: true for a dial
 //     dials.rotate(action, context, payload);  // dialRotate
 //     dials.showStatus(now);                   // after the view was fed a status
@@ -48,14 +48,13 @@ public:
 		// On the request worker: asks VLC and answers as a key press does (the status it
 		// brings comes back through showStatus).
 		std::function<void(const std::string& inLabel, const VlcRequest& inRequest)> request;
-		std::function<ESDConnectionManager*()> connection;
 	};
 
 	static constexpr const char* kVolumeDial = ControlIds::kVolumeDial;
 	static constexpr const char* kSeekDial = ControlIds::kSeekDial;
-	// The strips show inView, which the plugin feeds; a mute goes through its mute memory,
-	// which the mute keys share.
-	DialController(Hooks inHooks, std::shared_ptr<PlayerView> inView);
+	// The strips show inView, which the plugin feeds, through inDeck; a mute goes through the
+	// view's mute memory, which the mute keys share.
+	DialController(Hooks inHooks, std::shared_ptr<PlayerView> inView, std::shared_ptr<DeckOutput> inDeck);
 
 	DialController(const DialController&) = delete;
 	DialController& operator=(const DialController&) = delete;
@@ -89,19 +88,18 @@ private:
 	struct Dial
 	{
 		bool seek = false;
-		nlohmann::json shown;  // the items the strip shows now; null before the first
 	};
 
 	void postTurn(bool inSeek, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks);
 	void sendTurn(bool inSeek, int inAmount);
 	void toggleMute();
 	// With mMutex held.
-	void showStrips(ESDConnectionManager& inConnection, Clock::time_point inNow);
-	void showStrip(ESDConnectionManager& inConnection, const std::string& inContext, Dial& inDial,
-	               Clock::time_point inNow);
+	void showStrips(Clock::time_point inNow);
+	void showStrip(const std::string& inContext, const Dial& inDial, Clock::time_point inNow);
 
 	const Hooks mHooks;
 	const std::shared_ptr<PlayerView> mView;
+	const std::shared_ptr<DeckOutput> mDeck;
 
 	// Guards the dials and the look; taken before the view's lock, never after it.
 	mutable std::mutex mMutex;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "host/EPLJSONUtils.h"
-#include "host/ESDConnectionManager.h"
 #include "host/ESDLocalizer.h"
 #include "player/VlcConnectionManager.h"
 #include "plugin/ControlSettings.h"
@@ -275,24 +274,15 @@ bool movesWithTime(const KeyActions::Key& inKey)
 	return entry != nullptr && (entry->ticks || scrolls(inKey));
 }
 
-bool showsOwnPicture(const Key& inKey)
-{
-	return inKey.shownImage && inKey.shownImage->empty();
-}
 }
 
-KeyActions::KeyActions() : KeyActions(std::make_shared<PlayerView>())
+KeyActions::KeyActions() : KeyActions(std::make_shared<PlayerView>(), std::make_shared<DeckOutput>())
 {
 }
 
-KeyActions::KeyActions(std::shared_ptr<PlayerView> inView) : mView(std::move(inView))
+KeyActions::KeyActions(std::shared_ptr<PlayerView> inView, std::shared_ptr<DeckOutput> inDeck)
+    : mView(std::move(inView)), mDeck(std::move(inDeck))
 {
-}
-
-bool KeyCommand::operator==(const KeyCommand& inOther) const
-{
-	return kind == inOther.kind && context == inOther.context && text == inOther.text && state == inOther.state &&
-	       settings == inOther.settings;
 }
 
 bool KeyActions::handles(const std::string& inAction)
@@ -331,6 +321,8 @@ void KeyActions::appear(const std::string& inAction, const std::string& inContex
 	std::lock_guard<std::mutex> lock(mMutex);
 	Key& key = mKeys[inContext];
 	key = Key();
+	// The host shows the key anew: all of it is to be sent.
+	mDeck->forget(inContext);
 	key.action = inAction;
 	key.values = KeySettings::read(inSettings);
 	showKey(inContext, key, inNow, inSink);
@@ -383,8 +375,9 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 	{
 		// The settings the press carried, with the new mode: the host stores them whole.
 		key.storedShow = KeySettings::timeModeName(key.values.timeMode);
-		inSink(KeyCommand{KeyCommand::Kind::Settings, inContext, "", 0,
-		                  KeySettings::withTimeMode(settings, key.values.timeMode)});
+		mDeck->show(KeyCommand{KeyCommand::Kind::Settings, inContext, "", 0,
+		                       KeySettings::withTimeMode(settings, key.values.timeMode), nullptr},
+		            inSink);
 	}
 	showKey(inContext, key, inNow, inSink);
 	return press;
@@ -466,13 +459,7 @@ void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink,
 
 void KeyActions::forgetShown()
 {
-	std::lock_guard<std::mutex> lock(mMutex);
-	for (auto& [context, key] : mKeys)
-	{
-		key.shownState.reset();
-		key.shownTitle.reset();
-		key.shownImage.reset();
-	}
+	mDeck->forgetAll();
 }
 
 std::optional<int> KeyActions::toggleMute()
@@ -495,54 +482,18 @@ void KeyActions::showKeyWith(const Player& inPlayer, const std::string& inContex
 	{
 		// Without options the plugin shows the title as it always has; a picture that the
 		// cover art put there goes.
-		std::optional<Image> image;
+		std::optional<Image> image = PlayerView::ownPicture();
 		if (!hasTitleOptions(ioKey))
-		{
-			ioKey.shownTitle.reset();
-			if (!showsOwnPicture(ioKey))
-				image = PlayerView::ownPicture();
-		}
+			mDeck->forget(inContext, KeyCommand::Kind::Title);
 		else if (ioKey.values.coverArt)
 			image = artImage(inPlayer);
-		else if (!showsOwnPicture(ioKey))
-			image = PlayerView::ownPicture();
-		if (image && (!ioKey.shownImage || **image != *ioKey.shownImage))
-		{
-			ioKey.shownImage = *image;
-			inSink(KeyCommand{KeyCommand::Kind::Image, inContext, **image, 0, nullptr});
-		}
+		if (image)
+			mDeck->show(KeyCommand{KeyCommand::Kind::Image, inContext, **image, 0, nullptr, *image}, inSink);
 		if (!hasTitleOptions(ioKey))
 			return;
 	}
-	const State state = entry->state(inPlayer);
-	if (state && state != ioKey.shownState)
-	{
-		ioKey.shownState = state;
-		inSink(KeyCommand{KeyCommand::Kind::State, inContext, "", *state, nullptr});
-	}
-	const Title title = entry->title(inPlayer, ioKey, inNow);
-	if (title && title != ioKey.shownTitle)
-	{
-		ioKey.shownTitle = title;
-		inSink(KeyCommand{KeyCommand::Kind::Title, inContext, *title, 0, nullptr});
-	}
-}
-
-void KeyActions::send(ESDConnectionManager& inConnection, const KeyCommand& inCommand)
-{
-	switch (inCommand.kind)
-	{
-	case KeyCommand::Kind::Title:
-		inConnection.SetTitle(inCommand.text, inCommand.context, 0);
-		break;
-	case KeyCommand::Kind::State:
-		inConnection.SetState(inCommand.state, inCommand.context);
-		break;
-	case KeyCommand::Kind::Image:
-		inConnection.SetImage(inCommand.text, inCommand.context, 0);
-		break;
-	case KeyCommand::Kind::Settings:
-		inConnection.SetSettings(inCommand.settings, inCommand.context);
-		break;
-	}
+	if (const State state = entry->state(inPlayer))
+		mDeck->show(KeyCommand{KeyCommand::Kind::State, inContext, "", *state, nullptr, nullptr}, inSink);
+	if (const Title title = entry->title(inPlayer, ioKey, inNow))
+		mDeck->show(KeyCommand{KeyCommand::Kind::Title, inContext, *title, 0, nullptr, nullptr}, inSink);
 }

@@ -12,32 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "player/VlcStatus.h"
+#include "plugin/DeckOutput.h"
 #include "plugin/KeySettings.h"
 #include "plugin/PlayerView.h"
 
 class ESDConnectionManager;
 class VlcConnectionManager;
-
-// One command for a key, as KeyActions hands it out: a title, a state or an image, or the
-// key's settings to store.
-struct KeyCommand
-{
-	enum class Kind
-	{
-		Title,
-		State,
-		Image,
-		Settings,
-	};
-
-	Kind kind;
-	std::string context;
-	std::string text;  // the title, or the image's data URL
-	int state = 0;
-	nlohmann::json settings;
-
-	bool operator==(const KeyCommand& inOther) const;
-};
 
 // The keys beyond the eight basic ones: stop, mute, seek back and forward, time, loop,
 // repeat, shuffle, fullscreen, speed and hotkey, and the title keys that have one of their
@@ -71,11 +51,13 @@ public:
 		Request request;
 	};
 
-	// Keys that read a view of their own, fed by show() (a test's keys, say).
+	// Keys that read a view of their own, fed by show(), and send through a deck output of
+	// their own (a test's keys, say).
 	KeyActions();
-	// Keys that read the plugin's view of the player, which its owner feeds; refresh() then
-	// shows it on them.
-	explicit KeyActions(std::shared_ptr<PlayerView> inView);
+	// Keys that read the plugin's view of the player, which its owner feeds (refresh() then
+	// shows it on them), and whose commands leave through the plugin's deck output, which
+	// sends only what changed.
+	KeyActions(std::shared_ptr<PlayerView> inView, std::shared_ptr<DeckOutput> inDeck);
 
 	// Whether a press of the action is one of the keys beyond the basic ones (the title key's
 	// is not).
@@ -123,8 +105,8 @@ public:
 	// art, a failed request and a picture that cannot be made into a key image all give the
 	// key's own picture.
 	void fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink, const ArtDecode& inDecode);
-	// Forgets what every key shows, so that the next status sends it all again (for a host
-	// that may have changed the keys meanwhile).
+	// Forgets what every control shows (DeckOutput::forgetAll), so that the next status sends
+	// it all again (for a host that may have changed the keys meanwhile).
 	void forgetShown();
 	// The volume that a press of the mute key would send now, remembering the volume as that
 	// press does (PlayerView::toggleMute of its view); nothing before the first status.
@@ -133,23 +115,16 @@ public:
 	// Characters of a title line on a key, at the title key's font size.
 	static constexpr std::size_t kTitleWidth = 10;
 
-	// Sends one command through the connection.
-	static void send(ESDConnectionManager& inConnection, const KeyCommand& inCommand);
-
 	using Image = PlayerView::Image;
 	// What the keys' display is made of: the player view's state.
 	using Player = PlayerView::State;
 
 	// A visible key: what it reads of its settings (never the settings themselves, which the
-	// host may make as large as its frames) and what it shows.
+	// host may make as large as its frames). What it shows, the deck output remembers.
 	struct Key
 	{
 		std::string action;
 		KeySettings values;
-		std::optional<int> shownState;
-		std::optional<std::string> shownTitle;
-		// A key starts with its manifest's picture; nullptr: not known.
-		Image shownImage = PlayerView::ownPicture();
 		// The time mode a press stored, until the application's events carry it: a press
 		// that comes before then still carries the mode before.
 		std::optional<std::string> storedShow;
@@ -168,4 +143,5 @@ private:
 	mutable std::mutex mMutex;
 	std::map<std::string, Key> mKeys;  // the visible keys by context
 	const std::shared_ptr<PlayerView> mView;
+	const std::shared_ptr<DeckOutput> mDeck;
 };

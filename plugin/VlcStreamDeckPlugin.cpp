@@ -73,7 +73,9 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
                                          OfflineImages inOfflineImages, PlayerView::Now inNow)
-    : mPlayerView(std::make_shared<PlayerView>(std::move(inNow))), mKeyActions(mPlayerView),
+    : mPlayerView(std::make_shared<PlayerView>(std::move(inNow))),
+      mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })),
+      mKeyActions(mPlayerView, mDeck),
       mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(std::move(inOfflineImages))
 {
 	mRequestWorker = std::make_unique<VlcRequestWorker>(
@@ -88,8 +90,8 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	    [this](const std::string& inLabel, std::function<void()> inJob) {
 		    return mRequestWorker->post(inLabel, std::move(inJob));
 	    },
-	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); },
-	    [this]() { return GetConnectionManager(); }}, mPlayerView);
+	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); }},
+	    mPlayerView, mDeck);
 	if (inPollInterval)
 	{
 		mTimer = new CallBackTimer();
@@ -163,8 +165,7 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 		mTitleContexts.insert(inContext);
 	mVisibleContexts.insert(inContext);
 	// A key that appears while VLC is away shows it from the start.
-	if (connection != nullptr)
-		mLook.keyAppeared(*connection, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
+	mLook.keyAppeared(*mDeck, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
 	mDials->appear(inAction, inContext);
 	wakeKeyClock();
 }
@@ -182,6 +183,7 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
 	mVisibleContexts.erase(inContext);
 	mLook.keyDisappeared(inContext, inAction);
 	mDials->disappear(inContext);
+	mDeck->forget(inContext);
 }
 
 void VlcStreamDeckPlugin::DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& /*inDeviceInfo*/)
@@ -356,21 +358,18 @@ void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 	const int state = status.playState() == Playing ? 1 : 0;
 	const std::string title = status.displayTitle();
 
-	ESDConnectionManager* connection = GetConnectionManager();
 	std::lock_guard<std::mutex> lock(mDeckMutex);
 	// The one place where the player's view is fed; every key and dial reads it.
 	const PlayerView::TimePoint now = mPlayerView->now();
 	mPlayerView->show(status, now);
 	mDials->showStatus(now);
 	mKeyActions.refresh(now, keySink());
-	if (connection == nullptr)
-		return;
-	connection->SetStateForContexts(state, mPlayContexts);
+	mDeck->sendStates(state, mPlayContexts);
 	std::set<std::string> titleContexts;
 	for (const std::string& context : mTitleContexts)
 		if (!mKeyActions.showsTitleOf(context))
 			titleContexts.insert(titleContexts.end(), context);
-	connection->SetTitleForContexts(title, titleContexts, 0);
+	mDeck->sendTitles(title, titleContexts);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -529,7 +528,7 @@ KeyActions::Sink VlcStreamDeckPlugin::keySink()
 	return [this](const KeyCommand& inCommand) {
 		ESDConnectionManager* connection = GetConnectionManager();
 		if (connection != nullptr)
-			KeyActions::send(*connection, inCommand);
+			DeckOutput::send(*connection, inCommand);
 	};
 }
 
@@ -575,11 +574,9 @@ void VlcStreamDeckPlugin::showLook()
 {
 	// The look replaces the keys' images and some titles: the keys beyond the basic ones
 	// show all they show again with the next status.
-	mKeyActions.forgetShown();
-	ESDConnectionManager* connection = GetConnectionManager();
+	mDeck->forgetAll();
 	const bool offline = mHealth.look() == ConnectionHealth::Look::Offline;
-	if (connection != nullptr)
-		mLook.show(*connection, offline);
+	mLook.show(*mDeck, offline);
 	mDials->showOffline(offline);
 }
 

@@ -13,6 +13,7 @@
 #include "host/ESDBasePlugin.h"
 #include "player/VlcStatus.h"
 #include "plugin/ConnectionHealth.h"
+#include "plugin/DeckOutput.h"
 #include "plugin/KeyActions.h"
 #include "plugin/OfflineImages.h"
 #include "plugin/OfflineLook.h"
@@ -156,6 +157,8 @@ private:
 	CallBackTimer* mTimer = nullptr;
 	// What the plugin knows of the player, fed once per answer; the keys and dials read it.
 	const std::shared_ptr<PlayerView> mPlayerView;
+	// The one way out to the deck for what the controls show; it remembers what they show.
+	const std::shared_ptr<DeckOutput> mDeck;
 	// The keys beyond the eight basic ones, and the clock that moves their time displays and
 	// the seek strips, which sleeps while no such key or strip is visible.
 	KeyActions mKeyActions;
