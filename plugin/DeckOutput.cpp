@@ -10,6 +10,19 @@ bool KeyCommand::operator==(const KeyCommand& inOther) const
 	       settings == inOther.settings;
 }
 
+namespace
+{
+// Whether the slot holds the value already; it holds it afterwards either way.
+template <typename Slot, typename Value>
+bool holdsAlready(Slot& ioSlot, const Value& inValue)
+{
+	if (ioSlot == inValue)
+		return true;
+	ioSlot = inValue;
+	return false;
+}
+}
+
 DeckOutput::DeckOutput(Connection inConnection) : mConnection(std::move(inConnection))
 {
 }
@@ -35,15 +48,9 @@ bool DeckOutput::showsAlready(const KeyCommand& inCommand)
 	switch (inCommand.kind)
 	{
 	case KeyCommand::Kind::Title:
-		if (shown.title == inCommand.text)
-			return true;
-		shown.title = inCommand.text;
-		return false;
+		return holdsAlready(shown.title, inCommand.text);
 	case KeyCommand::Kind::State:
-		if (shown.state == inCommand.state)
-			return true;
-		shown.state = inCommand.state;
-		return false;
+		return holdsAlready(shown.state, inCommand.state);
 	case KeyCommand::Kind::Image:
 	{
 		const std::shared_ptr<const std::string> image =
@@ -55,10 +62,7 @@ bool DeckOutput::showsAlready(const KeyCommand& inCommand)
 		return false;
 	}
 	case KeyCommand::Kind::Feedback:
-		if (shown.strip == inCommand.settings)
-			return true;
-		shown.strip = inCommand.settings;
-		return false;
+		return holdsAlready(shown.strip, inCommand.settings);
 	case KeyCommand::Kind::Settings:
 	case KeyCommand::Kind::FeedbackLayout:
 		break;
@@ -70,9 +74,7 @@ void DeckOutput::sendStates(int inState, const std::set<std::string>& inContexts
 {
 	ESDConnectionManager* connection = mConnection ? mConnection() : nullptr;
 	std::lock_guard<std::mutex> lock(mMutex);
-	for (const std::string& context : inContexts)
-		if (const auto found = mShown.find(context); found != mShown.end())
-			found->second.state.reset();
+	forgetLocked(inContexts, KeyCommand::Kind::State);
 	if (connection != nullptr)
 		connection->SetStateForContexts(inState, inContexts);
 }
@@ -81,9 +83,7 @@ void DeckOutput::sendTitles(const std::string& inTitle, const std::set<std::stri
 {
 	ESDConnectionManager* connection = mConnection ? mConnection() : nullptr;
 	std::lock_guard<std::mutex> lock(mMutex);
-	for (const std::string& context : inContexts)
-		if (const auto found = mShown.find(context); found != mShown.end())
-			found->second.title.reset();
+	forgetLocked(inContexts, KeyCommand::Kind::Title);
 	if (connection != nullptr)
 		connection->SetTitleForContexts(inTitle, inContexts, 0);
 }
@@ -105,10 +105,19 @@ void DeckOutput::forget(const std::string& inContext)
 void DeckOutput::forget(const std::string& inContext, KeyCommand::Kind inKind)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
-	const auto found = mShown.find(inContext);
-	if (found == mShown.end())
-		return;
-	Shown& shown = found->second;
+	forgetLocked({inContext}, inKind);
+}
+
+void DeckOutput::forgetLocked(const std::set<std::string>& inContexts, KeyCommand::Kind inKind)
+{
+	for (const std::string& context : inContexts)
+		if (const auto found = mShown.find(context); found != mShown.end())
+			forgetKind(found->second, inKind);
+}
+
+void DeckOutput::forgetKind(Shown& ioShown, KeyCommand::Kind inKind)
+{
+	Shown& shown = ioShown;
 	switch (inKind)
 	{
 	case KeyCommand::Kind::Title:

@@ -90,7 +90,9 @@ private:
 
 	// Whether the control shows the command already; remembers it as shown otherwise.
 	bool showsAlready(const KeyCommand& inCommand);
-	void sendLocked(const KeyCommand& inCommand, const Sink& inSink);
+	// With mMutex held.
+	void forgetLocked(const std::set<std::string>& inContexts, KeyCommand::Kind inKind);
+	static void forgetKind(Shown& ioShown, KeyCommand::Kind inKind);
 
 	const Connection mConnection;
 	std::mutex mMutex;
