@@ -19,13 +19,14 @@
 class ESDConnectionManager;
 class VlcConnectionManager;
 
-// The keys beyond the eight basic ones: stop, mute, seek back and forward, time, loop,
-// repeat, shuffle, fullscreen, speed and hotkey, and the title keys that have one of their
-// display options on (cover art, scrolling, the artist). It knows which of them are visible
-// with which settings, turns a press into one VLC request, and puts every status on them,
-// handing out a command only where a key's title, state or image changes. Its one request
-// of its own is the cover art, once per item, while a visible title key wants it; the
-// plugin sends what a press asks for and hands over every status it receives.
+// The keys' rows: every key's press (the basic keys' too, through pressBasic) and what the
+// keys beyond the eight basic ones show: stop, mute, seek back and forward, time, loop, repeat,
+// shuffle, fullscreen, speed and hotkey, and the title keys that have one of their display
+// options on (cover art, scrolling, the artist). It knows which of them are visible with which
+// settings, turns a press into one VLC request, and puts the player's view on them; the deck
+// output lets a command through only where a key's title, state or image changes. Its one
+// request of its own is the cover art, once per item, while a visible title key wants it; the
+// plugin sends what a press asks for and feeds the view with every status it receives.
 //
 //     KeyActions keys;
 //     keys.appear("com.brisko.vlc.mute", "ctx", payload["settings"], sink, now);
