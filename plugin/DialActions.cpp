@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/ESDLocalizer.h"
+#include "plugin/ControlSettings.h"
 #include "plugin/MuteState.h"
 #include "plugin/TimeText.h"
 
@@ -21,35 +22,7 @@ const int kLongTimeFontSize = 11;
 
 int DialActions::stepSetting(const json& inSettings, const char* inName, int inDefault, int inMax)
 {
-	if (!inSettings.is_object())
-		return inDefault;
-	const auto found = inSettings.find(inName);
-	if (found == inSettings.end())
-		return inDefault;
-
-	double step = 0;
-	if (found->is_number())
-	{
-		step = found->get<double>();
-	}
-	else if (found->is_string())
-	{
-		const std::string text = found->get<std::string>();
-		std::size_t used = 0;
-		try
-		{
-			step = std::stod(text, &used);
-		}
-		catch (const std::exception&)
-		{
-			return inDefault;  // not a number at all
-		}
-		if (used != text.size())
-			return inDefault;
-	}
-	if (!std::isfinite(step) || step != std::floor(step) || step < 1 || step > inMax)
-		return inDefault;
-	return static_cast<int>(step);
+	return ControlSettings::wholeNumber(inSettings, inName, inDefault, inMax);
 }
 
 DialActions::VolumeChange DialActions::volumeChange(int inPercent, int inLastVolume)

@@ -30,8 +30,9 @@ public:
 	};
 	using VolumeChange = Change;
 
-	// A step setting: a whole number from 1 to inMax, given as a number or as text (settings
-	// pages send text); anything else gives inDefault.
+	// A step setting: a whole number from 1 to inMax, as ControlSettings reads every control's
+	// (a number, or text of digits alone as settings pages send it); anything else gives
+	// inDefault.
 	static int stepSetting(const nlohmann::json& inSettings, const char* inName, int inDefault, int inMax);
 	// The request for turns worth inPercent per cent, from the volume VLC last reported: a
 	// step, or the ceiling (0 at the bottom) when the step would go past it.

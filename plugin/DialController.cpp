@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "host/EPLJSONUtils.h"
-#include "host/ESDConnectionManager.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcStatus.h"
 #include "plugin/DialActions.h"
@@ -20,20 +19,11 @@ const std::string kDialTurnLabel = "dial turn on ";
 // A turn's worth beyond which nothing changes any more: far past both ends of VLC's
 // volume scale and of any item's length.
 const long long kLargestDialTurn = 1 << 24;
-
-// What one tick of a dial is worth, and the setting that says so.
-struct DialStep
-{
-	const char* setting;
-	int fallback;
-	int maximum;
-};
-
-const DialStep kVolumeDialStep{"step", DialActions::kDefaultVolumeStep, DialActions::kMaxVolumeStep};  // per cent
-const DialStep kSeekDialStep{"seconds", DialActions::kDefaultSeekStep, DialActions::kMaxSeekStep};     // seconds
 }
 
-DialController::DialController(Hooks inHooks) : mHooks(std::move(inHooks))
+DialController::DialController(Hooks inHooks, std::shared_ptr<PlayerView> inView,
+                               std::shared_ptr<DeckOutput> inDeck)
+    : mHooks(std::move(inHooks)), mView(std::move(inView)), mDeck(std::move(inDeck))
 {
 }
 
@@ -49,17 +39,14 @@ bool DialController::appear(const std::string& inAction, const std::string& inCo
 {
 	if (!isDial(inAction))
 		return false;
-	ESDConnectionManager* connection = mHooks.connection();
 	std::lock_guard<std::mutex> lock(mMutex);
 	Dial& dial = mDials[inContext];
 	dial.seek = inAction == kSeekDial;
 	// The host shows the manifest's layout and items anew: the strip is to be sent again.
-	dial.shown = nullptr;
-	if (connection == nullptr)
-		return true;
-	connection->SetFeedbackLayout(DialActions::kStripLayout, inContext);
-	if (mHasStatus || mOffline)
-		showStrip(*connection, inContext, dial, Clock::now());
+	mDeck->forget(inContext);
+	mDeck->show(KeyCommand{KeyCommand::Kind::FeedbackLayout, inContext, DialActions::kStripLayout, 0, nullptr, nullptr});
+	if (mOffline || mView->read([](const PlayerView::State& inState) { return inState.known; }))
+		showStrip(inContext, dial, mView->now());
 	return true;
 }
 
@@ -78,14 +65,21 @@ void DialController::rotate(const std::string& inAction, const std::string& inCo
 	if (!isDial(inAction))
 		return;
 	const bool seek = inAction == kSeekDial;
-	const DialStep& step = seek ? kSeekDialStep : kVolumeDialStep;
+	// What one tick is worth: the one setting that the dial's row reads.
+	const ControlSetting& step = Controls::find(inAction)->settings.front();
 	json settings;
 	EPLJSONUtils::GetObjectByName(inPayload, "settings", settings);
 	// Each turn counts with the step its own event carries, summed in the dial's units.
 	const long long amount = static_cast<long long>(EPLJSONUtils::GetIntByName(inPayload, "ticks", 0)) *
-	                         DialActions::stepSetting(settings, step.setting, step.fallback, step.maximum);
+	                         DialActions::stepSetting(settings, step.name, step.fallback, step.maximum);
 	if (amount == 0)
 		return;
+	{
+		// The turns of a dial that is not followed are not summed: nothing would forget them.
+		std::lock_guard<std::mutex> lock(mMutex);
+		if (mDials.count(inContext) == 0)
+			return;
+	}
 
 	std::shared_ptr<DialTicks> ticks;
 	{
@@ -149,22 +143,15 @@ void DialController::sendTurn(bool inSeek, int inAmount)
 		return;
 	if (inSeek)
 	{
-		double time = 0;
-		{
-			std::lock_guard<std::mutex> lock(mMutex);
-			time = mClock.timeAt(Clock::now());
-		}
+		const Clock::time_point now = mView->now();
+		const double time = mView->read([now](const PlayerView::State& inState) { return inState.clock.timeAt(now); });
 		const DialActions::Change change = DialActions::seekChange(inAmount, time);
 		mHooks.request("seek dial", [change](const VlcConnectionManager& vlc, json& response) {
 			return change.absolute ? vlc.sendSeekTo(change.value, response) : vlc.sendSeek(change.value, response);
 		});
 		return;
 	}
-	int volume = 0;
-	{
-		std::lock_guard<std::mutex> lock(mMutex);
-		volume = mVolume;
-	}
+	const int volume = mView->read([](const PlayerView::State& inState) { return inState.status.volume(); });
 	const DialActions::VolumeChange change = DialActions::volumeChange(inAmount, volume);
 	mHooks.request("volume dial", [change](const VlcConnectionManager& vlc, json& response) {
 		if (change.absolute)
@@ -179,7 +166,7 @@ void DialController::sendTurn(bool inSeek, int inAmount)
 
 void DialController::toggleMute()
 {
-	const std::optional<int> volume = mHooks.toggleMute();
+	const std::optional<int> volume = mView->toggleMute();
 	// Without a volume to remember, an unmute would go to full volume: it asks first.
 	if (!volume)
 	{
@@ -194,24 +181,15 @@ void DialController::toggleMute()
 // ---------------------------------------------------------------------------------------
 // The strips.
 
-void DialController::showStatus(const VlcStatus& inStatus, Clock::time_point inNow)
+void DialController::showStatus(Clock::time_point inNow)
 {
-	ESDConnectionManager* connection = mHooks.connection();
-	std::lock_guard<std::mutex> lock(mMutex);
-	mHasStatus = true;
-	mVolume = inStatus.volume();
-	mClock.sync(inStatus, inNow);
-	if (connection != nullptr)
-		showStrips(*connection, inNow);
+	showTime(inNow);
 }
 
 void DialController::showTime(Clock::time_point inNow)
 {
-	ESDConnectionManager* connection = mHooks.connection();
-	if (connection == nullptr)
-		return;
 	std::lock_guard<std::mutex> lock(mMutex);
-	showStrips(*connection, inNow);
+	showStrips(inNow);
 }
 
 bool DialController::hasDials() const
@@ -222,33 +200,29 @@ bool DialController::hasDials() const
 
 void DialController::showOffline(bool inOffline)
 {
-	ESDConnectionManager* connection = mHooks.connection();
 	std::lock_guard<std::mutex> lock(mMutex);
 	mOffline = inOffline;
-	if (connection != nullptr)
-		showStrips(*connection, Clock::now());
+	showStrips(mView->now());
 }
 
-void DialController::showStrips(ESDConnectionManager& inConnection, Clock::time_point inNow)
+void DialController::showStrips(Clock::time_point inNow)
 {
-	if (!mHasStatus && !mOffline)
+	if (!mOffline && !mView->read([](const PlayerView::State& inState) { return inState.known; }))
 		return;
-	for (auto& [context, dial] : mDials)
-		showStrip(inConnection, context, dial, inNow);
+	for (const auto& [context, dial] : mDials)
+		showStrip(context, dial, inNow);
 }
 
-void DialController::showStrip(ESDConnectionManager& inConnection, const std::string& inContext, Dial& inDial,
-                               Clock::time_point inNow)
+void DialController::showStrip(const std::string& inContext, const Dial& inDial, Clock::time_point inNow)
 {
 	json strip;
 	if (mOffline)
 		strip = inDial.seek ? DialActions::offlineSeekStrip() : DialActions::offlineVolumeStrip();
 	else
-		strip = inDial.seek ? DialActions::seekStrip(mClock.timeAt(inNow), mClock.length())
-		                    : DialActions::volumeStrip(mVolume);
-	if (strip == inDial.shown)
-		return;
-	inDial.shown = strip;
+		strip = mView->read([&](const PlayerView::State& inState) {
+			return inDial.seek ? DialActions::seekStrip(inState.clock.timeAt(inNow), inState.clock.length())
+			                   : DialActions::volumeStrip(inState.status.volume());
+		});
 	// The whole strip: a newer feedback may take the place of this one before it is sent.
-	inConnection.SetFeedback(strip, inContext);
+	mDeck->show(KeyCommand{KeyCommand::Kind::Feedback, inContext, "", 0, std::move(strip), nullptr});
 }

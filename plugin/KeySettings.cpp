@@ -1,8 +1,6 @@
 #include "plugin/KeySettings.h"
 
-#include <cmath>
-
-#include "host/EPLJSONUtils.h"
+#include "plugin/ControlSettings.h"
 
 namespace
 {
@@ -17,47 +15,21 @@ const SpeedStepName kSpeedSteps[] = {
 	{"faster", SpeedStep::Faster},
 	{"normal", SpeedStep::Normal},
 };
-
-// Whole seconds within the range, given as a number or as decimal digits; 0 for anything else.
-int readSeekSeconds(const nlohmann::json& inValue)
-{
-	double seconds = 0;
-	if (inValue.is_number())
-		seconds = inValue.get<double>();
-	else if (inValue.is_string())
-	{
-		const std::string text = inValue.get<std::string>();
-		if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
-			return 0;
-		seconds = std::stoi(text);
-	}
-	if (!std::isfinite(seconds) || seconds != std::floor(seconds) || seconds < 1 ||
-	    seconds > KeySettings::kMaxSeekSeconds)
-		return 0;
-	return static_cast<int>(seconds);
-}
-
-bool flag(const nlohmann::json& inSettings, const char* inName)
-{
-	const nlohmann::json& value = EPLJSONUtils::GetMemberByName(inSettings, inName);
-	return value.is_boolean() && value.get<bool>();
-}
 }
 
 KeySettings KeySettings::read(const nlohmann::json& inSettings)
 {
 	KeySettings settings;
-	if (const int seconds = readSeekSeconds(EPLJSONUtils::GetMemberByName(inSettings, "seconds")))
-		settings.seekSeconds = seconds;
-	TimeText::modeFromName(EPLJSONUtils::GetStringByName(inSettings, "show", ""), settings.timeMode);
-	const std::string step = EPLJSONUtils::GetStringByName(inSettings, "step", "");
+	settings.seekSeconds = ControlSettings::wholeNumber(inSettings, "seconds", kDefaultSeekSeconds, kMaxSeekSeconds);
+	TimeText::modeFromName(ControlSettings::name(inSettings, "show"), settings.timeMode);
+	const std::string step = ControlSettings::name(inSettings, "step");
 	for (const SpeedStepName& entry : kSpeedSteps)
 		if (step == entry.name)
 			settings.speedStep = entry.step;
-	VlcHotkeys::fromName(EPLJSONUtils::GetStringByName(inSettings, "hotkey", ""), settings.hotkey);
-	settings.coverArt = flag(inSettings, "coverArt");
-	settings.scroll = flag(inSettings, "scroll");
-	settings.artist = flag(inSettings, "artist");
+	VlcHotkeys::fromName(ControlSettings::name(inSettings, "hotkey"), settings.hotkey);
+	settings.coverArt = ControlSettings::flag(inSettings, "coverArt");
+	settings.scroll = ControlSettings::flag(inSettings, "scroll");
+	settings.artist = ControlSettings::flag(inSettings, "artist");
 	return settings;
 }
 

@@ -51,6 +51,13 @@ public:
 	// Returns once every job handed over before the call has run or been dropped.
 	void waitUntilIdle();
 
+	// For a job that has handed work to another thread: returns once inDone() holds, or once a
+	// job waits for its turn (which then need not wait for that work), or the worker stops.
+	// inDone is tested with the worker's lock held and must take no lock of a thread that
+	// waits for the worker; whoever makes it hold calls wake() afterwards.
+	void waitUnlessQueued(const std::function<bool()>& inDone);
+	void wake();
+
 	// Drops the jobs still waiting, without reporting them, lets the job in progress run to
 	// its end and ends the thread. Later jobs are refused. Not to be called from a job.
 	void stop();
@@ -73,6 +80,7 @@ private:
 	std::mutex mMutex;
 	std::condition_variable mWake;  // a job is waiting, or the worker is to stop
 	std::condition_variable mIdle;  // the queue is empty and no job runs
+	std::condition_variable mQueuedOrWoken;  // a job was handed over, or wake() was called
 	std::deque<Pending> mPending;
 	bool mBusy = false;
 	bool mStopping = false;

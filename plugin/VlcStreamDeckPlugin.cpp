@@ -3,8 +3,10 @@
 #include <chrono>
 #include <utility>
 
+#include "plugin/ArtDecoder.h"
 #include "plugin/CallBackTimer.h"
 #include "plugin/ConnectionDiagnosis.h"
+#include "plugin/Controls.h"
 #include "plugin/DialController.h"
 #include "plugin/KeyClock.h"
 #include "plugin/OfflineImages.h"
@@ -23,8 +25,6 @@ const int kPollInterval = 3000;  // milliseconds between the end of a tick and t
 // pass between two probes, and VLC answering again shows on the keys within that time.
 const int kProbeInterval = 7000;
 const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys and seek strips
-const int kVolumeStep = 10;                      // what one volume-up press adds, in VLC's units
-const int kMaxVolume = 512;                      // 200 %, the top of VLC's own volume slider
 
 // Requests that may wait for VLC behind the one in progress; more are dropped.
 const std::size_t kMaxPendingRequests = 4;
@@ -32,7 +32,7 @@ const std::size_t kMaxPendingRequests = 4;
 // on a player that the user has given up on, or that has moved on by itself.
 const std::chrono::seconds kMaxRequestWait{2};
 
-const char* const kTitleAction = "com.brisko.vlc.title";
+const char* const kTitleAction = ControlIds::kTitle;
 const char* const kStateEvent = "com.brisko.vlc.rpc.state";
 const char* const kRefreshLabel = "update status";
 
@@ -42,8 +42,6 @@ bool passwordRefused(const nlohmann::json& inReport)
 	const std::string diagnosis = connectionDiagnosis(false, inReport, "", "")["case"];
 	return diagnosis == "passwordRefused" || diagnosis == "noPassword";
 }
-
-using KeyHandler = void (VlcStreamDeckPlugin::*)(const nlohmann::json&);
 
 std::string dropReason(VlcRequestWorker::Drop inReason)
 {
@@ -56,23 +54,6 @@ std::string dropReason(VlcRequestWorker::Drop inReason)
 	}
 	return "";
 }
-
-struct KeyAction
-{
-	const char* action;
-	KeyHandler handler;
-};
-
-// The keys that send a command to VLC, in the order in which a press is matched.
-const KeyAction kKeyActions[] = {
-	{"com.brisko.vlc.play", &VlcStreamDeckPlugin::keyPressedPlay},
-	{"com.brisko.vlc.pause", &VlcStreamDeckPlugin::keyPressedPause},
-	{"com.brisko.vlc.playpause", &VlcStreamDeckPlugin::keyPressedPlayPause},
-	{"com.brisko.vlc.next", &VlcStreamDeckPlugin::keyPressedNext},
-	{"com.brisko.vlc.prev", &VlcStreamDeckPlugin::keyPressedPrevious},
-	{"com.brisko.vlc.volumeup", &VlcStreamDeckPlugin::keyPressedVolumeUp},
-	{"com.brisko.vlc.volumedown", &VlcStreamDeckPlugin::keyPressedVolumeDown},
-};
 }
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin() : VlcStreamDeckPlugin(std::optional<int>(kPollInterval))
@@ -86,7 +67,16 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval)
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
                                          OfflineImages inOfflineImages)
-    : mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(std::move(inOfflineImages))
+    : VlcStreamDeckPlugin(inPollInterval, inProbeInterval, std::move(inOfflineImages), &std::chrono::steady_clock::now)
+{
+}
+
+VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
+                                         OfflineImages inOfflineImages, PlayerView::Now inNow)
+    : mPlayerView(std::make_shared<PlayerView>(std::move(inNow))),
+      mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })),
+      mKeyActions(mPlayerView, mDeck),
+      mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(std::move(inOfflineImages))
 {
 	mRequestWorker = std::make_unique<VlcRequestWorker>(
 	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
@@ -95,13 +85,13 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 		    mDials->forgetDropped(inLabel);
 		    logMessage(inLabel + " dropped: " + dropReason(inReason));
 	    });
+	mArtDecoder = std::make_unique<ArtDecoder>([this]() { mRequestWorker->wake(); });
 	mDials = std::make_unique<DialController>(DialController::Hooks{
 	    [this](const std::string& inLabel, std::function<void()> inJob) {
 		    return mRequestWorker->post(inLabel, std::move(inJob));
 	    },
-	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); },
-	    [this]() { return GetConnectionManager(); },
-	    [this]() { return mKeyActions.toggleMute(); }});
+	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); }},
+	    mPlayerView, mDeck);
 	if (inPollInterval)
 	{
 		mTimer = new CallBackTimer();
@@ -124,6 +114,7 @@ VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 	mKeyClock.reset();
 	// Lets the request in progress end; it still uses the VLC client and the dials.
 	mRequestWorker->stop();
+	mArtDecoder->stop();
 	mDials.reset();
 	delete mVlcConnectionManager.exchange(nullptr, std::memory_order_acq_rel);
 }
@@ -135,21 +126,13 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
 	logMessage("key pressed: " + inAction);
-	for (const KeyAction& key : kKeyActions)
-	{
-		if (inAction == key.action)
-		{
-			const KeyHandler handler = key.handler;
-			mRequestWorker->post("key press " + inAction + " on " + inContext,
-			                     [this, handler, payload = inPayload]() { (this->*handler)(payload); });
-			return;
-		}
-	}
-	if (KeyActions::handles(inAction))
-		mRequestWorker->post("key press " + inAction + " on " + inContext,
-		                     [this, inAction, inContext, payload = inPayload]() {
-			                     pressKeyAction(inAction, inContext, payload);
-		                     });
+	// The keys whose press asks VLC for something: every key's row but the title key's.
+	if (!KeyActions::handles(inAction) && !KeyActions::isBasic(inAction))
+		return;
+	mRequestWorker->post("key press " + inAction + " on " + inContext,
+	                     [this, inAction, inContext, payload = inPayload]() {
+		                     pressKeyAction(inAction, inContext, payload);
+	                     });
 }
 
 void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
@@ -161,8 +144,10 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
                                               const nlohmann::json& inPayload, const std::string& inDeviceID)
 {
 	logMessage("will appear for action: " + inAction);
+	if (!follows(inAction, inContext))
+		return;
 	mKeyActions.appear(inAction, inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
-	                   std::chrono::steady_clock::now());
+	                   mPlayerView->now());
 	postArtFetch(inAction, inPayload);
 
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
@@ -170,18 +155,17 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	if (vlc != nullptr && !vlc->hasPasswordSet() && connection != nullptr)
 	{
 		connection->RequestGlobalSettings(inDeviceID);
-		mSettingsBurst.asked(SettingsBurst::Clock::now());
+		mSettingsBurst.asked(mPlayerView->now());
 	}
 
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mDeckMutex);
 	if (OfflineLook::showsPlayState(inAction))
 		mPlayContexts.insert(inContext);
 	else if (inAction == kTitleAction)
 		mTitleContexts.insert(inContext);
 	mVisibleContexts.insert(inContext);
 	// A key that appears while VLC is away shows it from the start.
-	if (connection != nullptr)
-		mLook.keyAppeared(*connection, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
+	mLook.keyAppeared(*mDeck, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
 	mDials->appear(inAction, inContext);
 	wakeKeyClock();
 }
@@ -191,7 +175,7 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
                                                  const std::string& /*inDeviceID*/)
 {
 	mKeyActions.disappear(inContext);
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mDeckMutex);
 	if (OfflineLook::showsPlayState(inAction))
 		mPlayContexts.erase(inContext);
 	else if (inAction == kTitleAction)
@@ -199,6 +183,7 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
 	mVisibleContexts.erase(inContext);
 	mLook.keyDisappeared(inContext, inAction);
 	mDials->disappear(inContext);
+	mDeck->forget(inContext);
 }
 
 void VlcStreamDeckPlugin::DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& /*inDeviceInfo*/)
@@ -237,7 +222,7 @@ void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPaylo
 
 	// Without a password the refresh would ask for nothing. Keys that appear together each
 	// ask for the settings: their answers make one status request.
-	if (mSettingsBurst.answered(SettingsBurst::Clock::now(), changed, vlc->hasPasswordSet()))
+	if (mSettingsBurst.answered(mPlayerView->now(), changed, vlc->hasPasswordSet()))
 		requestStatusRefresh();
 }
 
@@ -245,7 +230,7 @@ void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inAppl
 {
 	logMessage("VLC started");
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		std::lock_guard<std::mutex> lock(mDeckMutex);
 		mHealth.resume();
 	}
 	requestStatusRefresh();
@@ -254,7 +239,7 @@ void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inAppl
 void VlcStreamDeckPlugin::ApplicationDidTerminateForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC ended");
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mDeckMutex);
 	if (mHealth.vlcEnded())
 		showLook();
 }
@@ -263,7 +248,7 @@ void VlcStreamDeckPlugin::SystemDidWakeUp()
 {
 	logMessage("system woke up");
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		std::lock_guard<std::mutex> lock(mDeckMutex);
 		mHealth.resume();
 	}
 	requestStatusRefresh();
@@ -288,59 +273,42 @@ void VlcStreamDeckPlugin::TouchTapForAction(const std::string& inAction, const s
 }
 
 // ---------------------------------------------------------------------------------------
-// Key handlers: one VLC command each, answered through processVlcResponse. A press runs
-// its handler on the request worker; called directly, a handler waits for VLC.
+// The basic keys' handlers: each the press of its row, answered through processVlcResponse.
+// A press runs on the request worker; called directly, a handler waits for VLC.
 
-void VlcStreamDeckPlugin::keyPressedPlay(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedPlay(const nlohmann::json& inPayload)
 {
-	// VLC's pause command toggles, so the play key both starts and pauses playback.
-	sendKeyRequest("play", &VlcConnectionManager::sendPause);
+	pressKeyAction(ControlIds::kPlay, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedPause(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedPause(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("pause", &VlcConnectionManager::sendPause);
+	pressKeyAction(ControlIds::kPause, "", inPayload);
 }
 
 void VlcStreamDeckPlugin::keyPressedPlayPause(const nlohmann::json& inPayload)
 {
-	// The key's own state, as the Stream Deck application reports it with the press.
-	if (EPLJSONUtils::GetIntByName(inPayload, "state", 0) == 0)
-		sendKeyRequest("play/pause", &VlcConnectionManager::sendPlay);
-	else
-		sendKeyRequest("play/pause", &VlcConnectionManager::sendPause);
+	pressKeyAction(ControlIds::kPlayPause, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedNext(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedNext(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("next", &VlcConnectionManager::sendNext);
+	pressKeyAction(ControlIds::kNext, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedPrevious(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedPrevious(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("previous", &VlcConnectionManager::sendPrevious);
+	pressKeyAction(ControlIds::kPrevious, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedVolumeUp(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedVolumeUp(const nlohmann::json& inPayload)
 {
-	// VLC accepts any relative step, so repeated presses would go far beyond its own
-	// maximum; near the top the key sets the maximum instead.
-	int lastVolume = 0;
-	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-		lastVolume = mLastStatus.volume();
-	}
-	if (lastVolume > kMaxVolume - kVolumeStep)
-		sendKeyRequest("volume up", [](const VlcConnectionManager& vlc, nlohmann::json& response) {
-			return vlc.sendVolume(kMaxVolume, response);
-		});
-	else
-		sendKeyRequest("volume up", &VlcConnectionManager::sendVolumeUp);
+	pressKeyAction(ControlIds::kVolumeUp, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedVolumeDown(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedVolumeDown(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("volume down", &VlcConnectionManager::sendVolumeDown);
+	pressKeyAction(ControlIds::kVolumeDown, "", inPayload);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -356,8 +324,8 @@ void VlcStreamDeckPlugin::UpdateTimer()
 		if (mVlcConnectionManager.load(std::memory_order_acquire) == nullptr)
 			return;
 		{
-			std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-			if (mVisibleContexts.empty() || !mHealth.pollDue(ConnectionHealth::Clock::now()))
+			std::lock_guard<std::mutex> lock(mDeckMutex);
+			if (mVisibleContexts.empty() || !mHealth.pollDue(mPlayerView->now()))
 				return;
 		}
 		updateVlcStatus();
@@ -377,8 +345,8 @@ void VlcStreamDeckPlugin::updateVlcStatus()
 	const bool success = callVlc(&VlcConnectionManager::getStatusFields, response);
 	if (!success)
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-		if (mHealth.statusFailed(ConnectionHealth::Clock::now(), passwordRefused(response)))
+		std::lock_guard<std::mutex> lock(mDeckMutex);
+		if (mHealth.statusFailed(mPlayerView->now(), passwordRefused(response)))
 			showLook();
 	}
 	processVlcResponse(kRefreshLabel, success, response);
@@ -390,19 +358,18 @@ void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 	const int state = status.playState() == Playing ? 1 : 0;
 	const std::string title = status.displayTitle();
 
-	ESDConnectionManager* connection = GetConnectionManager();
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-	mLastStatus = std::move(status);
-	mDials->showStatus(mLastStatus, std::chrono::steady_clock::now());
-	mKeyActions.show(mLastStatus, std::chrono::steady_clock::now(), keySink());
-	if (connection == nullptr)
-		return;
-	connection->SetStateForContexts(state, mPlayContexts);
+	std::lock_guard<std::mutex> lock(mDeckMutex);
+	// The one place where the player's view is fed; every key and dial reads it.
+	const PlayerView::TimePoint now = mPlayerView->now();
+	mPlayerView->show(status, now);
+	mDials->showStatus(now);
+	mKeyActions.refresh(now, keySink());
+	mDeck->sendStates(state, mPlayContexts);
 	std::set<std::string> titleContexts;
 	for (const std::string& context : mTitleContexts)
 		if (!mKeyActions.showsTitleOf(context))
 			titleContexts.insert(titleContexts.end(), context);
-	connection->SetTitleForContexts(title, titleContexts, 0);
+	mDeck->sendTitles(title, titleContexts);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -422,13 +389,12 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 	if (inSuccess)
 	{
 		{
-			std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+			std::lock_guard<std::mutex> lock(mDeckMutex);
 			if (mHealth.succeeded())
 				showLook();
 		}
 		updateVlcStatus(inResponse);
-		if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
-			mKeyActions.fetchArt(*vlc, keySink());
+		fetchArt();
 		payload["state"] = "Connection Successful";
 	}
 	else
@@ -445,14 +411,14 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 	ESDConnectionManager* connection = GetConnectionManager();
 	if (connection == nullptr)
 		return;
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mDeckMutex);
 	connection->SendToPropertyInspectorForContexts(
 	    mVisibleContexts, {{kStateEvent, payload}, {kConnectionDiagnosisEvent, diagnosis}});
 }
 
 void VlcStreamDeckPlugin::rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis)
 {
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mMessagesMutex);
 	mLastStateMessage = inState;
 	mLastDiagnosis = inDiagnosis;
 }
@@ -465,7 +431,7 @@ void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inActi
 	nlohmann::json state;
 	nlohmann::json diagnosis;
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		std::lock_guard<std::mutex> lock(mMessagesMutex);
 		state = mLastStateMessage;
 		diagnosis = mLastDiagnosis;
 	}
@@ -481,9 +447,27 @@ void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inActio
                                                       const std::string& /*inDeviceID*/)
 {
 	mKeyActions.changeSettings(inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
-	                           std::chrono::steady_clock::now());
+	                           mPlayerView->now());
 	postArtFetch(inAction, inPayload);
 	wakeKeyClock();
+}
+
+bool VlcStreamDeckPlugin::follows(const std::string& inAction, const std::string& inContext)
+{
+	if (inContext.size() > kMaxContextLength)
+	{
+		logMessage("not followed: a control of " + inAction + " with a context longer than " +
+		           std::to_string(kMaxContextLength) + " bytes");
+		return false;
+	}
+	{
+		std::lock_guard<std::mutex> lock(mDeckMutex);
+		if (mVisibleContexts.size() < kMaxControls || mVisibleContexts.count(inContext) != 0)
+			return true;
+	}
+	logMessage("not followed: a control of " + inAction + " beyond the " + std::to_string(kMaxControls) +
+	           " that the plugin follows");
+	return false;
 }
 
 // A key or dial that moves with time may have appeared, or a title key may scroll now.
@@ -498,10 +482,20 @@ void VlcStreamDeckPlugin::postArtFetch(const std::string& inAction, const nlohma
 {
 	if (inAction != kTitleAction || !KeySettings::read(EPLJSONUtils::GetMemberByName(inPayload, "settings")).coverArt)
 		return;
-	mRequestWorker->post("cover art", [this]() {
-		if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
-			mKeyActions.fetchArt(*vlc, keySink());
+	mRequestWorker->post("cover art", [this]() { fetchArt(); });
+}
+
+void VlcStreamDeckPlugin::fetchArt()
+{
+	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
+	if (vlc == nullptr)
+		return;
+	mKeyActions.fetchArt(*vlc, keySink(), [this](std::string inBytes, ArtDecoder::Done inShow) {
+		mArtDecoder->decode(std::move(inBytes), std::move(inShow));
 	});
+	// The answer's own frames follow the art as long as no request waits; one that waits goes
+	// first, and the art shows when it is ready.
+	mRequestWorker->waitUnlessQueued([this]() { return mArtDecoder->idle(); });
 }
 
 void VlcStreamDeckPlugin::updateKeyClock()
@@ -509,7 +503,7 @@ void VlcStreamDeckPlugin::updateKeyClock()
 	// Runs on the clock's thread, where an escaping error would end the process.
 	try
 	{
-		const auto now = std::chrono::steady_clock::now();
+		const auto now = mPlayerView->now();
 		mKeyActions.tick(now, keySink());
 		mDials->showTime(now);
 	}
@@ -522,8 +516,9 @@ void VlcStreamDeckPlugin::updateKeyClock()
 void VlcStreamDeckPlugin::pressKeyAction(const std::string& inAction, const std::string& inContext,
                                          const nlohmann::json& inPayload)
 {
-	const std::optional<KeyActions::Press> press =
-	    mKeyActions.press(inAction, inContext, inPayload, keySink(), std::chrono::steady_clock::now());
+	std::optional<KeyActions::Press> press = mKeyActions.pressBasic(inAction, inPayload);
+	if (!press)
+		press = mKeyActions.press(inAction, inContext, inPayload, keySink(), mPlayerView->now());
 	if (press)
 		sendKeyRequest(press->label, press->request);
 }
@@ -533,13 +528,14 @@ KeyActions::Sink VlcStreamDeckPlugin::keySink()
 	return [this](const KeyCommand& inCommand) {
 		ESDConnectionManager* connection = GetConnectionManager();
 		if (connection != nullptr)
-			KeyActions::send(*connection, inCommand);
+			DeckOutput::send(*connection, inCommand);
 	};
 }
 
 void VlcStreamDeckPlugin::waitForVlcRequests()
 {
 	mRequestWorker->waitUntilIdle();
+	mArtDecoder->waitUntilIdle();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -578,11 +574,9 @@ void VlcStreamDeckPlugin::showLook()
 {
 	// The look replaces the keys' images and some titles: the keys beyond the basic ones
 	// show all they show again with the next status.
-	mKeyActions.forgetShown();
-	ESDConnectionManager* connection = GetConnectionManager();
+	mDeck->forgetAll();
 	const bool offline = mHealth.look() == ConnectionHealth::Look::Offline;
-	if (connection != nullptr)
-		mLook.show(*connection, offline);
+	mLook.show(*mDeck, offline);
 	mDials->showOffline(offline);
 }
 

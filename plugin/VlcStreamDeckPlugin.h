@@ -13,20 +13,32 @@
 #include "host/ESDBasePlugin.h"
 #include "player/VlcStatus.h"
 #include "plugin/ConnectionHealth.h"
+#include "plugin/DeckOutput.h"
 #include "plugin/KeyActions.h"
 #include "plugin/OfflineImages.h"
 #include "plugin/OfflineLook.h"
+#include "plugin/PlayerView.h"
 #include "plugin/SettingsBurst.h"
 
+class ArtDecoder;
 class CallBackTimer;
 class DialController;
 class KeyClock;
 class VlcConnectionManager;
 class VlcRequestWorker;
 
-// The plugin object: key actions, status polling and key display, global settings
-// and connection feedback. Key presses and settings refreshes reach VLC on a request
-// worker thread, in the order they came; the timer thread makes the polls.
+// The plugin object: it wires the table of controls (KeyActions' keys, DialController's dials),
+// the view of the player they read, the connection's health and look, and handles the host's
+// events: key actions, status polling and key display, global settings and connection feedback.
+//
+// Which thread runs what:
+// - the event loop (the host connection's): every host event; it hands presses, dial turns and
+//   settings refreshes to the request worker and never waits for VLC;
+// - the request worker: those requests, one at a time in the order they came, and their answers;
+// - the timer thread: the polls and their answers;
+// - the key clock's thread: every second, the time keys, scrolling titles and seek strips;
+// - the art decoder's thread: cover art made into key images, shown when ready.
+// Answers from the worker and the timer reach the controls one at a time (mDeckMutex).
 class VlcStreamDeckPlugin : public ESDBasePlugin
 {
 public:
@@ -38,7 +50,17 @@ public:
 	// As above; while polling is paused after failures, VLC is probed at most once per
 	// inProbeInterval milliseconds, and the keys' offline look uses these images.
 	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages);
+	// As above, with the clock that every control's time comes from (the time keys, the strips,
+	// the connection's health): a test's own, so that no test waits real seconds.
+	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages,
+	                    PlayerView::Now inNow);
 	virtual ~VlcStreamDeckPlugin();
+
+	// The most keys and dials the plugin follows at once, and the longest context it follows.
+	// A control beyond either gets a log line and nothing else: no display, no requests of its
+	// own (a press of a basic key, which needs nothing of its control, still reaches VLC).
+	static constexpr std::size_t kMaxControls = 2048;
+	static constexpr std::size_t kMaxContextLength = 1024;
 
 	void KeyDownForAction(const std::string& inAction, const std::string& inContext,
 	                      const nlohmann::json& inPayload, const std::string& inDeviceID) override;
@@ -112,34 +134,47 @@ private:
 	void refreshStatus();
 	void logMessage(const std::string& inMessage);
 	void rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis);
-	// Sends the look of mHealth to the keys; expects mVisibleContextsMutex held.
+	// Sends the look of mHealth to the keys; expects mDeckMutex held.
 	void showLook();
 	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
 	KeyActions::Sink keySink();
 	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
+	// Asks for the current item's cover art when a title key wants it; the picture is decoded
+	// off the request worker.
+	void fetchArt();
 	void wakeKeyClock();
+	// Whether a control that appears now is followed; logs why not.
+	bool follows(const std::string& inAction, const std::string& inContext);
 
-	std::mutex mVisibleContextsMutex;
+	// Guards what the deck is shown and from what: the followed controls (the three sets), the
+	// connection's health and look. Held while an answer is shown, so that answers reach the
+	// controls whole and one at a time; never held during a VLC request.
+	std::mutex mDeckMutex;
 	// The keys whose state shows whether VLC plays (play and play/pause) and the title keys.
 	std::set<std::string> mPlayContexts;
 	std::set<std::string> mTitleContexts;
 	std::set<std::string> mVisibleContexts;
 	CallBackTimer* mTimer = nullptr;
+	// What the plugin knows of the player, fed once per answer; the keys and dials read it.
+	const std::shared_ptr<PlayerView> mPlayerView;
+	// The one way out to the deck for what the controls show; it remembers what they show.
+	const std::shared_ptr<DeckOutput> mDeck;
 	// The keys beyond the eight basic ones, and the clock that moves their time displays and
 	// the seek strips, which sleeps while no such key or strip is visible.
 	KeyActions mKeyActions;
 	std::unique_ptr<KeyClock> mKeyClock;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
+	std::unique_ptr<ArtDecoder> mArtDecoder;
 	// The volume and seek dials and their touch strips; shows every status, so it is fed
-	// under mVisibleContextsMutex (and never takes that mutex itself).
+	// under mDeckMutex (and never takes that mutex itself).
 	std::unique_ptr<DialController> mDials;
 	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
-	// Guarded by mVisibleContextsMutex, as are the three below.
+	// Guarded by mDeckMutex, as is the look.
 	ConnectionHealth mHealth;
 	OfflineLook mLook;
-	VlcStatus mLastStatus;
 	// The payloads of the last property-inspector state and diagnosis messages; null
-	// before the first.
+	// before the first. Guarded by mMessagesMutex.
+	std::mutex mMessagesMutex;
 	nlohmann::json mLastStateMessage;
 	nlohmann::json mLastDiagnosis;
 	// A status refresh waits on the request worker: another one adds nothing.
