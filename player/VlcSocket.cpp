@@ -143,14 +143,17 @@ int VlcSocket::millisecondsLeft() const
 // listening socket, or the end of one accepted earlier. So after the request is out, a second
 // connection to the same address, which sends nothing and is closed once it has connected,
 // wakes that poll: VLC accepts it, reads the end of the stream before a single byte of a
-// request, and drops it without running any handler, so no command reaches VLC. The wait it
-// ends may begin after the connection has already been accepted (VLC reads a request in a
-// few turns of its loop); the connection is therefore kept open a little after its connect
-// ends, so that its end, too, comes after VLC's wait has begun. It is closed as soon as the
-// answer begins to arrive, and at the latest with this socket.
+// request, and drops it without running any handler, so no command reaches VLC. The wait may
+// begin only after the connection has been accepted (VLC reads a request over a few turns of
+// its loop, and a thread that slept may wake after the connection has arrived); so the
+// connection is kept open for a moment after its connect ends (kWakeUpHold), and its end,
+// too, can come once VLC's wait has begun. It is closed as soon as the answer begins to
+// arrive, and at the latest with this socket.
 //
-// What it relies on: a server that accepts further connections while it prepares an answer
-// and ignores one that sends nothing, as VLC does; for another server, or a VLC that answers
+// What it relies on: that the request's bytes reach the server before the second connection
+// does (the same address, the request sent first), and a server that accepts connections
+// while it prepares an answer and drops one that ends without a byte, as VLC does; for
+// another server, or a VLC that answers
 // at once, it costs one connect and nothing else. It never delays the answer (the waits watch
 // the request's socket first and the wake-up's only beside it), and none of its failures
 // (refused, unreachable, still connecting when the answer is in) is reported: the request's
