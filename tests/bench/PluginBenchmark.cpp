@@ -688,12 +688,12 @@ void Bench::report() const
 			            row.pluginCpu / row.floorCpu, row.pluginCpu / row.pacedFloorCpu,
 			            row.pluginCpu / row.handedOverFloorCpu);
 	std::printf("  peak resident memory of the plugin: %.2f MB\n", static_cast<double>(mPeakKilobytes) / 1024.0);
-	if (!mRequestLine.empty())
-		std::printf("\n%s", mRequestLine.c_str());
 	if (!mBurstLine.empty())
 		std::printf("\n%s", mBurstLine.c_str());
 	for (const std::string& line : mRateLines)
 		std::printf("%s", line.c_str());
+	if (!mRequestLine.empty())
+		std::printf("%s", mRequestLine.c_str());
 	std::printf("%s", mOutageLine.c_str());
 	std::printf("\n");
 }
