@@ -4,7 +4,8 @@
 // real status document at once, and against the real VLC; with 1, 8, 100 and 1000 visible
 // keys: the CPU time per poll and per key press as ratios to the floor's, the cost of each
 // further frame, the key press round trip beside the plain client's request; with eight keys
-// also bursts of presses and presses at fixed rates; last, with VLC down, the plugin's CPU time a
+// also the bare GET (a plain request without the wake-up connection) beside the client's poll
+// and dial-turn requests and the press round trip, bursts of presses and presses at fixed rates; last, with VLC down, the plugin's CPU time a
 // second beside that with VLC up. Prints one report; exits with 1 only when the set-up fails,
 // 2 on a wrong option. --help lists the options that keep a run short.
 #include <algorithm>
@@ -219,6 +220,9 @@ public:
 		  mPassword(std::move(inPassword)), mStopVlc(std::move(inStopVlc)), mDeck(mHost, kDevice),
 		  mFloor(mVlcHost, mVlcPort, mPassword)
 	{
+		mClient.setHost(mVlcHost);
+		mClient.setPort(mVlcPort);
+		mClient.setPassword(mPassword);
 	}
 
 	bool run();
@@ -246,6 +250,7 @@ private:
 	bool measureFloor(Row& ioRow);
 	bool measurePolls(Row& ioRow);
 	bool measurePresses(Row& ioRow);
+	bool measureRequests();
 	bool measureBursts();
 	bool measureRate(double inPerSecond);
 	bool measureOutage();
@@ -260,12 +265,14 @@ private:
 	StreamDeckHost mHost;
 	DeckScript mDeck;
 	FloorClient mFloor;
+	VlcConnectionManager mClient;  // the plugin's VLC client, in this process
 	std::unique_ptr<ChildProcess> mPlugin;
 	std::optional<ProcessMeter> mMeter;
 	std::set<std::string> mContexts;  // in the order the plugin keeps them
 	std::vector<std::string> mPollFrames;  // what a poll of the plugin sent
 	std::vector<Row> mRows;
 	std::vector<std::string> mRateLines;
+	std::string mRequestLine;
 	std::string mBurstLine;
 	std::string mOutageLine;
 	std::string mLoadBefore;
@@ -419,6 +426,53 @@ bool Bench::measurePresses(Row& ioRow)
 	}
 	ioRow.pressCpu = static_cast<double>(cpu) / 1e6 / static_cast<double>(roundTrips.size());
 	ioRow.roundTrip = summarize(roundTrips);
+	return true;
+}
+
+// Round trips to VLC in windows between polls, so that no poll of the plugin's meets them at
+// VLC: the bare GET (the floor's request without the wake-up connection), and the plugin's VLC
+// client making a poll's request and a dial turn's (volume steps up and down in turn), one of
+// each after the other; beside them the press round trip through the plugin.
+bool Bench::measureRequests()
+{
+	std::vector<double> bare;
+	std::vector<double> polls;
+	std::vector<double> turns;
+	const auto timed = [](std::vector<double>& outTimes, const std::function<bool()>& inRequest) {
+		const Clock::time_point start = Clock::now();
+		const bool answered = inRequest();
+		outTimes.push_back(milliseconds(Clock::now() - start));
+		return answered;
+	};
+	nlohmann::json result;
+	while (static_cast<int>(bare.size()) < mOptions.presses)
+	{
+		if (!afterNextPoll())
+			return false;
+		std::this_thread::sleep_for(20ms);
+		const Clock::time_point windowStart = Clock::now();
+		while (static_cast<int>(bare.size()) < mOptions.presses && Clock::now() - windowStart < kPressWindow)
+		{
+			const int step = bare.size() % 2 == 0 ? 1 : -1;
+			if (!timed(bare, [this] { return mFloor.bareRequest(); }) ||
+			    !timed(polls, [&] { return mClient.getStatusFields(result); }) ||
+			    !timed(turns, [&] { return mClient.sendVolumeStep(step, result); }))
+				return false;
+		}
+	}
+	const Summary get = summarize(bare);
+	const Summary poll = summarize(polls);
+	const Summary turn = summarize(turns);
+	const auto press = std::find_if(mRows.begin(), mRows.end(), [](const Row& row) { return row.keys == 8; });
+	const double pressMedian = press == mRows.end() ? 0.0 : press->roundTrip.median;
+	char line[768];
+	std::snprintf(line, sizeof(line),
+	              "  round trips to VLC, medians (p90) of %zu: the bare GET %.2f ms (%.2f ms); the plugin's client: a "
+	              "poll's request %.2f ms (%.2f ms), %.3fx the bare GET, a dial turn's %.2f ms (%.2f ms), %.3fx; a press "
+	              "through the plugin, 8 keys, %.2f ms, %.3fx   target: at most 3 ms\n",
+	              bare.size(), get.median, get.p90, poll.median, poll.p90, poll.median / get.median, turn.median,
+	              turn.p90, turn.median / get.median, pressMedian, pressMedian / get.median);
+	mRequestLine = line;
 	return true;
 }
 
@@ -581,6 +635,8 @@ bool Bench::run()
 		if (keys == 8)
 		{
 			mFloorPressWall = row.floorWall;
+			if (!measureRequests())
+				return false;
 			if (mOptions.bursts > 0 && !measureBursts())
 				return false;
 			for (const double rate : kRates)
@@ -640,6 +696,8 @@ void Bench::report() const
 		std::printf("\n%s", mBurstLine.c_str());
 	for (const std::string& line : mRateLines)
 		std::printf("%s", line.c_str());
+	if (!mRequestLine.empty())
+		std::printf("%s", mRequestLine.c_str());
 	std::printf("%s", mOutageLine.c_str());
 	std::printf("\n");
 }

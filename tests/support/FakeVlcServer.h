@@ -40,7 +40,7 @@ public:
 		Unauthorized,   // 401, as VLC answers a wrong or missing password
 		Forbidden,      // 403
 		UnusualStatus,  // 299, a code without a standard reason phrase
-		CloseAtOnce,    // closes each connection as soon as it is accepted, reading nothing
+		CloseAtOnce,    // closes each connection as soon as its request begins to arrive, reading nothing
 		NeverAnswer,    // reads the request, then keeps the connection open in silence
 		NotJson,        // 200 with an HTML page, as VLC answers some of its errors
 		Oversized,      // 200 with a body one byte over 8 MiB
@@ -71,7 +71,10 @@ public:
 	// of arrival. Connections closed at once (Mode::CloseAtOnce) record no request.
 	std::vector<std::string> requests() const;
 	std::size_t requestCount() const;
+	// The connections that carried bytes: those that the client ended without sending any (the
+	// wake-up connections that the client opens beside a request) are counted apart.
 	std::size_t connectionCount() const;
+	std::size_t silentConnectionCount() const;
 	// Waits until at least inCount requests have arrived; false if the time ran out first.
 	bool waitForRequests(std::size_t inCount,
 	                     std::chrono::milliseconds inTimeout = std::chrono::milliseconds(5000)) const;
@@ -89,8 +92,9 @@ private:
 	class Session;
 
 	void accept();
+	// Serves a connection whose first bytes have arrived, or records it as silent.
+	void serve(boost::asio::ip::tcp::socket inSocket);
 	Answer answerFor(const std::string& inRequest);
-	void recordConnection();
 
 	boost::asio::io_context mIoContext;
 	boost::asio::ip::tcp::acceptor mAcceptor;
@@ -105,6 +109,7 @@ private:
 	std::string mArt;
 	std::vector<std::string> mRequests;
 	std::size_t mConnections = 0;
+	std::size_t mSilentConnections = 0;
 
 	std::thread mThread;
 };
