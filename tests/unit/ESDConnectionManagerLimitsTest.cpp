@@ -206,7 +206,9 @@ TEST(ESDConnectionManagerLimits, StripFeedbackForADialSupersedesWhileTheApplicat
 	connected.host.pauseReading();
 
 	const int dials = 4;
-	const int rounds = ResidentMemory::distortedBySanitizers() ? 8 : 20;
+	// 20 MiB in all, under the sanitizers too: fewer would fit in the kernel's socket
+	// buffers, which then take every frame as fast as the event loop writes them.
+	const int rounds = 20;
 	std::string value(256 * 1024, ' ');
 	for (int round = 0; round < rounds; ++round)
 	{

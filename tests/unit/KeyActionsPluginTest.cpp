@@ -348,7 +348,8 @@ TEST_F(KeyActionsPluginTest, ATitleKeyWithCoverArtShowsTheArtOncePerItem)
 	};
 	const Case cases[] = {
 		{"a photo", photo, CoverArt::keyImage(photo, CoverArt::kKeySizeHighDensity)},
-		{"a large picture", TestImages::png(3000, 3000), CoverArt::keyImage(TestImages::png(3000, 3000), 144)},
+		// Larger than the largest key, so that it is scaled down; the size cap has its own test.
+		{"a large picture", TestImages::png(800, 800), CoverArt::keyImage(TestImages::png(800, 800), 144)},
 		{"a picture that declares 20000 x 20000 pixels", declaringSize(TestImages::png(64, 64), 20000, 20000), ""},
 		{"a file beyond what the client takes", oversized, ""},
 		{"a broken file", photo.substr(0, 700), ""},
