@@ -17,21 +17,24 @@ std::string FollowedControls::refusal(const std::string& inAction, const std::st
 void FollowedControls::add(const std::string& inAction, const std::string& inContext)
 {
 	std::lock_guard<std::mutex> lock(mContextsMutex);
-	if (OfflineLook::showsPlayState(inAction))
-		mPlayKeys.insert(inContext);
-	else if (inAction == ControlIds::kTitle)
-		mTitleKeys.insert(inContext);
-	mVisible.insert(inContext);
+	for (std::set<std::string>* contexts : setsOf(inAction))
+		contexts->insert(inContext);
 }
 
 void FollowedControls::remove(const std::string& inAction, const std::string& inContext)
 {
 	std::lock_guard<std::mutex> lock(mContextsMutex);
+	for (std::set<std::string>* contexts : setsOf(inAction))
+		contexts->erase(inContext);
+}
+
+std::vector<std::set<std::string>*> FollowedControls::setsOf(const std::string& inAction)
+{
 	if (OfflineLook::showsPlayState(inAction))
-		mPlayKeys.erase(inContext);
-	else if (inAction == ControlIds::kTitle)
-		mTitleKeys.erase(inContext);
-	mVisible.erase(inContext);
+		return {&mVisible, &mPlayKeys};
+	if (inAction == ControlIds::kTitle)
+		return {&mVisible, &mTitleKeys};
+	return {&mVisible};
 }
 
 bool FollowedControls::empty() const

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 // The controls that the plugin follows, by context: every visible key and dial, and among them
 // the keys whose state shows whether VLC plays (play and play/pause) and the title keys.
@@ -32,6 +33,9 @@ public:
 	std::set<std::string> titleKeys() const;
 
 private:
+	// The sets that a control of inAction belongs to; with mContextsMutex held.
+	std::vector<std::set<std::string>*> setsOf(const std::string& inAction);
+
 	mutable std::mutex mContextsMutex;
 	std::set<std::string> mVisible;
 	std::set<std::string> mPlayKeys;
