@@ -4,9 +4,6 @@
 #include <utility>
 
 #include "host/EPLJSONUtils.h"
-#include "player/VlcConnectionManager.h"
-#include "player/VlcStatus.h"
-#include "plugin/DialActions.h"
 #include "plugin/DialTicks.h"
 
 using nlohmann::json;
@@ -29,7 +26,7 @@ DialController::DialController(Hooks inHooks, std::shared_ptr<PlayerView> inView
 
 bool DialController::isDial(const std::string& inAction)
 {
-	return inAction == kVolumeDial || inAction == kSeekDial;
+	return DialActions::row(inAction) != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -37,16 +34,16 @@ bool DialController::isDial(const std::string& inAction)
 
 bool DialController::appear(const std::string& inAction, const std::string& inContext)
 {
-	if (!isDial(inAction))
+	const Row* row = DialActions::row(inAction);
+	if (row == nullptr)
 		return false;
 	std::lock_guard<std::mutex> lock(mMutex);
-	Dial& dial = mDials[inContext];
-	dial.seek = inAction == kSeekDial;
+	mDials[inContext] = row;
 	// The host shows the manifest's layout and items anew: the strip is to be sent again.
 	mDeck->forget(inContext);
 	mDeck->show(KeyCommand{KeyCommand::Kind::FeedbackLayout, inContext, DialActions::kStripLayout, 0, nullptr, nullptr});
 	if (mOffline || mView->read([](const PlayerView::State& inState) { return inState.known; }))
-		showStrip(inContext, dial, mView->now());
+		showStrip(inContext, *row, mView->now());
 	return true;
 }
 
@@ -62,9 +59,9 @@ bool DialController::disappear(const std::string& inContext)
 
 void DialController::rotate(const std::string& inAction, const std::string& inContext, const json& inPayload)
 {
-	if (!isDial(inAction))
+	const Row* row = DialActions::row(inAction);
+	if (row == nullptr)
 		return;
-	const bool seek = inAction == kSeekDial;
 	// What one tick is worth: the one setting that the dial's row reads.
 	const ControlSetting& step = Controls::find(inAction)->settings.front();
 	json settings;
@@ -90,24 +87,21 @@ void DialController::rotate(const std::string& inAction, const std::string& inCo
 		ticks = entry;
 	}
 	if (ticks->add(static_cast<int>(std::clamp(amount, -kLargestDialTurn, kLargestDialTurn))))
-		postTurn(seek, inContext, ticks);
+		postTurn(*row, inContext, ticks);
 }
 
 void DialController::press(const std::string& inAction, const std::string& inContext)
 {
-	if (inAction == kVolumeDial)
-		mHooks.post("dial press " + inAction + " on " + inContext, [this]() { toggleMute(); });
-	else if (inAction == kSeekDial)
-		mHooks.post("dial press " + inAction + " on " + inContext, [this]() {
-			// VLC's pause command toggles: it pauses a playing VLC and resumes a paused one.
-			mHooks.request("play/pause", &VlcConnectionManager::sendPause);
-		});
+	const Row* row = DialActions::row(inAction);
+	if (row != nullptr)
+		postAsk("dial press ", row->press, inAction, inContext);
 }
 
 void DialController::tap(const std::string& inAction, const std::string& inContext)
 {
-	if (inAction == kVolumeDial)
-		mHooks.post("strip tap " + inAction + " on " + inContext, [this]() { toggleMute(); });
+	const Row* row = DialActions::row(inAction);
+	if (row != nullptr)
+		postAsk("strip tap ", row->touch, inAction, inContext);
 }
 
 bool DialController::forgetDropped(const std::string& inLabel)
@@ -124,12 +118,23 @@ bool DialController::forgetDropped(const std::string& inLabel)
 // ---------------------------------------------------------------------------------------
 // Requests, on the request worker.
 
-void DialController::postTurn(bool inSeek, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks)
+void DialController::postAsk(const char* inWhat, DialActions::Ask (*inAsk)(PlayerView&), const std::string& inAction,
+                             const std::string& inContext)
 {
-	const bool posted = mHooks.post(kDialTurnLabel + inContext, [this, inSeek, inContext, inTicks]() {
-		sendTurn(inSeek, inTicks->take());
+	if (inAsk == nullptr)
+		return;  // the row's press or touch sends nothing
+	mHooks.post(inWhat + inAction + " on " + inContext, [this, inAsk]() {
+		const DialActions::Ask ask = inAsk(*mView);
+		mHooks.request(ask.label, ask.request);
+	});
+}
+
+void DialController::postTurn(const Row& inRow, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks)
+{
+	const bool posted = mHooks.post(kDialTurnLabel + inContext, [this, row = &inRow, inContext, inTicks]() {
+		sendTurn(*row, inTicks->take());
 		if (inTicks->finish())
-			postTurn(inSeek, inContext, inTicks);
+			postTurn(*row, inContext, inTicks);
 	});
 	// Refused: the drop report has named it already, or the worker has stopped. Either
 	// way the turns are gone and the next turn starts a request of its own.
@@ -137,45 +142,11 @@ void DialController::postTurn(bool inSeek, const std::string& inContext, const s
 		inTicks->reset();
 }
 
-void DialController::sendTurn(bool inSeek, int inAmount)
+void DialController::sendTurn(const Row& inRow, int inAmount)
 {
 	if (inAmount == 0)
 		return;
-	if (inSeek)
-	{
-		const Clock::time_point now = mView->now();
-		const double time = mView->read([now](const PlayerView::State& inState) { return inState.clock.timeAt(now); });
-		const DialActions::Change change = DialActions::seekChange(inAmount, time);
-		mHooks.request("seek dial", [change](const VlcConnectionManager& vlc, json& response) {
-			return change.absolute ? vlc.sendSeekTo(change.value, response) : vlc.sendSeek(change.value, response);
-		});
-		return;
-	}
-	const int volume = mView->read([](const PlayerView::State& inState) { return inState.status.volume(); });
-	const DialActions::VolumeChange change = DialActions::volumeChange(inAmount, volume);
-	mHooks.request("volume dial", [change](const VlcConnectionManager& vlc, json& response) {
-		if (change.absolute)
-			return vlc.sendVolume(change.value, response);
-		// The step counts from the volume VLC last reported; one that changed elsewhere since
-		// may carry VLC past its top, and is brought back to it.
-		return vlc.sendVolumeStep(change.value, response) &&
-		       (VlcStatus(response).volume() <= DialActions::kMaxVolume ||
-		        vlc.sendVolume(DialActions::kMaxVolume, response));
-	});
-}
-
-void DialController::toggleMute()
-{
-	const std::optional<int> volume = mView->toggleMute();
-	// Without a volume to remember, an unmute would go to full volume: it asks first.
-	if (!volume)
-	{
-		mHooks.request("mute", &VlcConnectionManager::getStatus);
-		return;
-	}
-	mHooks.request("mute", [volume = *volume](const VlcConnectionManager& vlc, json& response) {
-		return vlc.sendVolume(volume, response);
-	});
+	mHooks.request(Controls::find(inRow.action)->label, inRow.turn(inAmount, *mView));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -209,20 +180,14 @@ void DialController::showStrips(Clock::time_point inNow)
 {
 	if (!mOffline && !mView->read([](const PlayerView::State& inState) { return inState.known; }))
 		return;
-	for (const auto& [context, dial] : mDials)
-		showStrip(context, dial, inNow);
+	for (const auto& [context, row] : mDials)
+		showStrip(context, *row, inNow);
 }
 
-void DialController::showStrip(const std::string& inContext, const Dial& inDial, Clock::time_point inNow)
+void DialController::showStrip(const std::string& inContext, const Row& inRow, Clock::time_point inNow)
 {
-	json strip;
-	if (mOffline)
-		strip = inDial.seek ? DialActions::offlineSeekStrip() : DialActions::offlineVolumeStrip();
-	else
-		strip = mView->read([&](const PlayerView::State& inState) {
-			return inDial.seek ? DialActions::seekStrip(inState.clock.timeAt(inNow), inState.clock.length())
-			                   : DialActions::volumeStrip(inState.status.volume());
-		});
+	json strip = mOffline ? inRow.offlineStrip()
+	                      : mView->read([&](const PlayerView::State& inState) { return inRow.strip(inState, inNow); });
 	// The whole strip: a newer feedback may take the place of this one before it is sent.
 	mDeck->show(KeyCommand{KeyCommand::Kind::Feedback, inContext, "", 0, std::move(strip), nullptr});
 }

@@ -13,15 +13,17 @@
 
 #include "plugin/Controls.h"
 #include "plugin/DeckOutput.h"
+#include "plugin/DialActions.h"
 #include "plugin/PlayerView.h"
 
 class DialTicks;
 class VlcConnectionManager;
 
-// The two dials of a Stream Deck + (and of the hosts that carry dials): the volume dial and
-// the seek dial. It turns their events into VLC requests and keeps their touch strips up to
-// date; the plugin object hands it the events and every status, and lends it its request
-// worker and its way of answering a request.
+// The dials of a Stream Deck + (and of the hosts that carry dials), each one of DialActions'
+// rows: the volume dial and the seek dial. It sums their turns, hands what their rows send to
+// VLC to the request worker and keeps their touch strips up to date with what the rows show;
+// the plugin object hands it the events and every status, and lends it its request worker and
+// its way of answering a request.
 //
 //     DialController dials({
 //         [&](const std::string& label, std::function<void()> job) { return worker.post(label, job); },
@@ -38,7 +40,7 @@ class VlcConnectionManager;
 class DialController
 {
 public:
-	using VlcRequest = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
+	using VlcRequest = DialActions::Request;
 	using Clock = std::chrono::steady_clock;
 
 	struct Hooks
@@ -85,17 +87,16 @@ public:
 	bool forgetDropped(const std::string& inLabel);
 
 private:
-	struct Dial
-	{
-		bool seek = false;
-	};
+	using Row = DialActions::Row;
 
-	void postTurn(bool inSeek, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks);
-	void sendTurn(bool inSeek, int inAmount);
-	void toggleMute();
+	void postTurn(const Row& inRow, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks);
+	void sendTurn(const Row& inRow, int inAmount);
+	// A press or touch: its row's request, asked on the worker (nothing for none).
+	void postAsk(const char* inWhat, DialActions::Ask (*inAsk)(PlayerView&), const std::string& inAction,
+	             const std::string& inContext);
 	// With mMutex held.
 	void showStrips(Clock::time_point inNow);
-	void showStrip(const std::string& inContext, const Dial& inDial, Clock::time_point inNow);
+	void showStrip(const std::string& inContext, const Row& inRow, Clock::time_point inNow);
 
 	const Hooks mHooks;
 	const std::shared_ptr<PlayerView> mView;
@@ -103,7 +104,7 @@ private:
 
 	// Guards the dials and the look; taken before the view's lock, never after it.
 	mutable std::mutex mMutex;
-	std::map<std::string, Dial> mDials;  // the visible dials, by context
+	std::map<std::string, const Row*> mDials;  // the visible dials' rows, by context
 	bool mOffline = false;
 
 	// The turns waiting for VLC, by context. Its own lock, never held while a job is posted.

@@ -4,13 +4,10 @@
 #include <utility>
 
 #include "plugin/ArtDecoder.h"
-#include "plugin/CallBackTimer.h"
-#include "plugin/ConnectionDiagnosis.h"
 #include "plugin/Controls.h"
 #include "plugin/DialController.h"
 #include "plugin/KeyClock.h"
 #include "plugin/OfflineImages.h"
-#include "plugin/VlcAddress.h"
 #include "plugin/VlcRequestWorker.h"
 #include "host/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
@@ -33,15 +30,6 @@ const std::size_t kMaxPendingRequests = 4;
 const std::chrono::seconds kMaxRequestWait{2};
 
 const char* const kTitleAction = ControlIds::kTitle;
-const char* const kStateEvent = "com.brisko.vlc.rpc.state";
-const char* const kRefreshLabel = "update status";
-
-// A refused password is no passing fault: the keys show it at once.
-bool passwordRefused(const nlohmann::json& inReport)
-{
-	const std::string diagnosis = connectionDiagnosis(false, inReport, "", "")["case"];
-	return diagnosis == "passwordRefused" || diagnosis == "noPassword";
-}
 
 std::string dropReason(VlcRequestWorker::Drop inReason)
 {
@@ -75,13 +63,12 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
                                          OfflineImages inOfflineImages, PlayerView::Now inNow)
     : mPlayerView(std::make_shared<PlayerView>(std::move(inNow))),
       mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })),
-      mKeyActions(mPlayerView, mDeck),
+      mKeyActions(mPlayerView, mDeck), mFeedback([this]() { return GetConnectionManager(); }),
       mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(std::move(inOfflineImages))
 {
 	mRequestWorker = std::make_unique<VlcRequestWorker>(
 	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
-		    if (inLabel == kRefreshLabel)
-			    mRefreshQueued.store(false);
+		    mPolling->dropped(inLabel);
 		    mDials->forgetDropped(inLabel);
 		    logMessage(inLabel + " dropped: " + dropReason(inReason));
 	    });
@@ -92,25 +79,24 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	    },
 	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); }},
 	    mPlayerView, mDeck);
+	mPolling = std::make_unique<StatusPolling>(StatusPolling::Hooks{
+	    [this]() { return pollDue(); }, [this]() { updateVlcStatus(); },
+	    [this](const std::string& inLabel, std::function<void()> inJob) {
+		    return mRequestWorker->post(inLabel, std::move(inJob));
+	    }});
+	mVlcConnectionManager.store(new VlcConnectionManager(), std::memory_order_release);
+	mPolling->start(inPollInterval);
 	if (inPollInterval)
 	{
-		mTimer = new CallBackTimer();
-		mTimer->start(*inPollInterval, [this]() { UpdateTimer(); });
 		mKeyClock = std::make_unique<KeyClock>(
 		    std::chrono::milliseconds(kKeyClockInterval),
 		    [this]() { return mKeyActions.ticks() || mDials->hasDials(); }, [this]() { updateKeyClock(); });
 	}
-	mVlcConnectionManager.store(new VlcConnectionManager(), std::memory_order_release);
 }
 
 VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 {
-	if (mTimer != nullptr)
-	{
-		mTimer->stop();
-		delete mTimer;
-		mTimer = nullptr;
-	}
+	mPolling->stop();
 	mKeyClock.reset();
 	// Lets the request in progress end; it still uses the VLC client and the dials.
 	mRequestWorker->stop();
@@ -155,15 +141,11 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	if (vlc != nullptr && !vlc->hasPasswordSet() && connection != nullptr)
 	{
 		connection->RequestGlobalSettings(inDeviceID);
-		mSettingsBurst.asked(mPlayerView->now());
+		mGlobalSettings.asked(mPlayerView->now());
 	}
 
-	std::lock_guard<std::mutex> lock(mDeckMutex);
-	if (OfflineLook::showsPlayState(inAction))
-		mPlayContexts.insert(inContext);
-	else if (inAction == kTitleAction)
-		mTitleContexts.insert(inContext);
-	mVisibleContexts.insert(inContext);
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mFollowed.add(inAction, inContext);
 	// A key that appears while VLC is away shows it from the start.
 	mLook.keyAppeared(*mDeck, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
 	mDials->appear(inAction, inContext);
@@ -175,12 +157,8 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
                                                  const std::string& /*inDeviceID*/)
 {
 	mKeyActions.disappear(inContext);
-	std::lock_guard<std::mutex> lock(mDeckMutex);
-	if (OfflineLook::showsPlayState(inAction))
-		mPlayContexts.erase(inContext);
-	else if (inAction == kTitleAction)
-		mTitleContexts.erase(inContext);
-	mVisibleContexts.erase(inContext);
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mFollowed.remove(inAction, inContext);
 	mLook.keyDisappeared(inContext, inAction);
 	mDials->disappear(inContext);
 	mDeck->forget(inContext);
@@ -204,42 +182,25 @@ void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPaylo
 {
 	logMessage("received global settings");
 
-	nlohmann::json settings;
-	EPLJSONUtils::GetObjectByName(inPayload, "settings", settings);
-
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	if (vlc == nullptr)
-		return;
-	// A host typed as a URL ("http://host:8080/") gives its host name and port.
-	const VlcAddress address = readVlcAddress(EPLJSONUtils::GetStringByName(settings, "vlcHost", ""),
-	                                          EPLJSONUtils::GetStringByName(settings, "vlcPort", ""));
-	const VlcSettings applied{address.host, address.port, EPLJSONUtils::GetStringByName(settings, "vlcPassword", "")};
-	const bool changed = !(applied == mSettings);
-	mSettings = applied;
-	vlc->setHost(applied.host);
-	vlc->setPort(applied.port);
-	vlc->setPassword(applied.password);
-
-	// Without a password the refresh would ask for nothing. Keys that appear together each
-	// ask for the settings: their answers make one status request.
-	if (mSettingsBurst.answered(mPlayerView->now(), changed, vlc->hasPasswordSet()))
-		requestStatusRefresh();
+	if (vlc != nullptr && mGlobalSettings.apply(inPayload, *vlc, mPlayerView->now()))
+		mPolling->refresh();
 }
 
 void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC started");
 	{
-		std::lock_guard<std::mutex> lock(mDeckMutex);
+		std::lock_guard<std::mutex> lock(mAnswersMutex);
 		mHealth.resume();
 	}
-	requestStatusRefresh();
+	mPolling->refresh();
 }
 
 void VlcStreamDeckPlugin::ApplicationDidTerminateForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC ended");
-	std::lock_guard<std::mutex> lock(mDeckMutex);
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
 	if (mHealth.vlcEnded())
 		showLook();
 }
@@ -248,10 +209,10 @@ void VlcStreamDeckPlugin::SystemDidWakeUp()
 {
 	logMessage("system woke up");
 	{
-		std::lock_guard<std::mutex> lock(mDeckMutex);
+		std::lock_guard<std::mutex> lock(mAnswersMutex);
 		mHealth.resume();
 	}
-	requestStatusRefresh();
+	mPolling->refresh();
 }
 
 void VlcStreamDeckPlugin::DialRotateForAction(const std::string& inAction, const std::string& inContext,
@@ -316,130 +277,95 @@ void VlcStreamDeckPlugin::keyPressedVolumeDown(const nlohmann::json& inPayload)
 
 void VlcStreamDeckPlugin::UpdateTimer()
 {
-	// Runs on the timer thread, where an escaping error would end the process.
-	try
-	{
-		if (GetConnectionManager() == nullptr)
-			return;
-		if (mVlcConnectionManager.load(std::memory_order_acquire) == nullptr)
-			return;
-		{
-			std::lock_guard<std::mutex> lock(mDeckMutex);
-			if (mVisibleContexts.empty() || !mHealth.pollDue(mPlayerView->now()))
-				return;
-		}
-		updateVlcStatus();
-	}
-	catch (...)
-	{
-	}
+	mPolling->tick();
+}
+
+bool VlcStreamDeckPlugin::pollDue()
+{
+	if (GetConnectionManager() == nullptr || mVlcConnectionManager.load(std::memory_order_acquire) == nullptr)
+		return false;
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	return !mFollowed.empty() && mHealth.pollDue(mPlayerView->now());
 }
 
 void VlcStreamDeckPlugin::updateVlcStatus()
 {
-	nlohmann::json response;
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	if (vlc == nullptr || !vlc->hasPasswordSet())
 		return;
 
-	const bool success = callVlc(&VlcConnectionManager::getStatusFields, response);
-	if (!success)
+	VlcAnswer answer;
+	answer.success = vlc->readStatus(answer.status, answer.failure);
+	if (!answer.success)
 	{
-		std::lock_guard<std::mutex> lock(mDeckMutex);
-		if (mHealth.statusFailed(mPlayerView->now(), passwordRefused(response)))
+		// A refused password is no passing fault: the keys show it at once.
+		std::lock_guard<std::mutex> lock(mAnswersMutex);
+		if (mHealth.statusFailed(mPlayerView->now(), answer.passwordRefused()))
 			showLook();
 	}
-	processVlcResponse(kRefreshLabel, success, response);
+	answered(StatusPolling::kRefreshLabel, answer);
 }
 
 void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 {
-	VlcStatus status(inPayload);
-	const int state = status.playState() == Playing ? 1 : 0;
-	const std::string title = status.displayTitle();
+	showStatus(VlcStatus(inPayload));
+}
 
-	std::lock_guard<std::mutex> lock(mDeckMutex);
+void VlcStreamDeckPlugin::showStatus(const VlcStatus& inStatus)
+{
+	const int state = inStatus.playState() == Playing ? 1 : 0;
+	const std::string title = inStatus.displayTitle();
+
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
 	// The one place where the player's view is fed; every key and dial reads it.
 	const PlayerView::TimePoint now = mPlayerView->now();
-	mPlayerView->show(status, now);
+	mPlayerView->show(inStatus, now);
 	mDials->showStatus(now);
 	mKeyActions.refresh(now, keySink());
-	mDeck->sendStates(state, mPlayContexts);
+	mDeck->sendStates(state, mFollowed.playKeys());
 	std::set<std::string> titleContexts;
-	for (const std::string& context : mTitleContexts)
+	for (const std::string& context : mFollowed.titleKeys())
 		if (!mKeyActions.showsTitleOf(context))
 			titleContexts.insert(titleContexts.end(), context);
 	mDeck->sendTitles(title, titleContexts);
 }
 
 // ---------------------------------------------------------------------------------------
-// Connection feedback.
+// The answers: the keys' look and display, then the settings pages' feedback.
 
 void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool inSuccess,
                                              const nlohmann::json& inResponse)
+{
+	answered(inLabel, VlcAnswer::of(inSuccess, inResponse));
+}
+
+void VlcStreamDeckPlugin::answered(const std::string& inLabel, const VlcAnswer& inAnswer)
 {
 	// The frames that answer a response leave together.
 	std::optional<ESDConnectionManager::FrameGroup> together;
 	if (GetConnectionManager() != nullptr)
 		together.emplace(*GetConnectionManager());
 
-	nlohmann::json payload;
-	payload["event"] = kStateEvent;
-
-	if (inSuccess)
+	if (inAnswer.success)
 	{
 		{
-			std::lock_guard<std::mutex> lock(mDeckMutex);
+			std::lock_guard<std::mutex> lock(mAnswersMutex);
 			if (mHealth.succeeded())
 				showLook();
 		}
-		updateVlcStatus(inResponse);
+		showStatus(inAnswer.status);
 		fetchArt();
-		payload["state"] = "Connection Successful";
 	}
-	else
-	{
-		logMessage(inLabel + " failed: " + EPLJSONUtils::GetStringByName(inResponse, "logMessage", ""));
-		payload["state"] = EPLJSONUtils::GetStringByName(inResponse, "message", "");
-	}
-
 	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	const nlohmann::json diagnosis =
-	    connectionDiagnosis(inSuccess, inResponse, vlc != nullptr ? vlc->host() : "", vlc != nullptr ? vlc->port() : "");
-
-	rememberMessages(payload, diagnosis);
-	ESDConnectionManager* connection = GetConnectionManager();
-	if (connection == nullptr)
-		return;
-	std::lock_guard<std::mutex> lock(mDeckMutex);
-	connection->SendToPropertyInspectorForContexts(
-	    mVisibleContexts, {{kStateEvent, payload}, {kConnectionDiagnosisEvent, diagnosis}});
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mFeedback.answered(inLabel, inAnswer, vlc != nullptr ? vlc->host() : "", vlc != nullptr ? vlc->port() : "",
+	                   mFollowed.visible());
 }
 
-void VlcStreamDeckPlugin::rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis)
-{
-	std::lock_guard<std::mutex> lock(mMessagesMutex);
-	mLastStateMessage = inState;
-	mLastDiagnosis = inDiagnosis;
-}
-
-// A property inspector opened between two responses would otherwise wait for the
-// next one to learn how the connection stands.
 void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inAction*/, const std::string& inContext,
                                                      const std::string& /*inDeviceID*/)
 {
-	nlohmann::json state;
-	nlohmann::json diagnosis;
-	{
-		std::lock_guard<std::mutex> lock(mMessagesMutex);
-		state = mLastStateMessage;
-		diagnosis = mLastDiagnosis;
-	}
-	ESDConnectionManager* connection = GetConnectionManager();
-	if (connection == nullptr || state.is_null())
-		return;
-	connection->SendToPropertyInspector(kStateEvent, inContext, state);
-	connection->SendToPropertyInspector(kConnectionDiagnosisEvent, inContext, diagnosis);
+	mFeedback.replay(inContext);
 }
 
 void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inAction, const std::string& inContext,
@@ -454,20 +380,10 @@ void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inActio
 
 bool VlcStreamDeckPlugin::follows(const std::string& inAction, const std::string& inContext)
 {
-	if (inContext.size() > kMaxContextLength)
-	{
-		logMessage("not followed: a control of " + inAction + " with a context longer than " +
-		           std::to_string(kMaxContextLength) + " bytes");
-		return false;
-	}
-	{
-		std::lock_guard<std::mutex> lock(mDeckMutex);
-		if (mVisibleContexts.size() < kMaxControls || mVisibleContexts.count(inContext) != 0)
-			return true;
-	}
-	logMessage("not followed: a control of " + inAction + " beyond the " + std::to_string(kMaxControls) +
-	           " that the plugin follows");
-	return false;
+	const std::string refusal = mFollowed.refusal(inAction, inContext);
+	if (!refusal.empty())
+		logMessage("not followed: " + refusal);
+	return refusal.empty();
 }
 
 // A key or dial that moves with time may have appeared, or a title key may scroll now.
@@ -544,30 +460,10 @@ void VlcStreamDeckPlugin::waitForVlcRequests()
 void VlcStreamDeckPlugin::sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest)
 {
 	nlohmann::json response;
-	const bool success = callVlc(inRequest, response);
-	processVlcResponse(inLabel, success, response);
-}
-
-bool VlcStreamDeckPlugin::callVlc(const VlcRequest& inRequest, nlohmann::json& outResponse)
-{
 	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	return vlc != nullptr && inRequest(*vlc, outResponse);
-}
-
-void VlcStreamDeckPlugin::requestStatusRefresh()
-{
-	// One refresh waiting is enough: it reads the settings when it runs.
-	if (mRefreshQueued.exchange(true))
-		return;
-	if (!mRequestWorker->post(kRefreshLabel, [this]() { refreshStatus(); }))
-		mRefreshQueued.store(false);
-}
-
-void VlcStreamDeckPlugin::refreshStatus()
-{
-	// Settings that arrive from here on need a refresh of their own.
-	mRefreshQueued.store(false);
-	updateVlcStatus();
+	const bool success = vlc != nullptr && inRequest(*vlc, response);
+	// The one place where a request's document becomes a typed answer.
+	answered(inLabel, VlcAnswer::of(success, response));
 }
 
 void VlcStreamDeckPlugin::showLook()
@@ -578,11 +474,6 @@ void VlcStreamDeckPlugin::showLook()
 	const bool offline = mHealth.look() == ConnectionHealth::Look::Offline;
 	mLook.show(*mDeck, offline);
 	mDials->showOffline(offline);
-}
-
-bool VlcStreamDeckPlugin::VlcSettings::operator==(const VlcSettings& inOther) const
-{
-	return host == inOther.host && port == inOther.port && password == inOther.password;
 }
 
 void VlcStreamDeckPlugin::logMessage(const std::string& inMessage)

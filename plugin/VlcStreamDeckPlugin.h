@@ -12,33 +12,37 @@
 
 #include "host/ESDBasePlugin.h"
 #include "player/VlcStatus.h"
+#include "plugin/ConnectionFeedback.h"
 #include "plugin/ConnectionHealth.h"
 #include "plugin/DeckOutput.h"
+#include "plugin/FollowedControls.h"
+#include "plugin/GlobalSettings.h"
 #include "plugin/KeyActions.h"
 #include "plugin/OfflineImages.h"
 #include "plugin/OfflineLook.h"
 #include "plugin/PlayerView.h"
-#include "plugin/SettingsBurst.h"
+#include "plugin/StatusPolling.h"
+#include "plugin/VlcAnswer.h"
 
 class ArtDecoder;
-class CallBackTimer;
 class DialController;
 class KeyClock;
 class VlcConnectionManager;
 class VlcRequestWorker;
 
-// The plugin object: it wires the table of controls (KeyActions' keys, DialController's dials),
-// the view of the player they read, the connection's health and look, and handles the host's
-// events: key actions, status polling and key display, global settings and connection feedback.
+// The plugin object: it wires the table of controls (KeyActions' key rows, DialController with
+// DialActions' dial rows), the view of the player they read, the deck output, the followed
+// controls, the connection's health, look and feedback, the status polling and the global
+// settings, and handles the host's events.
 //
 // Which thread runs what:
 // - the event loop (the host connection's): every host event; it hands presses, dial turns and
 //   settings refreshes to the request worker and never waits for VLC;
 // - the request worker: those requests, one at a time in the order they came, and their answers;
-// - the timer thread: the polls and their answers;
+// - the polling's timer thread: the polls and their answers;
 // - the key clock's thread: every second, the time keys, scrolling titles and seek strips;
 // - the art decoder's thread: cover art made into key images, shown when ready.
-// Answers from the worker and the timer reach the controls one at a time (mDeckMutex).
+// Answers from the worker and the timer reach the controls one at a time (mAnswersMutex).
 class VlcStreamDeckPlugin : public ESDBasePlugin
 {
 public:
@@ -59,8 +63,8 @@ public:
 	// The most keys and dials the plugin follows at once, and the longest context it follows.
 	// A control beyond either gets a log line and nothing else: no display, no requests of its
 	// own (a press of a basic key, which needs nothing of its control, still reaches VLC).
-	static constexpr std::size_t kMaxControls = 2048;
-	static constexpr std::size_t kMaxContextLength = 1024;
+	static constexpr std::size_t kMaxControls = FollowedControls::kMaxControls;
+	static constexpr std::size_t kMaxContextLength = FollowedControls::kMaxContextLength;
 
 	void KeyDownForAction(const std::string& inAction, const std::string& inContext,
 	                      const nlohmann::json& inPayload, const std::string& inDeviceID) override;
@@ -120,21 +124,16 @@ public:
 private:
 	using VlcRequest = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
 
-	struct VlcSettings
-	{
-		std::string host;
-		std::string port;
-		std::string password;
-		bool operator==(const VlcSettings& inOther) const;
-	};
-
+	// On the request worker: asks VLC and answers.
 	void sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest);
-	bool callVlc(const VlcRequest& inRequest, nlohmann::json& outResponse);
-	void requestStatusRefresh();
-	void refreshStatus();
+	// Whether a tick of the polling asks VLC now.
+	bool pollDue();
+	// An answer: the keys' look and display, then the settings pages' feedback.
+	void answered(const std::string& inLabel, const VlcAnswer& inAnswer);
+	// Feeds the player's view with a status and shows it on every control.
+	void showStatus(const VlcStatus& inStatus);
 	void logMessage(const std::string& inMessage);
-	void rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis);
-	// Sends the look of mHealth to the keys; expects mDeckMutex held.
+	// Sends the look of mHealth to the keys; expects mAnswersMutex held.
 	void showLook();
 	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
 	KeyActions::Sink keySink();
@@ -146,40 +145,33 @@ private:
 	// Whether a control that appears now is followed; logs why not.
 	bool follows(const std::string& inAction, const std::string& inContext);
 
-	// Guards what the deck is shown and from what: the followed controls (the three sets), the
-	// connection's health and look. Held while an answer is shown, so that answers reach the
-	// controls whole and one at a time; never held during a VLC request.
-	std::mutex mDeckMutex;
-	// The keys whose state shows whether VLC plays (play and play/pause) and the title keys.
-	std::set<std::string> mPlayContexts;
-	std::set<std::string> mTitleContexts;
-	std::set<std::string> mVisibleContexts;
-	CallBackTimer* mTimer = nullptr;
+	// Held while an answer is shown, so that answers reach the controls whole and one at a
+	// time; guards the connection's health and look. Never held during a VLC request; taken
+	// before the locks of the pieces below, never after them.
+	std::mutex mAnswersMutex;
+	// The controls the plugin follows: the visible ones, the play keys and the title keys.
+	FollowedControls mFollowed;
 	// What the plugin knows of the player, fed once per answer; the keys and dials read it.
 	const std::shared_ptr<PlayerView> mPlayerView;
 	// The one way out to the deck for what the controls show; it remembers what they show.
 	const std::shared_ptr<DeckOutput> mDeck;
-	// The keys beyond the eight basic ones, and the clock that moves their time displays and
-	// the seek strips, which sleeps while no such key or strip is visible.
+	// The keys' rows, and the clock that moves their time displays and the seek strips, which
+	// sleeps while no such key or strip is visible.
 	KeyActions mKeyActions;
 	std::unique_ptr<KeyClock> mKeyClock;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
 	std::unique_ptr<ArtDecoder> mArtDecoder;
 	// The volume and seek dials and their touch strips; shows every status, so it is fed
-	// under mDeckMutex (and never takes that mutex itself).
+	// under mAnswersMutex (and never takes that mutex itself).
 	std::unique_ptr<DialController> mDials;
 	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
-	// Guarded by mDeckMutex, as is the look.
+	// The state and diagnosis messages for the settings pages.
+	ConnectionFeedback mFeedback;
+	// Guarded by mAnswersMutex.
 	ConnectionHealth mHealth;
 	OfflineLook mLook;
-	// The payloads of the last property-inspector state and diagnosis messages; null
-	// before the first. Guarded by mMessagesMutex.
-	std::mutex mMessagesMutex;
-	nlohmann::json mLastStateMessage;
-	nlohmann::json mLastDiagnosis;
-	// A status refresh waits on the request worker: another one adds nothing.
-	std::atomic<bool> mRefreshQueued{false};
+	// The polls and the status refresh; made once the rest is, stopped first.
+	std::unique_ptr<StatusPolling> mPolling;
 	// The settings last applied, and the open requests for them; on the event-loop thread only.
-	VlcSettings mSettings;
-	SettingsBurst mSettingsBurst;
+	GlobalSettings mGlobalSettings;
 };
