@@ -15,6 +15,18 @@ const SpeedStepName kSpeedSteps[] = {
 	{"faster", SpeedStep::Faster},
 	{"normal", SpeedStep::Normal},
 };
+
+struct PressModeName
+{
+	const char* name;
+	PressMode mode;
+};
+
+const PressModeName kPressModes[] = {
+	{"toggle", PressMode::Toggle},
+	{"play", PressMode::Play},
+	{"pause", PressMode::Pause},
+};
 }
 
 KeySettings KeySettings::read(const nlohmann::json& inSettings)
@@ -30,6 +42,10 @@ KeySettings KeySettings::read(const nlohmann::json& inSettings)
 	settings.coverArt = ControlSettings::flag(inSettings, "coverArt");
 	settings.scroll = ControlSettings::flag(inSettings, "scroll");
 	settings.artist = ControlSettings::flag(inSettings, "artist");
+	const std::string pressMode = ControlSettings::name(inSettings, "pressMode");
+	for (const PressModeName& entry : kPressModes)
+		if (pressMode == entry.name)
+			settings.pressMode = entry.mode;
 	return settings;
 }
 

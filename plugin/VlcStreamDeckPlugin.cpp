@@ -26,8 +26,9 @@ const int kPollInterval = 3000;  // milliseconds between the end of a tick and t
 const int kProbeInterval = 7000;
 const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys and seek strips
 
-// Requests that may wait for VLC behind the one in progress; more are dropped.
-const std::size_t kMaxPendingRequests = 4;
+// Requests that may wait for VLC behind the one in progress, a bound for memory alone (presses
+// of a key that adds up wait as one); more are dropped, with a log line.
+const std::size_t kMaxPendingRequests = 256;
 // A press that has waited this long for its turn is dropped: replayed later it would act
 // on a player that the user has given up on, or that has moved on by itself.
 const std::chrono::seconds kMaxRequestWait{2};
@@ -35,6 +36,10 @@ const std::chrono::seconds kMaxRequestWait{2};
 const char* const kTitleAction = ControlIds::kTitle;
 const char* const kStateEvent = "com.brisko.vlc.rpc.state";
 const char* const kRefreshLabel = "update status";
+// After a command that moves the player, the pauses before the status is asked for again: VLC
+// acts on a playlist command within some tens of milliseconds, and the keys are to show it
+// within half a second of the press.
+const std::chrono::milliseconds kFollowUpPauses[] = {std::chrono::milliseconds(100), std::chrono::milliseconds(200)};
 
 // A refused password is no passing fault: the keys show it at once.
 bool passwordRefused(const nlohmann::json& inReport)
@@ -82,6 +87,7 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
 		    if (inLabel == kRefreshLabel)
 			    mRefreshQueued.store(false);
+		    mWaitingPresses.take(inLabel);
 		    mDials->forgetDropped(inLabel);
 		    logMessage(inLabel + " dropped: " + dropReason(inReason));
 	    });
@@ -129,10 +135,14 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
 	// The keys whose press asks VLC for something: every key's row but the title key's.
 	if (!KeyActions::handles(inAction) && !KeyActions::isBasic(inAction))
 		return;
-	mRequestWorker->post("key press " + inAction + " on " + inContext,
-	                     [this, inAction, inContext, payload = inPayload]() {
-		                     pressKeyAction(inAction, inContext, payload);
-	                     });
+	const std::string label = "key press " + inAction + " on " + inContext;
+	// A press of a key that adds up joins one of the same key that waits.
+	const bool sums = KeyActions::sums(inAction);
+	if (sums && !mWaitingPresses.add(label))
+		return;
+	mRequestWorker->post(label, [this, inAction, inContext, label, sums, payload = inPayload]() {
+		pressKeyAction(inAction, inContext, payload, sums ? mWaitingPresses.take(label) : 1);
+	});
 }
 
 void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
@@ -407,20 +417,26 @@ void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool in
 	const nlohmann::json diagnosis =
 	    connectionDiagnosis(inSuccess, inResponse, vlc != nullptr ? vlc->host() : "", vlc != nullptr ? vlc->port() : "");
 
-	rememberMessages(payload, diagnosis);
+	const std::set<std::string> inspectors = rememberMessages(payload, diagnosis);
 	ESDConnectionManager* connection = GetConnectionManager();
 	if (connection == nullptr)
 		return;
-	std::lock_guard<std::mutex> lock(mDeckMutex);
-	connection->SendToPropertyInspectorForContexts(
-	    mVisibleContexts, {{kStateEvent, payload}, {kConnectionDiagnosisEvent, diagnosis}});
+	{
+		std::lock_guard<std::mutex> lock(mDeckMutex);
+		connection->SendToPropertyInspectorForContexts(mVisibleContexts, {{kStateEvent, payload}});
+	}
+	connection->SendToPropertyInspectorForContexts(inspectors, {{kConnectionDiagnosisEvent, diagnosis}});
 }
 
-void VlcStreamDeckPlugin::rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis)
+std::set<std::string> VlcStreamDeckPlugin::rememberMessages(const nlohmann::json& inState,
+                                                            const nlohmann::json& inDiagnosis)
 {
 	std::lock_guard<std::mutex> lock(mMessagesMutex);
 	mLastStateMessage = inState;
+	if (mLastDiagnosis == inDiagnosis)
+		return {};
 	mLastDiagnosis = inDiagnosis;
+	return mOpenInspectors;
 }
 
 // A property inspector opened between two responses would otherwise wait for the
@@ -432,6 +448,8 @@ void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inActi
 	nlohmann::json diagnosis;
 	{
 		std::lock_guard<std::mutex> lock(mMessagesMutex);
+		if (mOpenInspectors.size() < kMaxControls && inContext.size() <= kMaxContextLength)
+			mOpenInspectors.insert(inContext);
 		state = mLastStateMessage;
 		diagnosis = mLastDiagnosis;
 	}
@@ -440,6 +458,14 @@ void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inActi
 		return;
 	connection->SendToPropertyInspector(kStateEvent, inContext, state);
 	connection->SendToPropertyInspector(kConnectionDiagnosisEvent, inContext, diagnosis);
+}
+
+void VlcStreamDeckPlugin::PropertyInspectorDidDisappear(const std::string& /*inAction*/,
+                                                        const std::string& inContext,
+                                                        const std::string& /*inDeviceID*/)
+{
+	std::lock_guard<std::mutex> lock(mMessagesMutex);
+	mOpenInspectors.erase(inContext);
 }
 
 void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inAction, const std::string& inContext,
@@ -514,13 +540,38 @@ void VlcStreamDeckPlugin::updateKeyClock()
 }
 
 void VlcStreamDeckPlugin::pressKeyAction(const std::string& inAction, const std::string& inContext,
-                                         const nlohmann::json& inPayload)
+                                         const nlohmann::json& inPayload, int inTimes)
 {
-	std::optional<KeyActions::Press> press = mKeyActions.pressBasic(inAction, inPayload);
+	std::optional<KeyActions::Press> press = mKeyActions.pressBasic(inAction, inPayload, inTimes);
 	if (!press)
-		press = mKeyActions.press(inAction, inContext, inPayload, keySink(), mPlayerView->now());
-	if (press)
-		sendKeyRequest(press->label, press->request);
+		press = mKeyActions.press(inAction, inContext, inPayload, keySink(), mPlayerView->now(), inTimes);
+	if (!press)
+		return;
+	const std::pair<int, int> before = itemAndState();
+	nlohmann::json response;
+	const bool success = callVlc(press->request, response);
+	processVlcResponse(press->label, success, response);
+	if (success && KeyActions::movesPlayer(inAction))
+		followPress(before);
+}
+
+void VlcStreamDeckPlugin::followPress(const std::pair<int, int>& inBefore)
+{
+	for (const std::chrono::milliseconds pause : kFollowUpPauses)
+	{
+		if (!mRequestWorker->pauseUnlessQueued(pause))
+			return;
+		updateVlcStatus();
+		if (itemAndState() != inBefore)
+			return;
+	}
+}
+
+std::pair<int, int> VlcStreamDeckPlugin::itemAndState()
+{
+	return mPlayerView->read([](const PlayerView::State& inState) {
+		return std::make_pair(inState.status.currentPlaylistId(), static_cast<int>(inState.status.playState()));
+	});
 }
 
 KeyActions::Sink VlcStreamDeckPlugin::keySink()
@@ -576,6 +627,8 @@ void VlcStreamDeckPlugin::showLook()
 	// show all they show again with the next status.
 	mDeck->forgetAll();
 	const bool offline = mHealth.look() == ConnectionHealth::Look::Offline;
+	if (offline)
+		mPlayerView->forgetStatus();
 	mLook.show(*mDeck, offline);
 	mDials->showOffline(offline);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@
 #include "plugin/OfflineLook.h"
 #include "plugin/PlayerView.h"
 #include "plugin/SettingsBurst.h"
+#include "plugin/WaitingPresses.h"
 
 class ArtDecoder;
 class CallBackTimer;
@@ -81,8 +83,11 @@ public:
 	void ApplicationDidTerminateForApp(const std::string& inApplication) override;
 	void SystemDidWakeUp() override;
 	// Shows the opened property inspector the last state and diagnosis messages sent, if any.
+	// The diagnosis goes to the open inspectors alone, when it changes.
 	void PropertyInspectorDidAppear(const std::string& inAction, const std::string& inContext,
 	                                const std::string& inDeviceID) override;
+	void PropertyInspectorDidDisappear(const std::string& inAction, const std::string& inContext,
+	                                   const std::string& inDeviceID) override;
 	// The dials of a Stream Deck +: handed to the dial controller.
 	void DialRotateForAction(const std::string& inAction, const std::string& inContext,
 	                         const nlohmann::json& inPayload, const std::string& inDeviceID) override;
@@ -133,10 +138,19 @@ private:
 	void requestStatusRefresh();
 	void refreshStatus();
 	void logMessage(const std::string& inMessage);
-	void rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis);
+	// Keeps the messages for an inspector that opens; the open inspectors when the diagnosis
+	// changed, else none.
+	std::set<std::string> rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis);
 	// Sends the look of mHealth to the keys; expects mDeckMutex held.
 	void showLook();
-	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
+	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload,
+	                    int inTimes = 1);
+	// After a command that changes the item or the play state: VLC answered with the status
+	// from before it acted, so the status is asked for again shortly after, and once more if
+	// VLC has not moved from inBefore yet. A press that waits meanwhile comes first; its answer
+	// shows the change.
+	void followPress(const std::pair<int, int>& inBefore);
+	std::pair<int, int> itemAndState();
 	KeyActions::Sink keySink();
 	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
 	// Asks for the current item's cover art when a title key wants it; the picture is decoded
@@ -177,9 +191,13 @@ private:
 	std::mutex mMessagesMutex;
 	nlohmann::json mLastStateMessage;
 	nlohmann::json mLastDiagnosis;
+	// The contexts whose property inspector is open.
+	std::set<std::string> mOpenInspectors;
 	// A status refresh waits on the request worker: another one adds nothing.
 	std::atomic<bool> mRefreshQueued{false};
 	// The settings last applied, and the open requests for them; on the event-loop thread only.
 	VlcSettings mSettings;
 	SettingsBurst mSettingsBurst;
+	// The presses of keys that add up, waiting for their request.
+	WaitingPresses mWaitingPresses;
 };

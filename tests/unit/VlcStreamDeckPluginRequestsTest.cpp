@@ -157,20 +157,15 @@ TEST(VlcStreamDeckPluginRequests, PressesPilingUpBehindASilentVlcAreDroppedNotRe
 	plugin.deck.press(kNext, "k1");
 	ASSERT_TRUE(plugin.vlc().waitForRequests(1));
 
-	// Four wait behind the one that VLC holds; the fifth finds no room.
+	// Every press of a burst waits behind the one that VLC holds: none is dropped for want of room.
 	std::vector<std::string> burst;
 	for (const char* key : {"k2", "k3", "k4", "k5", "k6"})
 		burst.push_back(keyEvent("keyDown", kNext, key, "DEVICE-1"));
 	plugin.host().sendTextsTogether(burst);
-	const std::vector<std::string> frames = plugin.deck.framesSince(0);
-	const std::string full = logLine("key press com.brisko.vlc.next on k6 dropped: "
-	                                 "4 requests before it still wait for VLC");
-	ASSERT_TRUE(contains(frames, full));
-	EXPECT_EQ(*(std::find(frames.begin(), frames.end(), full) - 1), logLine("key pressed: com.brisko.vlc.next"));
 
-	// When the held press has failed, the four behind it are older than two seconds.
+	// When the held press has failed, those behind it are older than two seconds.
 	std::vector<std::string> expected{logLine(std::string("next failed: ") + kTimedOut)};
-	for (const char* key : {"k2", "k3", "k4", "k5"})
+	for (const char* key : {"k2", "k3", "k4", "k5", "k6"})
 		expected.push_back(logLine(std::string("key press com.brisko.vlc.next on ") + key +
 		                           " dropped: it waited more than 2 seconds for VLC"));
 	ASSERT_TRUE(plugin.waitForInOrder(0, expected));
@@ -178,7 +173,7 @@ TEST(VlcStreamDeckPluginRequests, PressesPilingUpBehindASilentVlcAreDroppedNotRe
 	// VLC, back again, gets the next press and only that.
 	plugin.vlc().setMode(FakeVlcServer::Mode::Status);
 	const std::size_t mark = plugin.host().frames().size();
-	plugin.deck.press(kNext, "k7");
+	plugin.deck.press(kVolumeUp, "k7");
 	ASSERT_TRUE(plugin.waitForInOrder(mark, {stateMessage("k", kConnected)}));
 	EXPECT_EQ(plugin.vlc().requestCount(), 2u);
 }
