@@ -520,13 +520,27 @@ TEST_F(KeyActionsPluginTest, BackFromTheOfflineLookTheKeysShowTheirValuesAgain)
 {
 	appear(kShuffle, "shuffle");
 	appear(kTitle, "title", {{"artist", true}});
+	appear(kTime, "time");
+	appear(kMute, "mute");
+	appear(kSpeed, "speed");
 	vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+	std::size_t from = deck.mark();
 	for (int i = 0; i < ConnectionHealth::kOfflineAfterFailures; ++i)
 		plugin->UpdateTimer();
 	ASSERT_TRUE(deck.settle());
+	// Away: every key that shows a value of VLC's shows none, and the time does not count on.
+	std::vector<std::string> frames = deck.framesSince(from);
+	for (const char* context : {"title", "time", "mute", "speed"})
+		EXPECT_NE(std::find(frames.begin(), frames.end(), setTitle(context, "")), frames.end())
+		    << context << "\n" << ::testing::PrintToString(frames);
+	from = deck.mark();
+	plugin->updateKeyClock();
+	EXPECT_EQ(deck.framesSince(from), std::vector<std::string>{});
+
 	vlc.setMode(FakeVlcServer::Mode::Status);
-	const std::vector<std::string> frames = poll(pausedAnswer());
-	for (const std::string& frame : {setState("shuffle", 0), setTitle("title", "Sample Ti\xE2\x80\xA6\nSample Ar\xE2\x80\xA6")})
+	frames = poll(pausedAnswer());
+	for (const std::string& frame : {setState("shuffle", 0), setTitle("title", "Sample Ti\xE2\x80\xA6\nSample Ar\xE2\x80\xA6"),
+	                                 setTitle("time", "0:07"), setTitle("mute", "100 %"), setTitle("speed", "1\xC3\x97")})
 		EXPECT_NE(std::find(frames.begin(), frames.end(), frame), frames.end()) << frame << "\n"
 		                                                                         << ::testing::PrintToString(frames);
 }

@@ -42,6 +42,7 @@ public:
 	}
 
 	bool registered() const { return mConnected.registered(); }
+	void waitForVlcRequests() { mPlugin->waitForVlcRequests(); }
 	StreamDeckHost& host() { return mConnected.host; }
 	FakeVlcServer& vlc() { return mVlc; }
 
@@ -176,4 +177,59 @@ TEST(VlcStreamDeckPluginRequests, PressesPilingUpBehindASilentVlcAreDroppedNotRe
 	plugin.deck.press(kVolumeUp, "k7");
 	ASSERT_TRUE(plugin.waitForInOrder(mark, {stateMessage("k", kConnected)}));
 	EXPECT_EQ(plugin.vlc().requestCount(), 2u);
+}
+
+// A burst in one read: every press reaches VLC, none is dropped; presses of a key that adds up
+// and wait together go as one request of their sum, however the burst falls into requests.
+TEST(VlcStreamDeckPluginRequests, ABurstReachesVlcWholeWithPressesThatAddUpSummed)
+{
+	PluginWithFakeVlc plugin;
+	ASSERT_TRUE(plugin.registered());
+	plugin.deck.appear(kSeekForward, "s");
+	ASSERT_TRUE(plugin.deck.settle());
+	const std::size_t from = plugin.vlc().requestCount();
+	std::vector<std::string> burst;
+	const auto add = [&](const char* inAction, const char* inContext, int inTimes) {
+		for (int i = 0; i < inTimes; ++i)
+			burst.push_back(keyEvent("keyDown", inAction, inContext, "DEVICE-1"));
+	};
+	add(kVolumeUp, "u", 8);
+	add(kSeekForward, "s", 6);
+	add(kVolumeDown, "d", 5);
+	plugin.host().sendTextsTogether(burst);
+	ASSERT_TRUE(plugin.deck.settle());
+	plugin.waitForVlcRequests();
+	const std::vector<std::string> frames = plugin.deck.framesSince(0);
+
+	struct Sum
+	{
+		const char* prefix;
+		int total = 0;
+		int requests = 0;
+	};
+	Sum volumeUp{"/requests/status.json?command=volume&val=+"};
+	Sum volumeDown{"/requests/status.json?command=volume&val=-"};
+	Sum seek{"/requests/status.json?command=seek&val=+"};
+	int others = 0;
+	const std::vector<std::string> targets = plugin.vlcTargets();
+	for (std::size_t i = from; i < targets.size(); ++i)
+	{
+		bool summed = false;
+		for (Sum* sum : {&volumeUp, &volumeDown, &seek})
+			if (targets[i].rfind(sum->prefix, 0) == 0)
+			{
+				sum->total += std::stoi(targets[i].substr(std::string(sum->prefix).size()));
+				++sum->requests;
+				summed = true;
+			}
+		if (!summed)
+			++others;
+	}
+	EXPECT_EQ(volumeUp.total, 80) << ::testing::PrintToString(targets);
+	EXPECT_EQ(volumeDown.total, 50) << ::testing::PrintToString(targets);
+	EXPECT_EQ(seek.total, 60) << ::testing::PrintToString(targets);
+	EXPECT_LE(volumeUp.requests + volumeDown.requests + seek.requests, 19);
+	EXPECT_EQ(others, 0) << ::testing::PrintToString(targets);
+	for (const std::string& frame : frames)
+		EXPECT_EQ(frame.find("dropped"), std::string::npos) << frame;
 }
