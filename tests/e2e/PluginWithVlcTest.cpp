@@ -18,6 +18,7 @@
 #include "FreePort.h"
 #include "PluginFrames.h"
 #include "PluginLaunch.h"
+#include "PollUntil.h"
 #include "RealVlc.h"
 #include "StatusWait.h"
 #include "StreamDeckHost.h"
@@ -180,6 +181,67 @@ TEST_F(LaunchedPluginWithRealVlcTest, KeysFollowTheRealPlayer)
 	mDeck.press(kPlayPause, "playpause", {{"state", 0}});
 	ASSERT_TRUE(mDeck.waitFor(setState("play", 1), from, kPollWait));
 	EXPECT_EQ(vlcStatus().playState(), Playing);
+}
+
+// Play and pause keys set to only play or only pause do so whatever VLC does now: pressed twice,
+// VLC stays as the first press left it.
+TEST_F(LaunchedPluginWithRealVlcTest, ForcedPlayAndPauseDoNotToggle)
+{
+	std::size_t from = mDeck.mark();
+	mDeck.appear(kPlay, "play");
+	sendSettings(mVlcPassword);
+	ASSERT_TRUE(mDeck.waitFor(stateMessage("play", kConnected), from, kPollWait));
+	struct Case
+	{
+		const char* action;
+		const char* mode;
+		bool playing;
+	};
+	const Case cases[] = {
+		{kPause, "pause", false},
+		{kPause, "pause", false},
+		{kPlay, "play", true},
+		{kPlay, "play", true},
+	};
+	for (const Case& c : cases)
+	{
+		from = mDeck.mark();
+		mDeck.press(c.action, "forced", {{"settings", {{"pressMode", c.mode}}}});
+		ASSERT_TRUE(mDeck.waitFor(setState("play", c.playing ? 1 : 0), from, kPollWait)) << c.mode;
+		EXPECT_TRUE(pollUntil([&]() { return (vlcStatus().playState() == Playing) == c.playing; }, 5s)) << c.mode;
+		// The follow-up status has come and gone: VLC stays.
+		std::this_thread::sleep_for(500ms);
+		EXPECT_EQ(vlcStatus().playState() == Playing, c.playing) << c.mode;
+	}
+}
+
+// The volume changed elsewhere just before the mute: the unmute gives back that volume, not the
+// one the plugin last polled.
+TEST_F(LaunchedPluginWithRealVlcTest, MuteGivesBackTheVolumeVlcHadWhenItWasPressed)
+{
+	std::size_t from = mDeck.mark();
+	mDeck.appear(kMute, "mute");
+	sendSettings(mVlcPassword);
+	ASSERT_TRUE(mDeck.waitFor(stateMessage("mute", kConnected), from, kPollWait));
+	VlcConnectionManager client;
+	mVlc->configure(client);
+	json answer;
+	ASSERT_TRUE(client.sendVolume(256, answer));
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() == 256; }, 5s));
+	from = mDeck.mark();
+	mDeck.press(kMute, "mute");
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() == 0; }, 5s));
+	mDeck.press(kMute, "mute");
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() == 256; }, 5s));
+
+	// Elsewhere, less than a poll before the press.
+	ASSERT_TRUE(client.sendVolume(100, answer));
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() == 100; }, 5s));
+	mDeck.press(kMute, "mute");
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() == 0; }, 5s));
+	mDeck.press(kMute, "mute");
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() != 0; }, 5s));
+	EXPECT_EQ(vlcStatus().volume(), 100);
 }
 
 TEST_F(LaunchedPluginWithRealVlcTest, AWrongPasswordReachesEveryPropertyInspector)
