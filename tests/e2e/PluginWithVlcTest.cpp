@@ -325,7 +325,9 @@ protected:
 		}
 		EXPECT_TRUE(mDeck.waitFor(setState("play", 0), inFrom, kPollWait));
 		EXPECT_TRUE(mDeck.waitFor(setState("playpause", 0), inFrom, kPollWait));
-		EXPECT_TRUE(mDeck.waitFor(setTitle("title", ""), inFrom, kPollWait));
+		// The keys that show a value of VLC's show none.
+		for (const char* context : {"title", "time", "mute", "speed"})
+			EXPECT_TRUE(mDeck.waitFor(setTitle(context, ""), inFrom, kPollWait)) << context;
 	}
 
 	// The keys show what VLC does, with no key pressed: their own images, the play keys
@@ -347,6 +349,17 @@ protected:
 		    },
 		    inFrom, left()))
 		    << "the title key shows none of VLC's tracks";
+		// The value keys show their values again.
+		for (const char* context : {"time", "mute", "speed"})
+		{
+			const std::string key = context;
+			EXPECT_TRUE(mDeck.waitFor(
+			    [&](const std::string& frame) {
+				    return isKeyFrame(frame, "setTitle", key) && !json::parse(frame)["payload"].value("title", "").empty();
+			    },
+			    inFrom, left()))
+			    << "no value on " << key;
+		}
 	}
 
 	void TearDown() override
@@ -357,7 +370,8 @@ protected:
 	}
 
 	const std::vector<std::pair<const char*, const char*>> kKeys{
-	    {kTitle, "title"}, {kPlay, "play"}, {kPlayPause, "playpause"}, {kNext, "next"}};
+	    {kTitle, "title"}, {kPlay, "play"}, {kPlayPause, "playpause"}, {kNext, "next"},
+	    {kTime, "time"},   {kMute, "mute"}, {kSpeed, "speed"}};
 	const std::string mVlcPort = freePort();
 	const std::string mVlcPassword = "e2e-later-vlc";
 	std::unique_ptr<RealVlc> mVlc;
