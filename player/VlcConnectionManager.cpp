@@ -349,6 +349,16 @@ bool VlcConnectionManager::sendPause(json& outResult) const
 	return sendGetRequest("/requests/status.json?command=pl_pause", outResult);
 }
 
+bool VlcConnectionManager::sendForceResume(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_forceresume", outResult);
+}
+
+bool VlcConnectionManager::sendForcePause(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_forcepause", outResult);
+}
+
 bool VlcConnectionManager::sendNext(json& outResult) const
 {
 	return sendGetRequest("/requests/status.json?command=pl_next", outResult);

@@ -77,6 +77,10 @@ public:
 	           Failure& outFailure) const;
 	bool sendPlay(nlohmann::json& outResult) const;
 	bool sendPause(nlohmann::json& outResult) const;
+	// Plays or pauses whatever VLC does now (pl_pause toggles); a resume does not start a
+	// stopped VLC, pl_play does.
+	bool sendForceResume(nlohmann::json& outResult) const;
+	bool sendForcePause(nlohmann::json& outResult) const;
 	bool sendNext(nlohmann::json& outResult) const;
 	bool sendPrevious(nlohmann::json& outResult) const;
 	bool sendVolumeUp(nlohmann::json& outResult) const;

@@ -17,24 +17,33 @@ void ConnectionFeedback::answered(const std::string& inLabel, const VlcAnswer& i
 	                              {"state", inAnswer.success ? "Connection Successful" : inAnswer.failure.message}};
 	const nlohmann::json diagnosis =
 	    connectionDiagnosis(inAnswer.success ? nullptr : &inAnswer.failure, inHost, inPort);
+	std::set<std::string> inspectors;
 	{
 		std::lock_guard<std::mutex> lock(mLastMessagesMutex);
 		mLastState = state;
-		mLastDiagnosis = diagnosis;
+		if (diagnosis != mLastDiagnosis)
+		{
+			mLastDiagnosis = diagnosis;
+			inspectors = mOpen;
+		}
 	}
-	if (connection != nullptr)
-		connection->SendToPropertyInspectorForContexts(inContexts,
-		                                               {{kStateEvent, state}, {kConnectionDiagnosisEvent, diagnosis}});
+	if (connection == nullptr)
+		return;
+	connection->SendToPropertyInspectorForContexts(inContexts, {{kStateEvent, state}});
+	if (!inspectors.empty())
+		connection->SendToPropertyInspectorForContexts(inspectors, {{kConnectionDiagnosisEvent, diagnosis}});
 }
 
 // A property inspector opened between two answers would otherwise wait for the next one to
 // learn how the connection stands.
-void ConnectionFeedback::replay(const std::string& inContext)
+void ConnectionFeedback::opened(const std::string& inContext)
 {
 	nlohmann::json state;
 	nlohmann::json diagnosis;
 	{
 		std::lock_guard<std::mutex> lock(mLastMessagesMutex);
+		if (mOpen.size() < kMaxOpen && inContext.size() <= kMaxContextLength)
+			mOpen.insert(inContext);
 		state = mLastState;
 		diagnosis = mLastDiagnosis;
 	}
@@ -43,4 +52,10 @@ void ConnectionFeedback::replay(const std::string& inContext)
 		return;
 	connection->SendToPropertyInspector(kStateEvent, inContext, state);
 	connection->SendToPropertyInspector(kConnectionDiagnosisEvent, inContext, diagnosis);
+}
+
+void ConnectionFeedback::closed(const std::string& inContext)
+{
+	std::lock_guard<std::mutex> lock(mLastMessagesMutex);
+	mOpen.erase(inContext);
 }

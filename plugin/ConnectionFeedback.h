@@ -12,13 +12,15 @@
 class ESDConnectionManager;
 
 // What the settings pages learn of the connection: after every answer, the state message
-// ("Connection Successful" or the failure's message) and the diagnosis go to the property
-// inspectors of the followed controls, and a failure's line to the log; the last pair goes
-// again to a property inspector that opens between two answers.
+// ("Connection Successful" or the failure's message) goes to the property inspectors of the
+// followed controls, and a failure's line to the log; the diagnosis goes to the property
+// inspectors that are open, when it changed. A property inspector that opens gets the last
+// pair at once.
 //
 //     ConnectionFeedback feedback([&]() { return GetConnectionManager(); });
 //     feedback.answered("play", answer, vlc.host(), vlc.port(), visibleContexts);
-//     feedback.replay(context);  // propertyInspectorDidAppear
+//     feedback.opened(context);  // propertyInspectorDidAppear
+//     feedback.closed(context);  // propertyInspectorDidDisappear
 //
 // Thread-safe; the owner keeps answers from overtaking each other.
 class ConnectionFeedback
@@ -33,8 +35,13 @@ public:
 	// The answer to the request named inLabel, which went to inHost and inPort.
 	void answered(const std::string& inLabel, const VlcAnswer& inAnswer, const std::string& inHost,
 	              const std::string& inPort, const std::set<std::string>& inContexts);
-	// Shows the opened property inspector the last state and diagnosis messages sent, if any.
-	void replay(const std::string& inContext);
+	// Shows the opened property inspector the last state and diagnosis messages sent, if any,
+	// and sends it the diagnosis from now on when it changes. At most kMaxOpen are followed.
+	void opened(const std::string& inContext);
+	void closed(const std::string& inContext);
+
+	static constexpr std::size_t kMaxOpen = 2048;
+	static constexpr std::size_t kMaxContextLength = 1024;
 
 private:
 	const Connection mConnection;
@@ -42,4 +49,6 @@ private:
 	std::mutex mLastMessagesMutex;
 	nlohmann::json mLastState;
 	nlohmann::json mLastDiagnosis;
+	// The contexts whose property inspector is open.
+	std::set<std::string> mOpen;
 };

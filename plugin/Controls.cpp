@@ -15,9 +15,11 @@ const ControlSetting kDialSeconds{"seconds", Kind::WholeNumber, DialActions::kDe
 const ControlSetting kVolumeDialStep{"step", Kind::WholeNumber, DialActions::kDefaultVolumeStep,
                                      DialActions::kMaxVolumeStep};
 
+const ControlSetting kPressMode{"pressMode", Kind::Name, 0, 0};
+
 const std::vector<Control> kControls = {
-	{kPlay, "play", false, "play", {}},
-	{kPause, "pause", false, "pause", {}},
+	{kPlay, "play", false, "play", {kPressMode}},
+	{kPause, "pause", false, "pause", {kPressMode}},
 	{kPlayPause, "playpause", false, "play/pause", {}},
 	{kNext, "next", false, "next", {}},
 	{kPrevious, "prev", false, "previous", {}},

@@ -26,53 +26,101 @@ Request command(bool (VlcConnectionManager::*inCommand)(nlohmann::json&) const)
 	return [inCommand](const VlcConnectionManager& vlc, nlohmann::json& result) { return (vlc.*inCommand)(result); };
 }
 
-// A press that sends one command, whatever VLC does now. (VLC's pause command toggles, so the
-// play key both starts and pauses playback.)
+// What a row's press is made from, beside the view's state and the key: the press's payload,
+// how many presses of the key waited together (summed into one request) and the view itself,
+// for a request that reads it when it runs.
+struct Pressed
+{
+	const nlohmann::json& payload;
+	int times;
+	const std::shared_ptr<PlayerView>& view;
+};
+
+// A press that sends one command, whatever VLC does now.
 template <bool (VlcConnectionManager::*Command)(nlohmann::json&) const>
-Request send(Player&, Key&, const nlohmann::json&)
+Request send(Player&, Key&, const Pressed&)
 {
 	return command(Command);
 }
 
-Request playPause(Player&, Key&, const nlohmann::json& inPayload)
+// The play and pause keys: by default VLC's pause command, which toggles, so that either key
+// both starts and pauses playback; with their setting, only the one or the other. A stopped
+// VLC does not resume: it plays.
+Request playOrPause(Player& inPlayer, Key&, const Pressed& inPressed)
+{
+	switch (KeySettings::read(EPLJSONUtils::GetMemberByName(inPressed.payload, "settings")).pressMode)
+	{
+	case PressMode::Play:
+		if (inPlayer.known && inPlayer.status.playState() == Stopped)
+			return command(&VlcConnectionManager::sendPlay);
+		return command(&VlcConnectionManager::sendForceResume);
+	case PressMode::Pause:
+		return command(&VlcConnectionManager::sendForcePause);
+	case PressMode::Toggle:
+		break;
+	}
+	return command(&VlcConnectionManager::sendPause);
+}
+
+Request playPause(Player&, Key&, const Pressed& inPressed)
 {
 	// The key's own state, as the Stream Deck application reports it with the press.
-	if (EPLJSONUtils::GetIntByName(inPayload, "state", 0) == 0)
+	if (EPLJSONUtils::GetIntByName(inPressed.payload, "state", 0) == 0)
 		return command(&VlcConnectionManager::sendPlay);
 	return command(&VlcConnectionManager::sendPause);
 }
 
-Request volumeUp(Player& inPlayer, Key&, const nlohmann::json&)
+Request volumeStep(int inStep)
+{
+	return [inStep](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolumeStep(inStep, result); };
+}
+
+Request volumeUp(Player& inPlayer, Key&, const Pressed& inPressed)
 {
 	// VLC accepts any relative step, so repeated presses would go far beyond its own
 	// maximum; near the top the key sets the maximum instead.
-	if (inPlayer.status.volume() > kMaxVolume - kVolumeStep)
+	const int step = kVolumeStep * inPressed.times;
+	if (inPlayer.status.volume() > kMaxVolume - step)
 		return [](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolume(kMaxVolume, result); };
-	return command(&VlcConnectionManager::sendVolumeUp);
+	return volumeStep(step);
 }
 
-Request mute(Player& ioPlayer, Key&, const nlohmann::json&)
+Request volumeDown(Player&, Key&, const Pressed& inPressed)
 {
-	// Without a volume to remember, a press would unmute to full volume: it asks first.
-	if (!ioPlayer.known)
-		return command(&VlcConnectionManager::getStatus);
-	const int volume = ioPlayer.mute.toggle(ioPlayer.status.volume());
-	return [volume](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolume(volume, result); };
+	return volumeStep(-kVolumeStep * inPressed.times);
 }
 
-Request seekBack(Player&, Key& inKey, const nlohmann::json&)
+// The volume to give back is the one VLC has when the mute is pressed, not the last poll's
+// (which may be older than a change made elsewhere): the request reads the status first and
+// mutes or unmutes from it.
+Request mute(Player&, Key&, const Pressed& inPressed)
 {
-	const int seconds = -inKey.values.seekSeconds;
-	return [seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(seconds, result); };
+	const std::shared_ptr<PlayerView> view = inPressed.view;
+	return [view](const VlcConnectionManager& vlc, nlohmann::json& result) {
+		if (!vlc.getStatusFields(result))
+			return false;
+		const VlcStatus now(result);
+		const int volume = view->change([&](Player& ioPlayer) { return ioPlayer.mute.toggle(now.volume()); });
+		return vlc.sendVolume(volume, result);
+	};
 }
 
-Request seekForward(Player&, Key& inKey, const nlohmann::json&)
+Request seekBy(int inSeconds)
 {
-	const int seconds = inKey.values.seekSeconds;
-	return [seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(seconds, result); };
+	return [inSeconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(inSeconds, result); };
 }
 
-Request speed(Player& ioPlayer, Key& inKey, const nlohmann::json&)
+Request seekBack(Player&, Key& inKey, const Pressed& inPressed)
+{
+	return seekBy(-inKey.values.seekSeconds * inPressed.times);
+}
+
+Request seekForward(Player&, Key& inKey, const Pressed& inPressed)
+{
+	return seekBy(inKey.values.seekSeconds * inPressed.times);
+}
+
+Request speed(Player& ioPlayer, Key& inKey, const Pressed&)
 {
 	const double now = ioPlayer.status.rate();
 	double rate = RateLadder::normal();
@@ -83,14 +131,14 @@ Request speed(Player& ioPlayer, Key& inKey, const nlohmann::json&)
 	return [rate](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendRate(rate, result); };
 }
 
-Request hotkey(Player&, Key& inKey, const nlohmann::json&)
+Request hotkey(Player&, Key& inKey, const Pressed&)
 {
 	const VlcHotkey chosen = inKey.values.hotkey;
 	return [chosen](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendHotkey(chosen, result); };
 }
 
 // The next mode shows at once; the status asked for then sets the clock right.
-Request nextTimeMode(Player&, Key& ioKey, const nlohmann::json&)
+Request nextTimeMode(Player&, Key& ioKey, const Pressed&)
 {
 	ioKey.values.timeMode = KeySettings::nextTimeMode(ioKey.values.timeMode);
 	return command(&VlcConnectionManager::getStatus);
@@ -222,29 +270,34 @@ std::optional<KeyActions::Image> artImage(const Player& inPlayer)
 struct Action
 {
 	const char* action;
-	Request (*press)(Player&, Key&, const nlohmann::json& inPayload);  // nullptr: a press does nothing
+	Request (*press)(Player&, Key&, const Pressed&);  // nullptr: a press does nothing
 	State (*state)(const Player&);
 	Title (*title)(const Player&, Key&, KeyActions::TimePoint);
 	bool ticks;  // its title moves with time alone
 	// A basic key: its press needs nothing of its key, which the plugin shows itself (its
 	// state, or the title the plugin has always sent).
 	bool basic;
+	// Presses that wait together go as one request of their sum (KeyActions::sums).
+	bool sums = false;
+	// Its command changes the item or the play state, which VLC's answer does not show yet
+	// (KeyActions::movesPlayer).
+	bool moves = false;
 };
 
 // The keys in the manifest's order.
 const Action kActions[] = {
-	{ControlIds::kPlay, send<&VlcConnectionManager::sendPause>, noState, noTitle, false, true},
-	{ControlIds::kPause, send<&VlcConnectionManager::sendPause>, noState, noTitle, false, true},
-	{ControlIds::kPlayPause, playPause, noState, noTitle, false, true},
-	{ControlIds::kNext, send<&VlcConnectionManager::sendNext>, noState, noTitle, false, true},
-	{ControlIds::kPrevious, send<&VlcConnectionManager::sendPrevious>, noState, noTitle, false, true},
-	{ControlIds::kVolumeUp, volumeUp, noState, noTitle, false, true},
-	{ControlIds::kVolumeDown, send<&VlcConnectionManager::sendVolumeDown>, noState, noTitle, false, true},
+	{ControlIds::kPlay, playOrPause, noState, noTitle, false, true, false, true},
+	{ControlIds::kPause, playOrPause, noState, noTitle, false, true, false, true},
+	{ControlIds::kPlayPause, playPause, noState, noTitle, false, true, false, true},
+	{ControlIds::kNext, send<&VlcConnectionManager::sendNext>, noState, noTitle, false, true, false, true},
+	{ControlIds::kPrevious, send<&VlcConnectionManager::sendPrevious>, noState, noTitle, false, true, false, true},
+	{ControlIds::kVolumeUp, volumeUp, noState, noTitle, false, true, true},
+	{ControlIds::kVolumeDown, volumeDown, noState, noTitle, false, true, true},
 	{kNowPlayingAction, nullptr, noState, titleLines, false, false},
-	{ControlIds::kStop, send<&VlcConnectionManager::sendStop>, noState, noTitle, false, false},
+	{ControlIds::kStop, send<&VlcConnectionManager::sendStop>, noState, noTitle, false, false, false, true},
 	{ControlIds::kMute, mute, muted, volumeTitle, false, false},
-	{ControlIds::kSeekBack, seekBack, noState, noTitle, false, false},
-	{ControlIds::kSeekForward, seekForward, noState, noTitle, false, false},
+	{ControlIds::kSeekBack, seekBack, noState, noTitle, false, false, true},
+	{ControlIds::kSeekForward, seekForward, noState, noTitle, false, false, true},
 	{ControlIds::kTime, nextTimeMode, noState, timeTitle, true, false},
 	{ControlIds::kLoop, send<&VlcConnectionManager::sendLoop>, looping, noTitle, false, false},
 	{ControlIds::kRepeat, send<&VlcConnectionManager::sendRepeat>, repeating, noTitle, false, false},
@@ -295,6 +348,18 @@ bool KeyActions::isBasic(const std::string& inAction)
 {
 	const Action* entry = findAction(inAction);
 	return entry != nullptr && entry->basic;
+}
+
+bool KeyActions::sums(const std::string& inAction)
+{
+	const Action* entry = findAction(inAction);
+	return entry != nullptr && entry->sums;
+}
+
+bool KeyActions::movesPlayer(const std::string& inAction)
+{
+	const Action* entry = findAction(inAction);
+	return entry != nullptr && entry->moves;
 }
 
 std::vector<std::string> KeyActions::actions()
@@ -348,7 +413,7 @@ void KeyActions::changeSettings(const std::string& inContext, const nlohmann::js
 
 std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, const std::string& inContext,
                                                    const nlohmann::json& inPayload, const Sink& inSink,
-                                                   TimePoint inNow)
+                                                   TimePoint inNow, int inTimes)
 {
 	const Action* entry = findAction(inAction);
 	if (entry == nullptr || entry->press == nullptr || entry->basic)
@@ -369,8 +434,9 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 			key.storedShow.reset();
 	}
 	const TimeMode before = key.values.timeMode;
+	const Pressed pressed{inPayload, inTimes, mView};
 	Press press{Controls::find(inAction)->label,
-	            mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key, inPayload); })};
+	            mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key, pressed); })};
 	if (key.values.timeMode != before)
 	{
 		// The settings the press carried, with the new mode: the host stores them whole.
@@ -383,14 +449,16 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 	return press;
 }
 
-std::optional<KeyActions::Press> KeyActions::pressBasic(const std::string& inAction, const nlohmann::json& inPayload)
+std::optional<KeyActions::Press> KeyActions::pressBasic(const std::string& inAction, const nlohmann::json& inPayload,
+                                                        int inTimes)
 {
 	const Action* entry = findAction(inAction);
 	if (entry == nullptr || !entry->basic)
 		return std::nullopt;
 	Key key;
+	const Pressed pressed{inPayload, inTimes, mView};
 	return Press{Controls::find(inAction)->label,
-	             mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key, inPayload); })};
+	             mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key, pressed); })};
 }
 
 void KeyActions::show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink)

@@ -31,7 +31,7 @@ class VlcConnectionManager;
 //     KeyActions keys;
 //     keys.appear("com.brisko.vlc.mute", "ctx", payload["settings"], sink, now);
 //     if (auto press = keys.press("com.brisko.vlc.mute", "ctx", payload, sink, now))
-//         ok = press->request(vlc, answer);       // "volume&val=0", remembering the volume
+//         ok = press->request(vlc, answer);       // the status, then "volume&val=0", remembering it
 //     keys.show(VlcStatus(answer), now, sink);    // after every answer and every poll
 //     keys.fetchArt(vlc, sink, decode);           // after a status, off the event loop
 //     keys.tick(now, sink);                       // every second: the time keys count on
@@ -65,6 +65,12 @@ public:
 	static bool handles(const std::string& inAction);
 	// Whether the action is one of the basic keys, whose press pressBasic() makes.
 	static bool isBasic(const std::string& inAction);
+	// Whether presses of the action that wait together go to VLC as one request of their sum
+	// (volume up and down, seek back and forward): the press's inTimes.
+	static bool sums(const std::string& inAction);
+	// Whether the action's command changes the item or the play state (play, pause, next,
+	// stop, ...): VLC answers it with the status from before it acted.
+	static bool movesPlayer(const std::string& inAction);
 	// Whether the title key with this context shows what these keys make of it (one of its
 	// options is on); the plugin then leaves its title alone.
 	bool showsTitleOf(const std::string& inContext);
@@ -81,12 +87,14 @@ public:
 	// The request for a press of a visible key (the payload's "settings" taken first), or
 	// nothing for a key that is not one of these or not visible. A time key's press shows
 	// its next mode and stores it in the key's settings before it asks for the status.
+	// inTimes presses of a key that sums() go as one request.
 	std::optional<Press> press(const std::string& inAction, const std::string& inContext,
-	                           const nlohmann::json& inPayload, const Sink& inSink, TimePoint inNow);
+	                           const nlohmann::json& inPayload, const Sink& inSink, TimePoint inNow,
+	                           int inTimes = 1);
 
 	// The request for a press of a basic key (play, pause, play/pause, next, previous, volume
 	// up and down), visible or not, with the press's payload; nothing for another action.
-	std::optional<Press> pressBasic(const std::string& inAction, const nlohmann::json& inPayload);
+	std::optional<Press> pressBasic(const std::string& inAction, const nlohmann::json& inPayload, int inTimes = 1);
 
 	// A status from VLC, received at inNow: feeds the view and shows it.
 	void show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink);

@@ -1,20 +1,41 @@
 #include "plugin/KeySettings.h"
 
+#include <cstddef>
+
 #include "plugin/ControlSettings.h"
 
 namespace
 {
-struct SpeedStepName
+// A setting's value by its name, as the settings page writes it.
+template <typename Value>
+struct Named
 {
 	const char* name;
-	SpeedStep step;
+	Value value;
 };
 
-const SpeedStepName kSpeedSteps[] = {
+const Named<SpeedStep> kSpeedSteps[] = {
 	{"slower", SpeedStep::Slower},
 	{"faster", SpeedStep::Faster},
 	{"normal", SpeedStep::Normal},
 };
+
+const Named<PressMode> kPressModes[] = {
+	{"toggle", PressMode::Toggle},
+	{"play", PressMode::Play},
+	{"pause", PressMode::Pause},
+};
+
+// Sets ioValue to the value that the setting names; leaves it for a name of none.
+template <typename Value, std::size_t Count>
+void readNamed(const nlohmann::json& inSettings, const char* inSetting, const Named<Value> (&inTable)[Count],
+               Value& ioValue)
+{
+	const std::string name = ControlSettings::name(inSettings, inSetting);
+	for (const Named<Value>& entry : inTable)
+		if (name == entry.name)
+			ioValue = entry.value;
+}
 }
 
 KeySettings KeySettings::read(const nlohmann::json& inSettings)
@@ -22,14 +43,12 @@ KeySettings KeySettings::read(const nlohmann::json& inSettings)
 	KeySettings settings;
 	settings.seekSeconds = ControlSettings::wholeNumber(inSettings, "seconds", kDefaultSeekSeconds, kMaxSeekSeconds);
 	TimeText::modeFromName(ControlSettings::name(inSettings, "show"), settings.timeMode);
-	const std::string step = ControlSettings::name(inSettings, "step");
-	for (const SpeedStepName& entry : kSpeedSteps)
-		if (step == entry.name)
-			settings.speedStep = entry.step;
+	readNamed(inSettings, "step", kSpeedSteps, settings.speedStep);
 	VlcHotkeys::fromName(ControlSettings::name(inSettings, "hotkey"), settings.hotkey);
 	settings.coverArt = ControlSettings::flag(inSettings, "coverArt");
 	settings.scroll = ControlSettings::flag(inSettings, "scroll");
 	settings.artist = ControlSettings::flag(inSettings, "artist");
+	readNamed(inSettings, "pressMode", kPressModes, settings.pressMode);
 	return settings;
 }
 

@@ -7,9 +7,17 @@
 
 namespace
 {
-// The keys whose state is 1 while VLC plays, and the key that shows the title.
+// The keys whose state is 1 while VLC plays, and the keys whose title shows a value of VLC's.
 const char* const kPlayStateActions[] = {ControlIds::kPlay, ControlIds::kPlayPause};
-const char* const kTitleKeyAction = ControlIds::kTitle;
+const char* const kValueActions[] = {ControlIds::kTitle, ControlIds::kTime, ControlIds::kMute, ControlIds::kSpeed};
+
+bool showsValue(const std::string& inAction)
+{
+	for (const char* action : kValueActions)
+		if (inAction == action)
+			return true;
+	return false;
+}
 }
 
 bool OfflineLook::showsPlayState(const std::string& inAction)
@@ -69,7 +77,7 @@ void OfflineLook::dim(DeckOutput& inDeck, const std::string& inContext, const st
 	}
 	if (showsPlayState(inAction))
 		inDeck.send(KeyCommand{KeyCommand::Kind::State, inContext, "", 0, nullptr, nullptr});
-	else if (inAction == kTitleKeyAction)
+	else if (showsValue(inAction))
 		inDeck.send(KeyCommand{KeyCommand::Kind::Title, inContext, "", 0, nullptr, nullptr});
 }
 

@@ -10,8 +10,10 @@
 class DeckOutput;
 
 // Shows on the keys whether VLC can be reached. Offline, every key takes its dimmed image,
-// the keys that show whether VLC plays (play, play/pause) take state 0 and the title keys
-// an empty title, since what VLC last said no longer holds. Back online, every key that
+// the keys that show whether VLC plays (play, play/pause) take state 0 and the keys that
+// show a value of VLC's (title, time, mute's volume, speed) an empty title, since what VLC
+// last said no longer holds; the view of the player forgets its status meanwhile, so that no
+// key counts on or shows an old value. Back online, every key that
 // was dimmed gets the manifest's image again (setImage with no image); states and titles
 // come with VLC's next status.
 //

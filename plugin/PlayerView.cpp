@@ -31,6 +31,12 @@ void PlayerView::show(const VlcStatus& inStatus, TimePoint inNow)
 	mState.mute.observe(inStatus.volume());
 }
 
+void PlayerView::forgetStatus()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mState.known = false;
+}
+
 std::optional<int> PlayerView::toggleMute()
 {
 	std::lock_guard<std::mutex> lock(mMutex);

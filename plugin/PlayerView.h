@@ -49,6 +49,9 @@ public:
 
 	// A status from VLC, received at inNow.
 	void show(const VlcStatus& inStatus, TimePoint inNow);
+	// VLC is away: what it last said no longer holds, and the controls show no value until
+	// the next status (the mute memory stays).
+	void forgetStatus();
 
 	template <typename Function>
 	auto read(Function inFunction) const

@@ -43,6 +43,12 @@ void VlcRequestWorker::waitUnlessQueued(const std::function<bool()>& inDone)
 	mQueuedOrWoken.wait(lock, [&]() { return !mPending.empty() || mStopping || inDone(); });
 }
 
+bool VlcRequestWorker::pauseUnlessQueued(Clock::duration inPause)
+{
+	std::unique_lock<std::mutex> lock(mMutex);
+	return !mQueuedOrWoken.wait_for(lock, inPause, [this]() { return !mPending.empty() || mStopping; });
+}
+
 void VlcRequestWorker::wake()
 {
 	std::lock_guard<std::mutex> lock(mMutex);

@@ -23,13 +23,18 @@ const int kPollInterval = 3000;  // milliseconds between the end of a tick and t
 const int kProbeInterval = 7000;
 const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys and seek strips
 
-// Requests that may wait for VLC behind the one in progress; more are dropped.
-const std::size_t kMaxPendingRequests = 4;
+// Requests that may wait for VLC behind the one in progress, a bound for memory alone (presses
+// of a key that adds up wait as one); more are dropped, with a log line.
+const std::size_t kMaxPendingRequests = 256;
 // A press that has waited this long for its turn is dropped: replayed later it would act
 // on a player that the user has given up on, or that has moved on by itself.
 const std::chrono::seconds kMaxRequestWait{2};
 
 const char* const kTitleAction = ControlIds::kTitle;
+// After a command that moves the player, the pauses before the status is asked for again: VLC
+// acts on a playlist command within some tens of milliseconds, and the keys are to show it
+// within half a second of the press.
+const std::chrono::milliseconds kFollowUpPauses[] = {std::chrono::milliseconds(100), std::chrono::milliseconds(200)};
 
 std::string dropReason(VlcRequestWorker::Drop inReason)
 {
@@ -69,6 +74,7 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	mRequestWorker = std::make_unique<VlcRequestWorker>(
 	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
 		    mPolling->dropped(inLabel);
+		    mWaitingPresses.take(inLabel);
 		    mDials->forgetDropped(inLabel);
 		    logMessage(inLabel + " dropped: " + dropReason(inReason));
 	    });
@@ -115,10 +121,14 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
 	// The keys whose press asks VLC for something: every key's row but the title key's.
 	if (!KeyActions::handles(inAction) && !KeyActions::isBasic(inAction))
 		return;
-	mRequestWorker->post("key press " + inAction + " on " + inContext,
-	                     [this, inAction, inContext, payload = inPayload]() {
-		                     pressKeyAction(inAction, inContext, payload);
-	                     });
+	const std::string label = "key press " + inAction + " on " + inContext;
+	// A press of a key that adds up joins one of the same key that waits.
+	const bool sums = KeyActions::sums(inAction);
+	if (sums && !mWaitingPresses.add(label))
+		return;
+	mRequestWorker->post(label, [this, inAction, inContext, label, sums, payload = inPayload]() {
+		pressKeyAction(inAction, inContext, payload, sums ? mWaitingPresses.take(label) : 1);
+	});
 }
 
 void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
@@ -365,7 +375,14 @@ void VlcStreamDeckPlugin::answered(const std::string& inLabel, const VlcAnswer& 
 void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inAction*/, const std::string& inContext,
                                                      const std::string& /*inDeviceID*/)
 {
-	mFeedback.replay(inContext);
+	mFeedback.opened(inContext);
+}
+
+void VlcStreamDeckPlugin::PropertyInspectorDidDisappear(const std::string& /*inAction*/,
+                                                        const std::string& inContext,
+                                                        const std::string& /*inDeviceID*/)
+{
+	mFeedback.closed(inContext);
 }
 
 void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inAction, const std::string& inContext,
@@ -430,13 +447,35 @@ void VlcStreamDeckPlugin::updateKeyClock()
 }
 
 void VlcStreamDeckPlugin::pressKeyAction(const std::string& inAction, const std::string& inContext,
-                                         const nlohmann::json& inPayload)
+                                         const nlohmann::json& inPayload, int inTimes)
 {
-	std::optional<KeyActions::Press> press = mKeyActions.pressBasic(inAction, inPayload);
+	std::optional<KeyActions::Press> press = mKeyActions.pressBasic(inAction, inPayload, inTimes);
 	if (!press)
-		press = mKeyActions.press(inAction, inContext, inPayload, keySink(), mPlayerView->now());
-	if (press)
-		sendKeyRequest(press->label, press->request);
+		press = mKeyActions.press(inAction, inContext, inPayload, keySink(), mPlayerView->now(), inTimes);
+	if (!press)
+		return;
+	const std::pair<int, int> before = itemAndState();
+	if (sendKeyRequest(press->label, press->request) && KeyActions::movesPlayer(inAction))
+		followPress(before);
+}
+
+void VlcStreamDeckPlugin::followPress(const std::pair<int, int>& inBefore)
+{
+	for (const std::chrono::milliseconds pause : kFollowUpPauses)
+	{
+		if (!mRequestWorker->pauseUnlessQueued(pause))
+			return;
+		updateVlcStatus();
+		if (itemAndState() != inBefore)
+			return;
+	}
+}
+
+std::pair<int, int> VlcStreamDeckPlugin::itemAndState()
+{
+	return mPlayerView->read([](const PlayerView::State& inState) {
+		return std::make_pair(inState.status.currentPlaylistId(), static_cast<int>(inState.status.playState()));
+	});
 }
 
 KeyActions::Sink VlcStreamDeckPlugin::keySink()
@@ -457,13 +496,14 @@ void VlcStreamDeckPlugin::waitForVlcRequests()
 // ---------------------------------------------------------------------------------------
 // Helpers.
 
-void VlcStreamDeckPlugin::sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest)
+bool VlcStreamDeckPlugin::sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest)
 {
 	nlohmann::json response;
 	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	const bool success = vlc != nullptr && inRequest(*vlc, response);
 	// The one place where a request's document becomes a typed answer.
 	answered(inLabel, VlcAnswer::of(success, response));
+	return success;
 }
 
 void VlcStreamDeckPlugin::showLook()
@@ -472,6 +512,8 @@ void VlcStreamDeckPlugin::showLook()
 	// show all they show again with the next status.
 	mDeck->forgetAll();
 	const bool offline = mHealth.look() == ConnectionHealth::Look::Offline;
+	if (offline)
+		mPlayerView->forgetStatus();
 	mLook.show(*mDeck, offline);
 	mDials->showOffline(offline);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,7 @@
 #include "plugin/PlayerView.h"
 #include "plugin/StatusPolling.h"
 #include "plugin/VlcAnswer.h"
+#include "plugin/WaitingPresses.h"
 
 class ArtDecoder;
 class DialController;
@@ -85,8 +87,11 @@ public:
 	void ApplicationDidTerminateForApp(const std::string& inApplication) override;
 	void SystemDidWakeUp() override;
 	// Shows the opened property inspector the last state and diagnosis messages sent, if any.
+	// The diagnosis goes to the open inspectors alone, when it changes.
 	void PropertyInspectorDidAppear(const std::string& inAction, const std::string& inContext,
 	                                const std::string& inDeviceID) override;
+	void PropertyInspectorDidDisappear(const std::string& inAction, const std::string& inContext,
+	                                   const std::string& inDeviceID) override;
 	// The dials of a Stream Deck +: handed to the dial controller.
 	void DialRotateForAction(const std::string& inAction, const std::string& inContext,
 	                         const nlohmann::json& inPayload, const std::string& inDeviceID) override;
@@ -124,8 +129,8 @@ public:
 private:
 	using VlcRequest = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
 
-	// On the request worker: asks VLC and answers.
-	void sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest);
+	// On the request worker: asks VLC and answers; whether VLC took the request.
+	bool sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest);
 	// Whether a tick of the polling asks VLC now.
 	bool pollDue();
 	// An answer: the keys' look and display, then the settings pages' feedback.
@@ -135,7 +140,14 @@ private:
 	void logMessage(const std::string& inMessage);
 	// Sends the look of mHealth to the keys; expects mAnswersMutex held.
 	void showLook();
-	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
+	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload,
+	                    int inTimes = 1);
+	// After a command that changes the item or the play state: VLC answered with the status
+	// from before it acted, so the status is asked for again shortly after, and once more if
+	// VLC has not moved from inBefore yet. A press that waits meanwhile comes first; its answer
+	// shows the change.
+	void followPress(const std::pair<int, int>& inBefore);
+	std::pair<int, int> itemAndState();
 	KeyActions::Sink keySink();
 	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
 	// Asks for the current item's cover art when a title key wants it; the picture is decoded
@@ -174,4 +186,6 @@ private:
 	std::unique_ptr<StatusPolling> mPolling;
 	// The settings last applied, and the open requests for them; on the event-loop thread only.
 	GlobalSettings mGlobalSettings;
+	// The presses of keys that add up, waiting for their request.
+	WaitingPresses mWaitingPresses;
 };

@@ -179,7 +179,16 @@ void FakeVlcServer::setNextModes(const std::vector<Mode>& inModes)
 void FakeVlcServer::setStatusDocument(const json& inDocument)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
+	mNextBodies.clear();
 	mStatusBody = inDocument.dump();
+}
+
+void FakeVlcServer::setNextDocuments(const std::vector<json>& inDocuments)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mNextBodies.clear();
+	for (const json& document : inDocuments)
+		mNextBodies.push_back(document.dump());
 }
 
 void FakeVlcServer::setRawAnswer(const std::string& inBytes)
@@ -269,6 +278,11 @@ FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
 		mNextModes.pop_front();
 	}
 	const std::string kJson = "application/json";
+	if (mode == Mode::Status && !mNextBodies.empty() && inRequest.rfind("GET /art", 0) != 0)
+	{
+		mStatusBody = std::move(mNextBodies.front());
+		mNextBodies.pop_front();
+	}
 	switch (mode)
 	{
 	case Mode::Unauthorized:

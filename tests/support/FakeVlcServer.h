@@ -63,6 +63,9 @@ public:
 	// again. CloseAtOnce acts before a request arrives, so it cannot be one of them.
 	void setNextModes(const std::vector<Mode>& inModes);
 	void setStatusDocument(const nlohmann::json& inDocument);
+	// The next status answers carry these documents, one each, and the last stays the status
+	// document: VLC that moves on after a command, say.
+	void setNextDocuments(const std::vector<nlohmann::json>& inDocuments);
 	void setRawAnswer(const std::string& inBytes);
 	// Bytes of any kind (NUL bytes included) that "/art" answers with; empty for a 404.
 	void setArt(const std::string& inBytes);
@@ -105,6 +108,7 @@ private:
 	Mode mMode = Mode::Status;
 	std::deque<Mode> mNextModes;
 	std::string mStatusBody;
+	std::deque<std::string> mNextBodies;
 	std::string mRawAnswer;
 	std::string mArt;
 	std::vector<std::string> mRequests;
