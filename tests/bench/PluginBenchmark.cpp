@@ -50,6 +50,10 @@ const char* const kActions[] = {kPlay, kPause, kPlayPause, kNext, kPrevious, kVo
 const char* const kPressedAction = kVolumeDown;
 const char* const kPressedContext = "key-6";
 const char* const kPlayContext = "key-0";
+const char* const kNextContext = "key-3";
+const char* const kTitleContext = "key-7";
+const int kVolumeUpStep = 10;  // a volume-up press, in VLC's units
+const int kTitlePresses = 10;
 
 // Presses are measured in windows that start right after a poll and end before the next one
 // (the timer waits three seconds after each), so that no poll's frames mix with theirs.
@@ -245,13 +249,16 @@ private:
 	bool start();
 	bool showKeys(int inKeys);
 	// The frame that ends the answer to a poll or a press.
-	std::string lastFrame() const { return diagnosisMessage(*mContexts.rbegin(), "ok", mVlcHost, mVlcPort); }
+	std::string lastFrame() const { return stateMessage(*mContexts.rbegin(), kConnected); }
+	bool realVlc() const { return static_cast<bool>(mStopVlc); }
+	std::optional<int> vlcVolume();
 	std::optional<std::size_t> afterNextPoll();
 	bool measureFloor(Row& ioRow);
 	bool measurePolls(Row& ioRow);
 	bool measurePresses(Row& ioRow);
 	bool measureRequests();
 	bool measureBursts();
+	bool measurePressToTitle();
 	bool measureRate(double inPerSecond);
 	bool measureOutage();
 	std::vector<Clock::time_point> collectAnswers(std::size_t inFrom, std::size_t inPresses);
@@ -274,6 +281,7 @@ private:
 	std::vector<std::string> mRateLines;
 	std::string mRequestLine;
 	std::string mBurstLine;
+	std::string mTitleLine;
 	std::string mOutageLine;
 	std::string mLoadBefore;
 	double mFloorPressWall = 0;
@@ -501,14 +509,20 @@ bool Bench::measureBursts()
 	std::vector<double> gaps;
 	std::size_t answered = 0;
 	std::size_t dropped = 0;
+	int reached = 0;  // presses whose step VLC's volume took
+	nlohmann::json result;
 	for (int burst = 0; burst < mOptions.bursts; ++burst)
 	{
+		// From no volume, so that every step of the burst shows in VLC's volume.
+		if (realVlc() && !mClient.sendVolume(0, result))
+			return false;
 		const std::optional<std::size_t> mark = afterNextPoll();
 		if (!mark)
 			return false;
+		const std::optional<int> before = vlcVolume();
 		std::vector<std::string> presses;
 		for (int press = 0; press < kBurstSize; ++press)
-			presses.push_back(keyEvent("keyDown", kPressedAction,
+			presses.push_back(keyEvent("keyDown", kVolumeUp,
 			                           "burst-" + std::to_string(burst) + "-" + std::to_string(press), kDevice));
 		const Clock::time_point start = Clock::now();
 		mHost.sendTextsTogether(presses);
@@ -520,16 +534,86 @@ bool Bench::measureBursts()
 			gaps.push_back(milliseconds(answers[i] - answers[i - 1]));
 		answered += answers.size();
 		dropped += droppedKeys(mHost, *mark).size();
+		const std::optional<int> after = vlcVolume();
+		if (!before || !after)
+			return false;
+		reached += (*after - *before) / kVolumeUpStep;
 	}
 	const Summary first = summarize(firstAnswers);
 	const Summary gap = summarize(gaps);
-	char line[512];
+	char effect[128] = "";
+	if (realVlc())
+		std::snprintf(effect, sizeof(effect), "; VLC's volume took %.1f presses' steps a burst",
+		              static_cast<double>(reached) / mOptions.bursts);
+	char line[640];
 	std::snprintf(line, sizeof(line),
-	              "  bursts of %d presses in one read (%d): first answer median %.2f ms (%.1fx the plain "
-	              "client's request), between answers median %.2f ms; %.1f answered, %.1f dropped a burst\n",
+	              "  bursts of %d volume-up presses in one read (%d): first answer median %.2f ms (%.1fx the plain "
+	              "client's request), between answers median %.2f ms; %.1f answers, %.1f dropped a burst%s\n",
 	              kBurstSize, mOptions.bursts, first.median, first.median / mFloorPressWall, gap.median,
-	              static_cast<double>(answered) / mOptions.bursts, static_cast<double>(dropped) / mOptions.bursts);
+	              static_cast<double>(answered) / mOptions.bursts, static_cast<double>(dropped) / mOptions.bursts,
+	              effect);
 	mBurstLine = line;
+	return true;
+}
+
+std::optional<int> Bench::vlcVolume()
+{
+	nlohmann::json status;
+	if (!mClient.getStatus(status) || !status.contains("volume") || !status["volume"].is_number())
+		return std::nullopt;
+	return status["volume"].get<int>();
+}
+
+// The title key's last title from frame 0 on; empty before the first.
+std::string lastTitle(const StreamDeckHost& inHost)
+{
+	const std::vector<std::string> frames = inHost.frames();
+	for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
+	{
+		if (frame->find("\"setTitle\"") == std::string::npos || frame->find(kTitleContext) == std::string::npos)
+			continue;
+		const nlohmann::json message = nlohmann::json::parse(*frame, nullptr, false);
+		if (message.is_object() && message.value("context", "") == kTitleContext)
+			return message["payload"].value("title", "");
+	}
+	return "";
+}
+
+// Next pressed with the real VLC, a pause before each: from the keyDown to the title key's
+// first frame with the new item's title.
+bool Bench::measurePressToTitle()
+{
+	std::vector<double> times;
+	for (int press = 0; press < kTitlePresses; ++press)
+	{
+		if (!afterNextPoll())
+			return false;
+		std::this_thread::sleep_for(500ms);
+		const std::string old = lastTitle(mHost);
+		const auto isNewTitle = [&old](const std::string& frame) {
+			if (frame.find("\"setTitle\"") == std::string::npos)
+				return false;
+			const nlohmann::json message = nlohmann::json::parse(frame, nullptr, false);
+			if (!message.is_object() || message.value("context", "") != kTitleContext)
+				return false;
+			const std::string title = message["payload"].value("title", "");
+			return !title.empty() && title != old;
+		};
+		const std::size_t mark = mDeck.mark();
+		const Clock::time_point start = Clock::now();
+		mDeck.press(kNext, kNextContext);
+		if (!indexOf(mHost, isNewTitle, mark, 10s))
+			return false;
+		times.push_back(milliseconds(Clock::now() - start));
+	}
+	const double median = summarize(times).median;
+	const double maximum = *std::max_element(times.begin(), times.end());
+	char line[256];
+	std::snprintf(line, sizeof(line),
+	              "  press to title (%zu presses of next): keyDown to the new title's frame median %.0f ms, "
+	              "maximum %.0f ms   target: within 500 ms\n",
+	              times.size(), median, maximum);
+	mTitleLine = line;
 	return true;
 }
 
@@ -642,6 +726,8 @@ bool Bench::run()
 			for (const double rate : kRates)
 				if (mOptions.rateWindows > 0 && !measureRate(rate))
 					return false;
+			if (realVlc() && !measurePressToTitle())
+				return false;
 		}
 	}
 	if (mStopVlc && mOptions.outageSeconds > 0 && !measureOutage())
@@ -698,6 +784,7 @@ void Bench::report() const
 		std::printf("%s", line.c_str());
 	if (!mRequestLine.empty())
 		std::printf("%s", mRequestLine.c_str());
+	std::printf("%s", mTitleLine.c_str());
 	std::printf("%s", mOutageLine.c_str());
 	std::printf("\n");
 }
