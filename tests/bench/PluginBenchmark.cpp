@@ -564,18 +564,24 @@ std::optional<int> Bench::vlcVolume()
 	return status["volume"].get<int>();
 }
 
-// The title key's last title from frame 0 on; empty before the first.
+// The title a setTitle frame of the title key's carries; none for any other frame.
+std::optional<std::string> titleKeyTitle(const std::string& inFrame)
+{
+	if (inFrame.find("\"setTitle\"") == std::string::npos || inFrame.find(kTitleContext) == std::string::npos)
+		return std::nullopt;
+	const nlohmann::json message = nlohmann::json::parse(inFrame, nullptr, false);
+	if (!message.is_object() || message.value("context", "") != kTitleContext || !message["payload"].is_object())
+		return std::nullopt;
+	return message["payload"].value("title", "");
+}
+
+// The title key's last title; empty before the first.
 std::string lastTitle(const StreamDeckHost& inHost)
 {
 	const std::vector<std::string> frames = inHost.frames();
 	for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
-	{
-		if (frame->find("\"setTitle\"") == std::string::npos || frame->find(kTitleContext) == std::string::npos)
-			continue;
-		const nlohmann::json message = nlohmann::json::parse(*frame, nullptr, false);
-		if (message.is_object() && message.value("context", "") == kTitleContext)
-			return message["payload"].value("title", "");
-	}
+		if (const std::optional<std::string> title = titleKeyTitle(*frame))
+			return *title;
 	return "";
 }
 
@@ -591,13 +597,8 @@ bool Bench::measurePressToTitle()
 		std::this_thread::sleep_for(500ms);
 		const std::string old = lastTitle(mHost);
 		const auto isNewTitle = [&old](const std::string& frame) {
-			if (frame.find("\"setTitle\"") == std::string::npos)
-				return false;
-			const nlohmann::json message = nlohmann::json::parse(frame, nullptr, false);
-			if (!message.is_object() || message.value("context", "") != kTitleContext)
-				return false;
-			const std::string title = message["payload"].value("title", "");
-			return !title.empty() && title != old;
+			const std::optional<std::string> title = titleKeyTitle(frame);
+			return title && !title->empty() && *title != old;
 		};
 		const std::size_t mark = mDeck.mark();
 		const Clock::time_point start = Clock::now();
