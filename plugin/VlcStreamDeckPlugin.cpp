@@ -244,7 +244,7 @@ void VlcStreamDeckPlugin::TouchTapForAction(const std::string& inAction, const s
 }
 
 // ---------------------------------------------------------------------------------------
-// The basic keys' handlers: each the press of its row, answered through processVlcResponse.
+// The basic keys' handlers: each the press of its row, answered as every key request is.
 // A press runs on the request worker; called directly, a handler waits for VLC.
 
 void VlcStreamDeckPlugin::keyPressedPlay(const nlohmann::json& inPayload)
