@@ -32,3 +32,17 @@ std::string DecimalText::format(double inValue, int inMaxDecimals)
 		text += "." + fraction;
 	return text;
 }
+
+int DecimalText::wholeNumber(const std::string& inText)
+{
+	if (inText.empty() || inText.size() > 9)
+		return -1;
+	int value = 0;
+	for (const char digit : inText)
+	{
+		if (digit < '0' || digit > '9')
+			return -1;
+		value = value * 10 + (digit - '0');
+	}
+	return value;
+}

@@ -13,6 +13,7 @@
 #include "host/EPLJSONParser.h"
 #include "player/DecimalText.h"
 #include "player/LooseHttpAnswer.h"
+#include "player/VlcMrl.h"
 #include "player/VlcNameResolver.h"
 #include "player/VlcSocket.h"
 #include "player/VlcStatusReader.h"
@@ -94,12 +95,10 @@ bool judgeStatus(unsigned inStatus, const std::string& inBody, json& outResult)
 	return true;
 }
 
-using BodyReader = bool (*)(const std::string& inText, json& outDocument);
-
 // Judges a complete answer: what the reader makes of a 200 with a JSON body (the parsed
-// document, or the status fields), else an error report.
-bool judgeResponse(unsigned inStatus, const std::string& inBody, json& outResult,
-                   BodyReader inRead = &EPLJSONParser::Parse)
+// document, the status fields, or an empty object beside what it read), else an error report.
+template <typename BodyReader>
+bool judgeBody(unsigned inStatus, const std::string& inBody, json& outResult, BodyReader inRead)
 {
 	if (!judgeStatus(inStatus, inBody, outResult))
 		return false;
@@ -118,6 +117,12 @@ bool judgeResponse(unsigned inStatus, const std::string& inBody, json& outResult
 	}
 	outResult = std::move(document);
 	return true;
+}
+
+bool judgeResponse(unsigned inStatus, const std::string& inBody, json& outResult)
+{
+	using TextParser = bool (*)(const std::string& inText, json& outDocument);
+	return judgeBody(inStatus, inBody, outResult, static_cast<TextParser>(&EPLJSONParser::Parse));
 }
 
 // One HTTP exchange on a fresh TCP connection, made synchronously on the calling thread.
@@ -308,7 +313,7 @@ bool VlcConnectionManager::getStatusFields(json& outResult) const
 	std::string body;
 	if (!exchange("/requests/status.json", kMaxBodySize, false, status, body, outResult))
 		return false;
-	return judgeResponse(status, body, outResult, &VlcStatusReader::Read);
+	return judgeBody(status, body, outResult, &VlcStatusReader::Read);
 }
 
 VlcConnectionManager::Failure VlcConnectionManager::Failure::fromReport(const json& inReport)
@@ -445,6 +450,78 @@ bool VlcConnectionManager::sendHotkey(VlcHotkey inHotkey, json& outResult) const
 		return false;
 	}
 	return sendGetRequest("/requests/status.json?command=key&val=" + name, outResult);
+}
+
+namespace
+{
+const std::string kCommand = "/requests/status.json?command=";
+
+json notSentReport(const std::string& inWhy)
+{
+	return unknownErrorReport(inWhy + ", nothing was sent", VlcErrorReason::kNotSent);
+}
+}
+
+bool VlcConnectionManager::sendPlayMedia(const std::string& inMedia, json& outResult) const
+{
+	return sendOpen("in_play", inMedia, outResult);
+}
+
+bool VlcConnectionManager::sendEnqueueMedia(const std::string& inMedia, json& outResult) const
+{
+	return sendOpen("in_enqueue", inMedia, outResult);
+}
+
+bool VlcConnectionManager::sendOpen(const char* inCommand, const std::string& inMedia, json& outResult) const
+{
+	// The MRL, percent-encoded whole, is the query's last value.
+	const std::string mrl = VlcMrl::fromMedia(inMedia);
+	if (mrl.empty())
+	{
+		outResult = notSentReport("no media to open");
+		return false;
+	}
+	return sendGetRequest(kCommand + inCommand + "&input=" + VlcMrl::queryValue(mrl), outResult);
+}
+
+bool VlcConnectionManager::sendPlayItem(int inItemId, json& outResult) const
+{
+	if (inItemId < 0)
+	{
+		outResult = notSentReport("no such playlist item");
+		return false;
+	}
+	return sendGetRequest(kCommand + "pl_play&id=" + std::to_string(inItemId), outResult);
+}
+
+bool VlcConnectionManager::sendAudioTrack(int inTrackId, json& outResult) const
+{
+	return sendGetRequest(kCommand + "audio_track&val=" + std::to_string(inTrackId), outResult);
+}
+
+bool VlcConnectionManager::sendSubtitleTrack(int inTrackId, json& outResult) const
+{
+	return sendGetRequest(kCommand + "subtitle_track&val=" + std::to_string(inTrackId), outResult);
+}
+
+bool VlcConnectionManager::readPlaylist(VlcPlaylist& outPlaylist, Failure& outFailure) const
+{
+	unsigned status = 0;
+	std::string body;
+	json report;
+	VlcPlaylist playlist;
+	const auto read = [&playlist](const std::string& inText, json& outDocument) {
+		outDocument = json::object();
+		return VlcPlaylist::read(inText, playlist);
+	};
+	if (!exchange("/requests/playlist.json", kMaxPlaylistBodySize, false, status, body, report) ||
+	    !judgeBody(status, body, report, read))
+	{
+		outFailure = Failure::fromReport(report);
+		return false;
+	}
+	outPlaylist = std::move(playlist);
+	return true;
 }
 
 bool VlcConnectionManager::getArt(std::string& outBytes, json& outResult) const

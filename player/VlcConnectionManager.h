@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "player/VlcHotkeys.h"
+#include "player/VlcPlaylist.h"
 #include "player/VlcStatus.h"
 
 // The "reason" member of an error report: what went wrong, for programs to act on.
@@ -106,6 +107,23 @@ public:
 	// Triggers one of VLC's hotkeys; a value outside the enumeration is refused unsent.
 	bool sendHotkey(VlcHotkey inHotkey, nlohmann::json& outResult) const;
 
+	// Opens a file's path or a URL (see VlcMrl::fromMedia) and plays it at once, or adds it to
+	// the end of the playlist; empty media is refused unsent.
+	bool sendPlayMedia(const std::string& inMedia, nlohmann::json& outResult) const;
+	bool sendEnqueueMedia(const std::string& inMedia, nlohmann::json& outResult) const;
+	// Plays the playlist item with that id (VlcPlaylistItem::id); a negative id is refused unsent.
+	bool sendPlayItem(int inItemId, nlohmann::json& outResult) const;
+	// Chooses a stream by its id (VlcTrack::id); VlcTracks::kOff turns subtitles off.
+	bool sendAudioTrack(int inTrackId, nlohmann::json& outResult) const;
+	bool sendSubtitleTrack(int inTrackId, nlohmann::json& outResult) const;
+
+	// The playlist ("/requests/playlist.json"), read into outPlaylist, or the failure; each
+	// leaves the other argument as it was. A body beyond kMaxPlaylistBodySize is a failure.
+	bool readPlaylist(VlcPlaylist& outPlaylist, Failure& outFailure) const;
+	// VLC 3 writes some 150 bytes an item plus its name and uri: room for 10,000 items with
+	// long names, while what is kept of them is bounded by VlcPlaylist.
+	static constexpr std::uint64_t kMaxPlaylistBodySize = 4 * 1024 * 1024;
+
 	// The cover art of the current item (or of the playlist item with that id) as the raw bytes
 	// of its image file, at most kArtSizeLimit of them. On success outResult is an empty object;
 	// on failure outBytes is empty and outResult holds the error report (VLC answers 404, that
@@ -122,6 +140,8 @@ private:
 	// header may end its lines in LF alone, as VLC's answers to "/art" do.
 	bool exchange(const std::string& inTarget, std::uint64_t inBodyLimit, bool inLooseHeader, unsigned& outStatus,
 	              std::string& outBody, nlohmann::json& outResult) const;
+	// in_play or in_enqueue with the media's MRL.
+	bool sendOpen(const char* inCommand, const std::string& inMedia, nlohmann::json& outResult) const;
 	bool fetchArt(const std::string& inTarget, std::string& outBytes, nlohmann::json& outResult) const;
 
 	std::string mHost;

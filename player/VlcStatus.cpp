@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/EPLJSONUtils.h"
+#include "player/TextCut.h"
 
 namespace
 {
@@ -35,20 +36,6 @@ bool flagMember(const nlohmann::json& inJSON, const char* inName)
 		return member.get<bool>();
 	return member.is_number() && member.get<double>() != 0;
 }
-
-// The first inMaxCharacters characters of UTF-8 text: cut before the lead byte of the
-// first character beyond them, so never inside a character's bytes.
-std::string firstCharacters(const std::string& inText, std::size_t inMaxCharacters)
-{
-	std::size_t characters = 0;
-	for (std::size_t index = 0; index < inText.size(); ++index)
-	{
-		const bool continuation = (static_cast<unsigned char>(inText[index]) & 0xC0) == 0x80;
-		if (!continuation && characters++ == inMaxCharacters)
-			return inText.substr(0, index);
-	}
-	return inText;
-}
 }
 
 VlcStatus::VlcStatus(const nlohmann::json& inPayload)
@@ -72,15 +59,17 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 
 	// Read in place: the media's information can be large, and copying each level of it
 	// would cost more than the reading.
-	const nlohmann::json& meta = EPLJSONUtils::GetMemberByName(
-	    EPLJSONUtils::GetMemberByName(EPLJSONUtils::GetMemberByName(inPayload, "information"), "category"), "meta");
+	const nlohmann::json& categories =
+	    EPLJSONUtils::GetMemberByName(EPLJSONUtils::GetMemberByName(inPayload, "information"), "category");
+	const nlohmann::json& meta = EPLJSONUtils::GetMemberByName(categories, "meta");
+	mTracks = VlcTracks::fromCategories(categories);
 
 	mAlbumArtist = EPLJSONUtils::GetStringByName(meta, "artist", "");
 	mAlbumTitle = EPLJSONUtils::GetStringByName(meta, "album", "");
 	mArtworkUrl = EPLJSONUtils::GetStringByName(meta, "artwork_url", "");
 	// The texts that a key shows are cut to what it can show.
-	mSongTitle = firstCharacters(EPLJSONUtils::GetStringByName(meta, "title", ""), kMaxSongTitleCharacters);
-	mNowPlaying = firstCharacters(EPLJSONUtils::GetStringByName(meta, "now_playing", ""), kMaxSongTitleCharacters);
+	mSongTitle = TextCut::firstCharacters(EPLJSONUtils::GetStringByName(meta, "title", ""), kMaxSongTitleCharacters);
+	mNowPlaying = TextCut::firstCharacters(EPLJSONUtils::GetStringByName(meta, "now_playing", ""), kMaxSongTitleCharacters);
 	mFileName = EPLJSONUtils::GetStringByName(meta, "filename", "");
 
 	mTime = numberMember(inPayload, "time", 0);
@@ -103,7 +92,7 @@ bool VlcStatus::operator==(const VlcStatus& inOther) const
 	       mTime == inOther.mTime && mLength == inOther.mLength && mPosition == inOther.mPosition &&
 	       mRate == inOther.mRate && mRandom == inOther.mRandom && mLoop == inOther.mLoop &&
 	       mRepeat == inOther.mRepeat && mFullscreen == inOther.mFullscreen &&
-	       mCurrentPlaylistId == inOther.mCurrentPlaylistId;
+	       mCurrentPlaylistId == inOther.mCurrentPlaylistId && mTracks == inOther.mTracks;
 }
 
 std::string VlcStatus::displayTitle() const
@@ -112,5 +101,5 @@ std::string VlcStatus::displayTitle() const
 		return mNowPlaying;
 	if (!mSongTitle.empty())
 		return mSongTitle;
-	return firstCharacters(withoutExtension(mFileName), kMaxSongTitleCharacters);
+	return TextCut::firstCharacters(withoutExtension(mFileName), kMaxSongTitleCharacters);
 }

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include <nlohmann/json.hpp>
+
+#include "player/VlcTracks.h"
 
 enum VlcPlayState : std::int32_t
 {
@@ -59,6 +63,8 @@ public:
 	bool fullscreen() const { return mFullscreen; }
 	// The playlist id of the current item; -1 when nothing is loaded.
 	int currentPlaylistId() const { return mCurrentPlaylistId; }
+	// The streams of the item that plays ("Stream N" of the information), ordered by id.
+	const std::vector<VlcTrack>& tracks() const { return mTracks; }
 
 	// Every field the same.
 	bool operator==(const VlcStatus& inOther) const;
@@ -82,4 +88,5 @@ private:
 	bool mRepeat = false;
 	bool mFullscreen = false;
 	int mCurrentPlaylistId = -1;
+	std::vector<VlcTrack> mTracks;
 };

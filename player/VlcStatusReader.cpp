@@ -16,6 +16,7 @@ enum class Level
 	Information,  // information
 	Category,     // information › category
 	Meta,         // information › category › meta
+	Stream,       // information › category › Stream N
 	Skipped,      // anything else: read for its syntax only
 };
 
@@ -26,6 +27,7 @@ struct Member
 	Level level;
 	std::string_view name;
 	Level branch;  // Skipped for a leaf
+	bool prefix = false;  // whether the name only begins the member's ("Stream " for "Stream 2")
 };
 
 const Member kMembers[] = {
@@ -49,6 +51,11 @@ const Member kMembers[] = {
 	{Level::Meta, "title", Level::Skipped},
 	{Level::Meta, "now_playing", Level::Skipped},
 	{Level::Meta, "filename", Level::Skipped},
+	{Level::Category, "Stream ", Level::Stream, true},
+	{Level::Stream, "Type", Level::Skipped},
+	{Level::Stream, "Language", Level::Skipped},
+	{Level::Stream, "Description", Level::Skipped},
+	{Level::Stream, "Codec", Level::Skipped},
 };
 
 // Walks the text, keeping the members read and only checking the rest.
@@ -111,8 +118,9 @@ private:
 	{
 		// Most names of a status are of no member read: the length and the first byte tell.
 		for (const Member& member : kMembers)
-			if (member.level == inLevel && member.name.size() == inName.size() && member.name[0] == inName[0] &&
-			    member.name == inName)
+			if (member.level == inLevel && (member.prefix ? member.name.size() <= inName.size()
+			                                              : member.name.size() == inName.size()) &&
+			    member.name[0] == inName[0] && inName.compare(0, member.name.size(), member.name) == 0)
 				return &member;
 		return nullptr;
 	}

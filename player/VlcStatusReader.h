@@ -16,7 +16,8 @@
 //     const VlcStatus status(fields);   // the same as VlcStatus(the whole document)
 //
 // The fields form a document of the same shape: the top-level members that VlcStatus reads,
-// and information › category › meta with the meta members it reads. A member of another
+// and information › category › meta with the meta members it reads, and each stream's
+// category ("Stream N") with its type, language, description and codec. A member of another
 // type is kept as its type (an array or object as an empty one), and a member named twice
 // keeps its last value, as the whole document would.
 class VlcStatusReader

@@ -141,7 +141,7 @@ private:
 
 FakeVlcServer::FakeVlcServer()
 	: mAcceptor(mIoContext, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0)),
-	  mStatusBody(sampleStatus().dump())
+	  mStatusBody(sampleStatus().dump()), mPlaylist(playlistOf(3, 1))
 {
 	mPort = mAcceptor.local_endpoint().port();
 	accept();
@@ -195,6 +195,32 @@ void FakeVlcServer::setRawAnswer(const std::string& inBytes)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
 	mRawAnswer = inBytes;
+}
+
+void FakeVlcServer::setPlaylist(const std::string& inBody)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mPlaylist = inBody;
+}
+
+std::string FakeVlcServer::playlistOf(std::size_t inItems, std::size_t inCurrent)
+{
+	// Written as VLC 3's Lua writes it: members in no fixed order, two spaces a level.
+	std::string items;
+	for (std::size_t position = 1; position <= inItems; ++position)
+	{
+		const std::string number = std::to_string(position);
+		items += std::string(position == 1 ? "" : ",") + "{\n          \"type\":\"leaf\",\n          \"duration\":" +
+		         std::to_string(60 + position) + ",\n          \"name\":\"Item " + number + "\",\n" +
+		         (position == inCurrent ? "          \"current\":\"current\",\n" : "") +
+		         "          \"uri\":\"file:///media/item-" + number + ".ogg\",\n          \"ro\":\"rw\",\n" +
+		         "          \"id\":\"" + std::to_string(9 + position) + "\"\n        }";
+	}
+	return "{\n  \"type\":\"node\",\n  \"name\":\"\",\n  \"children\":[{\n      \"type\":\"node\",\n"
+	       "      \"name\":\"Playlist\",\n      \"children\":[" + items + "],\n      \"ro\":\"ro\",\n      \"id\":\"1\"\n"
+	       "    },{\n      \"type\":\"node\",\n      \"name\":\"Media Library\",\n      \"children\":[{\"type\":\"leaf\","
+	       "\"name\":\"In the library\",\"id\":\"99\",\"uri\":\"file:///library.ogg\",\"duration\":5}],\n"
+	       "      \"ro\":\"ro\",\n      \"id\":\"2\"\n    }],\n  \"ro\":\"rw\",\n  \"id\":\"0\"\n}";
 }
 
 void FakeVlcServer::setArt(const std::string& inBytes)
@@ -278,7 +304,8 @@ FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
 		mNextModes.pop_front();
 	}
 	const std::string kJson = "application/json";
-	if (mode == Mode::Status && !mNextBodies.empty() && inRequest.rfind("GET /art", 0) != 0)
+	if (mode == Mode::Status && !mNextBodies.empty() && inRequest.rfind("GET /art", 0) != 0 &&
+	    inRequest.rfind("GET /requests/playlist.json", 0) != 0)
 	{
 		mStatusBody = std::move(mNextBodies.front());
 		mNextBodies.pop_front();
@@ -298,6 +325,8 @@ FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
 	case Mode::Raw:
 		return {mode, mRawAnswer};
 	case Mode::Status:
+		if (inRequest.rfind("GET /requests/playlist.json", 0) == 0)
+			return {mode, httpAnswer(200, "OK", kJson, mPlaylist)};
 		if (inRequest.rfind("GET /art", 0) != 0)
 			return {mode, httpAnswer(200, "OK", kJson, mStatusBody)};
 		return {mode, vlcArtAnswer(mArt)};

@@ -24,6 +24,7 @@
 //     client.setPort(vlc.portText());
 //     vlc.setStatusDocument(myDocument);     // later answers carry this document
 //     vlc.setArt(pngBytes);                  // "/art" answers these bytes, as image/png
+//     vlc.setPlaylist(FakeVlcServer::playlistOf(12, 3));  // "/requests/playlist.json"
 //     vlc.setMode(FakeVlcServer::Mode::Unauthorized);
 //     ASSERT_TRUE(vlc.waitForRequests(1));
 //     EXPECT_EQ(vlc.requests()[0], "GET /requests/status.json HTTP/1.1\r\n...");
@@ -70,6 +71,10 @@ public:
 	// Bytes of any kind (NUL bytes included) that "/art" answers with; empty for a 404.
 	void setArt(const std::string& inBytes);
 
+	// The body that "/requests/playlist.json" answers with in Mode::Status (the other modes
+	// answer it as they answer the status); playlistOf(3, 1) unless set.
+	void setPlaylist(const std::string& inBody);
+
 	// The request bytes (header and whatever followed it) of every request so far, in order
 	// of arrival. Connections closed at once (Mode::CloseAtOnce) record no request.
 	std::vector<std::string> requests() const;
@@ -84,6 +89,10 @@ public:
 
 	// A status document shaped like VLC 3's, playing "Sample Title" by "Sample Artist".
 	static nlohmann::json sampleStatus();
+	// A playlist document as VLC 3 writes it (pretty-printed, ids as texts, the media library
+	// after the playlist) with inItems items named "Item 1", "Item 2", … of ids 10, 11, …, the
+	// one at position inCurrent (from 1; 0 for none) marked current.
+	static std::string playlistOf(std::size_t inItems, std::size_t inCurrent);
 
 	struct Answer
 	{
@@ -111,6 +120,7 @@ private:
 	std::deque<std::string> mNextBodies;
 	std::string mRawAnswer;
 	std::string mArt;
+	std::string mPlaylist;
 	std::vector<std::string> mRequests;
 	std::size_t mConnections = 0;
 	std::size_t mSilentConnections = 0;

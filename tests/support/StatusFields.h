@@ -22,11 +22,14 @@ struct Kept
 	const char* name;
 	const Kept* below;  // the members kept of an object there; null for a leaf
 	std::size_t belowCount;
+	bool prefix = false;  // every member whose name begins with name ("Stream " for "Stream 2")
 };
 
 const Kept kMeta[] = {{"artist", nullptr, 0}, {"album", nullptr, 0},     {"artwork_url", nullptr, 0},
                       {"title", nullptr, 0},  {"now_playing", nullptr, 0}, {"filename", nullptr, 0}};
-const Kept kCategory[] = {{"meta", kMeta, std::size(kMeta)}};
+const Kept kStream[] = {{"Type", nullptr, 0}, {"Language", nullptr, 0}, {"Description", nullptr, 0},
+                        {"Codec", nullptr, 0}};
+const Kept kCategory[] = {{"meta", kMeta, std::size(kMeta)}, {"Stream ", kStream, std::size(kStream), true}};
 const Kept kInformation[] = {{"category", kCategory, std::size(kCategory)}};
 const Kept kTop[] = {{"state", nullptr, 0},      {"volume", nullptr, 0},
                      {"time", nullptr, 0},       {"length", nullptr, 0},
@@ -44,6 +47,14 @@ inline nlohmann::json keep(const nlohmann::json& inValue, const Kept* inBelow, s
 	nlohmann::json object = nlohmann::json::object();
 	for (std::size_t index = 0; index < inCount; ++index)
 	{
+		const Kept& kept = inBelow[index];
+		if (kept.prefix)
+		{
+			for (const auto& member : inValue.items())
+				if (member.key().rfind(kept.name, 0) == 0)
+					object[member.key()] = keep(member.value(), kept.below, kept.belowCount);
+			continue;
+		}
 		const auto member = inValue.find(inBelow[index].name);
 		if (member != inValue.end())
 			object[inBelow[index].name] = keep(*member, inBelow[index].below, inBelow[index].belowCount);

@@ -136,6 +136,19 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::Snapshot, r); }},
 		{"/requests/status.json?command=key&val=jump+short",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::JumpForwardShort, r); }},
+		// The MRL is the last value, percent-encoded whole: nothing in it can add a parameter.
+		{"/requests/status.json?command=in_play&input=file%3A%2F%2F%2Fm%2FZo%25C3%25AB%2520%2526%2520co.ogg",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPlayMedia("/m/Zo\u00eb & co.ogg", r); }},
+		{"/requests/status.json?command=in_enqueue&input=http%3A%2F%2Fradio.example%2Flive%3Fa%3D1%26option%3Dx",
+		 [](const VlcConnectionManager& c, json& r) {
+			 return c.sendEnqueueMedia("http://radio.example/live?a=1&option=x", r);
+		 }},
+		{"/requests/status.json?command=pl_play&id=42",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPlayItem(42, r); }},
+		{"/requests/status.json?command=audio_track&val=2",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendAudioTrack(2, r); }},
+		{"/requests/status.json?command=subtitle_track&val=-1",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendSubtitleTrack(-1, r); }},
 	};
 	std::size_t sent = 0;
 	for (const Case& c : cases)
@@ -408,6 +421,64 @@ TEST_F(VlcConnectionManagerTest, AHotkeyOutsideTheTableIsRefusedWithoutARequest)
 	EXPECT_FALSE(client.sendHotkey(static_cast<VlcHotkey>(-1), result));
 	expectErrorReport(result, "Received Unknown Error from Server.", "Received Unknown Error from Server: ", "notSent");
 	EXPECT_EQ(server.connectionCount(), 0u);
+}
+
+TEST_F(VlcConnectionManagerTest, NoMediaAndNoItemAreRefusedWithoutARequest)
+{
+	using Request = std::function<bool(const VlcConnectionManager&, json&)>;
+	const Request requests[] = {
+		[](const VlcConnectionManager& c, json& r) { return c.sendPlayMedia("", r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendEnqueueMedia(" \t\n", r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendPlayItem(-1, r); },
+	};
+	for (const Request& request : requests)
+	{
+		json result = kStaleResult;
+		EXPECT_FALSE(request(client, result));
+		expectErrorReport(result, "Received Unknown Error from Server.", "Received Unknown Error from Server: ", "notSent");
+	}
+	EXPECT_EQ(server.connectionCount(), 0u);
+}
+
+TEST_F(VlcConnectionManagerTest, ThePlaylistIsReadTypedFromItsOwnResource)
+{
+	server.setPlaylist(FakeVlcServer::playlistOf(10000, 7));
+	VlcPlaylist playlist;
+	VlcConnectionManager::Failure failure;
+	ASSERT_TRUE(client.readPlaylist(playlist, failure)) << failure.logMessage;
+	EXPECT_EQ(playlist.size(), 10000u);
+	EXPECT_TRUE(playlist.atPosition(7)->current);
+	ASSERT_TRUE(server.waitForRequests(1));
+	EXPECT_EQ(server.requests()[0], expectedRequest("/requests/playlist.json", "127.0.0.1", "OnNlY3JldA=="));
+}
+
+TEST_F(VlcConnectionManagerTest, APlaylistThatIsNoneGivesAFailureAndLeavesTheLastOne)
+{
+	struct Case
+	{
+		const char* name;
+		Mode mode;
+		std::string playlist;
+		const char* reason;
+	};
+	const Case cases[] = {
+		{"an HTML page", Mode::NotJson, "", "notJson"},
+		{"not JSON", Mode::Status, "{\"children\":[", "notJson"},
+		{"a body over the playlist's limit", Mode::Oversized, "", "noHttpAnswer"},
+		{"the password refused", Mode::Unauthorized, "", "unauthorized"},
+	};
+	for (const Case& c : cases)
+	{
+		server.setMode(c.mode);
+		server.setPlaylist(c.playlist);
+		VlcPlaylist playlist;
+		ASSERT_TRUE(VlcPlaylist::read(FakeVlcServer::playlistOf(2, 1), playlist));
+		VlcConnectionManager::Failure failure;
+		EXPECT_FALSE(client.readPlaylist(playlist, failure)) << c.name;
+		EXPECT_EQ(failure.reason, c.reason) << c.name;
+		EXPECT_FALSE(failure.message.empty()) << c.name;
+		EXPECT_EQ(playlist.size(), 2u) << c.name;
+	}
 }
 
 TEST_F(VlcConnectionManagerTest, ArtComesBackAsTheExactBytesOfTheAnswer)

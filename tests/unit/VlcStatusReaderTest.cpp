@@ -59,7 +59,8 @@ void expectTheStrictParserAnd(bool inTakes, const std::string& inText, const std
 
 TEST(VlcStatusReader, ReadsWhatTheWholeDocumentGivesFromDocumentsCapturedFromVlc)
 {
-	for (const char* name : {"vlc-status-playing.json", "vlc-status-paused.json", "vlc-status-stopped.json"})
+	for (const char* name :
+	     {"vlc-status-playing.json", "vlc-status-paused.json", "vlc-status-stopped.json", "vlc-status-tracks.json"})
 		expectAsTheWholeDocument(capturedText(name), name);
 	expectAsTheWholeDocument(FakeVlcServer::sampleStatus().dump(), "sample status");
 }
@@ -70,9 +71,28 @@ TEST(VlcStatusReader, KeepsOnlyTheMembersThatTheStatusReads)
 	ASSERT_TRUE(VlcStatusReader::Read(capturedText("vlc-status-playing.json"), fields));
 	EXPECT_FALSE(fields.contains("stats"));
 	EXPECT_EQ(fields["information"].size(), 1u);
-	EXPECT_EQ(fields["information"]["category"].size(), 1u);
 	for (const auto& member : fields["information"]["category"]["meta"].items())
 		EXPECT_TRUE(member.value().is_string()) << member.key();
+}
+
+TEST(VlcStatusReader, KeepsOfEachStreamItsTypeLanguageDescriptionAndCodecAlone)
+{
+	json fields;
+	ASSERT_TRUE(VlcStatusReader::Read(capturedText("vlc-status-tracks.json"), fields));
+	const json& categories = fields["information"]["category"];
+	EXPECT_EQ(categories.size(), 4u) << categories;
+	EXPECT_EQ(categories["Stream 1"],
+	          (json{{"Type", "Audio"}, {"Language", "French"}, {"Description", "Fran\u00e7ais"},
+	                {"Codec", "Opus Audio (Opus)"}}));
+	EXPECT_EQ(categories["Stream 2"], (json{{"Type", "Subtitle"}, {"Language", "English"},
+	                                        {"Description", "English subtitles"},
+	                                        {"Codec", "Text subtitles with various tags (subt)"}}));
+
+	// Only "Stream " and a name after it is a stream's category; "Stream" alone is not.
+	ASSERT_TRUE(VlcStatusReader::Read(R"({"information":{"category":{"Stream":{"Type":"Audio"},)"
+	                                  R"("Stream x":{"Type":"Video","Bitrate":"1"}}}})",
+	                                  fields));
+	EXPECT_EQ(fields["information"]["category"], (json{{"Stream x", {{"Type", "Video"}}}}));
 }
 
 TEST(VlcStatusReader, TakesEachMembersTypeAndTheLastOfMembersNamedTwice)

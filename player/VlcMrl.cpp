@@ -1,0 +1,114 @@
+#include "player/VlcMrl.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace
+{
+const char kHexDigits[] = "0123456789ABCDEF";
+
+bool isAsciiLetter(char inByte)
+{
+	return (inByte >= 'A' && inByte <= 'Z') || (inByte >= 'a' && inByte <= 'z');
+}
+
+bool isAsciiDigit(char inByte)
+{
+	return inByte >= '0' && inByte <= '9';
+}
+
+bool isUnreserved(char inByte)
+{
+	return isAsciiLetter(inByte) || isAsciiDigit(inByte) || inByte == '-' || inByte == '.' || inByte == '_' ||
+	       inByte == '~';
+}
+
+// The characters of a path that a file:// URL carries as they are.
+bool isPlainInPath(char inByte)
+{
+	return isUnreserved(inByte) || inByte == '/';
+}
+
+// What a URL given whole must not hold unencoded: a space, a control byte, a byte beyond ASCII.
+bool isPlainInUrl(char inByte)
+{
+	const auto byte = static_cast<unsigned char>(inByte);
+	return byte > 0x20 && byte < 0x7F;
+}
+
+template <typename Keeps>
+std::string percentEncoded(const std::string& inText, Keeps inKeeps)
+{
+	std::string encoded;
+	encoded.reserve(inText.size());
+	for (const char byte : inText)
+	{
+		if (inKeeps(byte))
+		{
+			encoded += byte;
+			continue;
+		}
+		const auto value = static_cast<unsigned char>(byte);
+		encoded += '%';
+		encoded += kHexDigits[value >> 4];
+		encoded += kHexDigits[value & 0x0F];
+	}
+	return encoded;
+}
+
+std::string withoutSurroundingSpace(const std::string& inText)
+{
+	const auto isSpace = [](char inByte) { return inByte == ' ' || (inByte >= '\t' && inByte <= '\r'); };
+	const auto first = std::find_if_not(inText.begin(), inText.end(), isSpace);
+	const auto last = std::find_if_not(inText.rbegin(), inText.rend(), isSpace).base();
+	return first < last ? std::string(first, last) : std::string();
+}
+
+// "C:\..." or "C:/...".
+bool isWindowsDrivePath(const std::string& inText)
+{
+	return inText.size() >= 3 && isAsciiLetter(inText[0]) && inText[1] == ':' && (inText[2] == '\\' || inText[2] == '/');
+}
+
+// "\\server\share\...".
+bool isWindowsSharePath(const std::string& inText)
+{
+	return inText.size() > 2 && inText[0] == '\\' && inText[1] == '\\';
+}
+
+// A scheme of two or more characters (one letter is a drive), then ":".
+bool hasScheme(const std::string& inText)
+{
+	const std::size_t colon = inText.find(':');
+	if (colon == std::string::npos || colon < 2 || !isAsciiLetter(inText[0]))
+		return false;
+	return std::all_of(inText.begin() + 1, inText.begin() + static_cast<std::ptrdiff_t>(colon), [](char inByte) {
+		return isAsciiLetter(inByte) || isAsciiDigit(inByte) || inByte == '+' || inByte == '-' || inByte == '.';
+	});
+}
+
+std::string withForwardSlashes(std::string inPath)
+{
+	std::replace(inPath.begin(), inPath.end(), '\\', '/');
+	return inPath;
+}
+}
+
+std::string VlcMrl::fromMedia(const std::string& inMedia)
+{
+	const std::string media = withoutSurroundingSpace(inMedia);
+	if (isWindowsDrivePath(media))
+		return "file:///" + media.substr(0, 2) + percentEncoded(withForwardSlashes(media.substr(2)), isPlainInPath);
+	if (isWindowsSharePath(media))
+		return "file:" + percentEncoded(withForwardSlashes(media), isPlainInPath);
+	if (!media.empty() && media[0] == '/')
+		return "file://" + percentEncoded(media, isPlainInPath);
+	if (hasScheme(media))
+		return percentEncoded(media, isPlainInUrl);
+	return media;
+}
+
+std::string VlcMrl::queryValue(const std::string& inText)
+{
+	return percentEncoded(inText, isUnreserved);
+}

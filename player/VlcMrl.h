@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// What VLC is asked to open (a media resource locator), made from what a person typed: a
+// file's path or a URL.
+//
+//     VlcMrl::fromMedia("/music/Été 85.flac")        // "file:///music/%C3%89t%C3%A9%2085.flac"
+//     VlcMrl::fromMedia("C:\\Music\\a b.mp3")         // "file:///C:/Music/a%20b.mp3"
+//     VlcMrl::fromMedia("http://radio.example/live")  // kept as it is
+//     "...&input=" + VlcMrl::queryValue(mrl)          // never pasted into a query as it is
+class VlcMrl
+{
+public:
+	// An absolute path (POSIX, a Windows drive path or a Windows share) becomes a file:// URL
+	// with each byte outside a path's plain characters percent-encoded; a URL (a scheme and
+	// "://", or one VLC knows without slashes such as "cdda:") is kept, with only its spaces,
+	// control bytes and non-ASCII bytes percent-encoded. Surrounding white space is dropped;
+	// anything else is kept as it is. Empty for empty text.
+	static std::string fromMedia(const std::string& inMedia);
+
+	// The text percent-encoded for a query's value: every byte but the letters, digits and
+	// "-._~", so that nothing in it can end the value or add a parameter.
+	static std::string queryValue(const std::string& inText);
+};
