@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "host/EPLJSONParser.h"
+#include "player/HexDigit.h"
 
 using nlohmann::json;
 
@@ -102,17 +103,6 @@ constexpr std::array<char, 256> kEscapes = escapeTable();
 bool isDigit(char inByte)
 {
 	return inByte >= '0' && inByte <= '9';
-}
-
-int hexValue(char inByte)
-{
-	if (inByte >= '0' && inByte <= '9')
-		return inByte - '0';
-	if (inByte >= 'a' && inByte <= 'f')
-		return inByte - 'a' + 10;
-	if (inByte >= 'A' && inByte <= 'F')
-		return inByte - 'A' + 10;
-	return -1;
 }
 
 void appendUtf8(std::uint32_t inCodePoint, std::string& ioText)
@@ -438,7 +428,7 @@ bool StrictJsonScanner::scanCodePoint(std::uint32_t& outCodePoint)
 	std::uint32_t codePoint = 0;
 	for (int index = 0; index < 4; ++index)
 	{
-		const int digit = hexValue(mAt[index]);
+		const int digit = HexDigit::value(mAt[index]);
 		if (digit < 0)
 			return false;
 		codePoint = (codePoint << 4) | static_cast<std::uint32_t>(digit);

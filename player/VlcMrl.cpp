@@ -1,7 +1,9 @@
 #include "player/VlcMrl.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstddef>
+
+#include "player/HexDigit.h"
 
 namespace
 {
@@ -87,6 +89,26 @@ bool hasScheme(const std::string& inText)
 	});
 }
 
+// Each "%XX" as its byte; a "%" without two hex digits after it stays as it is.
+std::string percentDecoded(const std::string& inText)
+{
+	std::string decoded;
+	decoded.reserve(inText.size());
+	for (std::size_t at = 0; at < inText.size(); ++at)
+	{
+		const int high = inText[at] == '%' && at + 2 < inText.size() ? HexDigit::value(inText[at + 1]) : -1;
+		const int low = high >= 0 ? HexDigit::value(inText[at + 2]) : -1;
+		if (low < 0)
+		{
+			decoded += inText[at];
+			continue;
+		}
+		decoded += static_cast<char>(high * 16 + low);
+		at += 2;
+	}
+	return decoded;
+}
+
 std::string withForwardSlashes(std::string inPath)
 {
 	std::replace(inPath.begin(), inPath.end(), '\\', '/');
@@ -111,4 +133,9 @@ std::string VlcMrl::fromMedia(const std::string& inMedia)
 std::string VlcMrl::queryValue(const std::string& inText)
 {
 	return percentEncoded(inText, isUnreserved);
+}
+
+bool VlcMrl::sameMedia(const std::string& inLeft, const std::string& inRight)
+{
+	return !inLeft.empty() && percentDecoded(inLeft) == percentDecoded(inRight);
 }

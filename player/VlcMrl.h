@@ -9,6 +9,7 @@
 //     VlcMrl::fromMedia("C:\\Music\\a b.mp3")         // "file:///C:/Music/a%20b.mp3"
 //     VlcMrl::fromMedia("http://radio.example/live")  // kept as it is
 //     "...&input=" + VlcMrl::queryValue(mrl)          // never pasted into a query as it is
+//     VlcMrl::sameMedia(mrl, playlistItem.uri)        // the item that the MRL opened
 class VlcMrl
 {
 public:
@@ -22,4 +23,8 @@ public:
 	// The text percent-encoded for a query's value: every byte but the letters, digits and
 	// "-._~", so that nothing in it can end the value or add a parameter.
 	static std::string queryValue(const std::string& inText);
+
+	// Whether two MRLs name the same media once percent-decoded: VLC's playlist gives an
+	// item's uri with some of the bytes decoded that it was opened with encoded.
+	static bool sameMedia(const std::string& inLeft, const std::string& inRight);
 };

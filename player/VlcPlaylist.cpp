@@ -6,6 +6,7 @@
 
 #include "host/EPLJSONParser.h"
 #include "player/DecimalText.h"
+#include "player/VlcMrl.h"
 #include "player/StrictJsonScanner.h"
 #include "player/TextCut.h"
 #include "player/VlcStatus.h"
@@ -165,6 +166,13 @@ private:
 	std::string mNameBuffer;
 };
 
+template <typename Wanted>
+const VlcPlaylistItem* VlcPlaylist::firstWhere(Wanted inWanted) const
+{
+	const auto found = std::find_if(mItems.begin(), mItems.end(), inWanted);
+	return found == mItems.end() ? nullptr : &*found;
+}
+
 bool VlcPlaylistItem::operator==(const VlcPlaylistItem& inOther) const
 {
 	return id == inOther.id && name == inOther.name && uri == inOther.uri && duration == inOther.duration &&
@@ -194,10 +202,17 @@ const VlcPlaylistItem* VlcPlaylist::firstNamed(const std::string& inText) const
 {
 	if (inText.empty())
 		return nullptr;
-	const auto found = std::find_if(mItems.begin(), mItems.end(), [&inText](const VlcPlaylistItem& inItem) {
-		return inItem.name.find(inText) != std::string::npos;
-	});
-	return found == mItems.end() ? nullptr : &*found;
+	return firstWhere([&inText](const VlcPlaylistItem& inItem) { return inItem.name.find(inText) != std::string::npos; });
+}
+
+const VlcPlaylistItem* VlcPlaylist::firstWithMrl(const std::string& inMrl) const
+{
+	return firstWhere([&inMrl](const VlcPlaylistItem& inItem) { return VlcMrl::sameMedia(inMrl, inItem.uri); });
+}
+
+const VlcPlaylistItem* VlcPlaylist::current() const
+{
+	return firstWhere([](const VlcPlaylistItem& inItem) { return inItem.current; });
 }
 
 const VlcPlaylistItem* VlcPlaylist::withId(int inId) const

@@ -50,6 +50,10 @@ public:
 	const VlcPlaylistItem* firstNamed(const std::string& inText) const;
 	// The item with that id, or nullptr.
 	const VlcPlaylistItem* withId(int inId) const;
+	// The first item that plays that MRL (VlcMrl::sameMedia), or nullptr.
+	const VlcPlaylistItem* firstWithMrl(const std::string& inMrl) const;
+	// The item marked current, or nullptr.
+	const VlcPlaylistItem* current() const;
 	// The position (from 1) of the item with that id; 0 for none.
 	std::size_t positionOf(int inId) const;
 
@@ -58,5 +62,7 @@ public:
 
 private:
 	friend class PlaylistTextReader;
+	template <typename Wanted>
+	const VlcPlaylistItem* firstWhere(Wanted inWanted) const;
 	std::vector<VlcPlaylistItem> mItems;
 };

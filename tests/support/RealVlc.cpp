@@ -33,14 +33,19 @@ std::string randomPassword()
 }
 }
 
-RealVlc::RealVlc() : RealVlc("", randomPassword())
+RealVlc::RealVlc(Playlist inPlaylist) : RealVlc("", randomPassword(), inPlaylist)
 {
 }
 
-RealVlc::RealVlc(std::string inPort, std::string inPassword)
+RealVlc::RealVlc(std::string inPort, std::string inPassword) : RealVlc(std::move(inPort), std::move(inPassword), Playlist::Tones)
+{
+}
+
+RealVlc::RealVlc(std::string inPort, std::string inPassword, Playlist inPlaylist)
 	: mHome("vsd-vlc"), mMediaFolder(TestPaths::binaryDir() + "/vlc-media"), mFixedPort(std::move(inPort)),
 	  mPassword(std::move(inPassword))
 {
+	mPlaylist = inPlaylist;
 	for (int attempt = 0; attempt < kAttempts && !mReady; ++attempt)
 		mReady = start();
 }
@@ -59,8 +64,11 @@ bool RealVlc::start()
 		mEarlierAttempts += report();
 	mProcess.reset();
 	mPort = mFixedPort.empty() ? freePort() : mFixedPort;
-	mProcess = std::make_unique<ChildProcess>(TestPaths::sourceDir() + "/tools/start-vlc",
-		std::vector<std::string>{"--port", mPort, "--media", mMediaFolder}, mHome.path().string(),
+	std::vector<std::string> arguments{"--port", mPort, "--media", mMediaFolder};
+	if (mPlaylist == Playlist::TonesAndTracksItem)
+		arguments.push_back("--with-tracks");
+	mProcess = std::make_unique<ChildProcess>(TestPaths::sourceDir() + "/tools/start-vlc", arguments,
+		mHome.path().string(),
 		std::vector<std::string>{"HOME=" + mHome.path().string(), "VLC_HTTP_PASSWORD=" + mPassword});
 	if (!mHome.made() || !mProcess->started())
 		return false;

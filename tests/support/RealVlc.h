@@ -24,7 +24,15 @@ class VlcConnectionManager;
 class RealVlc
 {
 public:
-	RealVlc();
+	// What VLC's playlist holds: the sample tracks, and with TracksItem after them the item of
+	// tests/data/two-voices.mka (two audio tracks and a subtitle track; see tools/start-vlc).
+	enum class Playlist
+	{
+		Tones,
+		TonesAndTracksItem,
+	};
+
+	explicit RealVlc(Playlist inPlaylist = Playlist::Tones);
 	// On this port with this password, as a VLC that the user starts again: the port is
 	// not changed when it is taken.
 	RealVlc(std::string inPort, std::string inPassword);
@@ -70,6 +78,7 @@ public:
 	std::string report();
 
 private:
+	RealVlc(std::string inPort, std::string inPassword, Playlist inPlaylist);
 	bool start();
 
 	TemporaryFolder mHome;
@@ -80,4 +89,5 @@ private:
 	std::unique_ptr<ChildProcess> mProcess;
 	std::string mEarlierAttempts;  // the reports of start-ups that failed
 	bool mReady = false;
+	Playlist mPlaylist = Playlist::Tones;
 };

@@ -41,3 +41,24 @@ TEST(VlcMrl, AQueryValueKeepsOnlyUnreservedBytes)
 	EXPECT_EQ(VlcMrl::queryValue("a+b c\r\n"), "a%2Bb%20c%0D%0A");
 	EXPECT_EQ(VlcMrl::queryValue("AZaz09-._~"), "AZaz09-._~");
 }
+
+TEST(VlcMrl, TheSameMediaIsKnownWhateverBytesVlcDecodes)
+{
+	struct Case
+	{
+		const char* left;
+		const char* right;
+		bool same;
+	};
+	const Case cases[] = {
+		{"file:///a/%C3%A9t%C3%A9%2085.mka", "file:///a/%c3%a9t%c3%a9 85.mka", true},
+		{"file:///a/%C3%A9t%C3%A9%2085.mka", "file:///a/\xC3\xA9t\xC3\xA9%2085.mka", true},
+		{"file:///a/b.ogg", "file:///a/c.ogg", false},
+		{"http://x/100%", "http://x/100%", true},
+		{"http://x/%4", "http://x/%4", true},
+		{"http://x/%zz", "http://x/%ZZ", false},
+		{"", "", false},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(VlcMrl::sameMedia(c.left, c.right), c.same) << c.left << " and " << c.right;
+}

@@ -68,6 +68,10 @@ TEST(VlcPlaylist, FindsItemsByPositionNameAndId)
 	EXPECT_EQ(playlist.withId(9), nullptr);
 	EXPECT_EQ(playlist.positionOf(21), 12u);
 	EXPECT_EQ(playlist.positionOf(3), 0u);
+	EXPECT_EQ(playlist.firstWithMrl("file:///media/item%2D4.ogg")->id, 13);
+	EXPECT_EQ(playlist.firstWithMrl("file:///media/item-13.ogg"), nullptr);
+	EXPECT_EQ(playlist.current(), nullptr);
+	EXPECT_EQ(readOrFail(FakeVlcServer::playlistOf(3, 2)).current()->id, 11);
 }
 
 TEST(VlcPlaylist, NamesAreCutAsTitlesAndOverlongUrisDropped)
