@@ -38,6 +38,8 @@
 	const strings = window.vlcStrings || {};
 	// The part for the settings of a dial action (dial.js); inert for a key.
 	const dialSettings = window.vlcDialSettings || { open() {}, translate() {}, received() {} };
+	// The part for the settings of the playlist's keys and dial (playlist.js).
+	const playlistSettings = window.vlcPlaylistSettings || { wire() {}, show() {} };
 	let language = 'en';
 	let socket = null;
 	let context = '';
@@ -351,6 +353,7 @@
 		for (const name of KEY_FLAGS) {
 			field(name).checked = keySettings[name] === true;
 		}
+		playlistSettings.show(keySettings);
 	}
 
 	function showSecondsProblem(shown) {
@@ -382,11 +385,18 @@
 		if (value === null) {
 			return;
 		}
+		storeKeySettings({ [name]: value });
+	}
+
+	// Keeps the changed settings among the key's own and sends them all; undefined leaves one out.
+	function storeKeySettings(changes) {
 		const settings = Object.assign({}, keySettings);
-		if (value === undefined) {
-			delete settings[name];
-		} else {
-			settings[name] = value;
+		for (const [name, value] of Object.entries(changes)) {
+			if (value === undefined) {
+				delete settings[name];
+			} else {
+				settings[name] = value;
+			}
 		}
 		keySettings = settings;
 		send({ event: 'setSettings', context: context, payload: settings });
@@ -400,6 +410,7 @@
 			event.preventDefault();
 			saveKeySetting('seconds');
 		});
+		playlistSettings.wire(storeKeySettings);
 	}
 
 	function parseJson(textValue) {

@@ -720,3 +720,130 @@ test.describe('at the inspector\'s width', () => {
 		assert.equal(await page.isVisible('.note'), true);
 	});
 });
+
+test.describe('the settings of the playlist\'s keys and dial', () => {
+	const SECTIONS = [
+		{ action: 'com.brisko.vlc.open', fields: ['media', 'name', 'enqueue'] },
+		{ action: 'com.brisko.vlc.playlistitem', fields: ['position', 'match'] },
+		{ action: 'com.brisko.vlc.trackdial', fields: ['tracks'] },
+		{ action: 'com.brisko.vlc.audiotrack', fields: [] },
+		{ action: 'com.brisko.vlc.subtitletrack', fields: [] },
+		{ action: 'com.brisko.vlc.playlistdial', fields: [] },
+		{ action: 'com.brisko.vlc.title', fields: [] },
+	];
+	const ALL = ['media', 'name', 'enqueue', 'position', 'match', 'tracks'];
+
+	function shownFields(page) {
+		return page.evaluate((ids) => ids.filter((id) => document.getElementById(id).offsetParent !== null), ALL);
+	}
+
+	async function shownValue(page, id) {
+		return page.evaluate((name) => {
+			const element = document.getElementById(name);
+			return element.type === 'checkbox' ? element.checked : element.value;
+		}, id);
+	}
+
+	// Opens the page for the action and takes its two opening frames.
+	async function openFor(t, action, settings) {
+		const opened = await openPage(t, { action, settings });
+		await opened.host.next();
+		await opened.host.next();
+		return opened;
+	}
+
+	for (const { action, fields } of SECTIONS) {
+		test(`shows ${fields.length ? fields.join(', ') : 'none of them'} for ${action}`, async (t) => {
+			const { page, pageErrors } = await openPage(t, { action });
+			assert.deepEqual(await shownFields(page), fields);
+			assert.deepEqual(pageErrors, []);
+		});
+	}
+
+	test('shows the key\'s settings, and the defaults for what is missing or of another type', async (t) => {
+		const cases = [
+			{ action: 'com.brisko.vlc.open', settings: {}, field: 'media', value: '' },
+			{ action: 'com.brisko.vlc.open', settings: { media: '/music/Été 85.flac' }, field: 'media', value: '/music/Été 85.flac' },
+			{ action: 'com.brisko.vlc.open', settings: { media: 3 }, field: 'media', value: '' },
+			{ action: 'com.brisko.vlc.open', settings: { name: 'Radio' }, field: 'name', value: 'Radio' },
+			{ action: 'com.brisko.vlc.open', settings: { enqueue: true }, field: 'enqueue', value: true },
+			{ action: 'com.brisko.vlc.open', settings: { enqueue: 'yes' }, field: 'enqueue', value: false },
+			{ action: 'com.brisko.vlc.playlistitem', settings: { position: 3 }, field: 'position', value: '3' },
+			{ action: 'com.brisko.vlc.playlistitem', settings: { position: '12' }, field: 'position', value: '12' },
+			{ action: 'com.brisko.vlc.playlistitem', settings: { position: 0 }, field: 'position', value: '' },
+			{ action: 'com.brisko.vlc.playlistitem', settings: { position: 2.5 }, field: 'position', value: '' },
+			{ action: 'com.brisko.vlc.playlistitem', settings: { match: 'Radio' }, field: 'match', value: 'Radio' },
+			{ action: 'com.brisko.vlc.trackdial', settings: {}, field: 'tracks', value: 'audio' },
+			{ action: 'com.brisko.vlc.trackdial', settings: { tracks: 'subtitles' }, field: 'tracks', value: 'subtitles' },
+			{ action: 'com.brisko.vlc.trackdial', settings: { tracks: 'video' }, field: 'tracks', value: 'audio' },
+		];
+		for (const { action, settings, field, value } of cases) {
+			const { page } = await openPage(t, { action, settings });
+			assert.deepEqual(await shownValue(page, field), value, `${action} ${JSON.stringify(settings)}`);
+		}
+	});
+
+	test('stores the media and its name trimmed, leaves out empty ones, keeping the other members', async (t) => {
+		const { page, host } = await openFor(t, 'com.brisko.vlc.open', { other: 1 });
+		const cases = [
+			{ field: '#media', typed: '  C:\\Music\\a b.mp3 ', sent: { other: 1, media: 'C:\\Music\\a b.mp3' } },
+			{ field: '#name', typed: 'Radio Été', sent: { other: 1, media: 'C:\\Music\\a b.mp3', name: 'Radio Été' } },
+			{ field: '#media', typed: '   ', sent: { other: 1, name: 'Radio Été' } },
+		];
+		for (const { field, typed, sent } of cases) {
+			// Leaving the field changes it, as a person does.
+			await page.fill(field, typed);
+			await page.locator(field).blur();
+			assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: sent }, typed);
+		}
+		await page.check('#enqueue');
+		assert.deepEqual(await host.next(),
+			{ event: 'setSettings', context: UUID, payload: { other: 1, name: 'Radio Été', enqueue: true } });
+	});
+
+	test('stores a whole position or a text of the name, each clearing the other, and refuses other positions', async (t) => {
+		const { page, host } = await openFor(t, 'com.brisko.vlc.playlistitem', { match: 'old', other: 1 });
+		const cases = [
+			{ field: '#position', typed: '2', sent: { other: 1, position: 2 } },
+			{ field: '#position', typed: '0', sent: null },
+			{ field: '#position', typed: '100000', sent: null },
+			{ field: '#position', typed: '1.5', sent: null },
+			{ field: '#match', typed: 'Radio', sent: { other: 1, match: 'Radio' } },
+			{ field: '#position', typed: '99999', sent: { other: 1, position: 99999 } },
+			{ field: '#position', typed: '', sent: { other: 1 } },
+		];
+		for (const { field, typed, sent } of cases) {
+			// Leaving the field changes it, as a person does.
+			await page.fill(field, typed);
+			await page.locator(field).blur();
+			if (sent === null) {
+				assert.deepEqual(await host.drain(300), [], typed);
+				assert.equal(await page.isVisible('#positionProblem'), true, typed);
+			} else {
+				assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: sent }, typed);
+				assert.equal(await page.isVisible('#positionProblem'), false, typed);
+			}
+		}
+		assert.equal(await shownValue(page, 'match'), '', 'the position cleared the text');
+	});
+
+	test('stores the track dial\'s kind of track', async (t) => {
+		const { page, host } = await openFor(t, 'com.brisko.vlc.trackdial', {});
+		for (const tracks of ['subtitles', 'audio']) {
+			await page.selectOption('#tracks', tracks);
+			assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { tracks } });
+		}
+	});
+
+	for (const language of LANGUAGES) {
+		test(`labels the fields in ${language}`, async (t) => {
+			const strings = readJson(path.join(paths.pluginFolder(), `${language}.json`)).Localization;
+			const { page } = await openPage(t, { language, action: 'com.brisko.vlc.open' });
+			for (const key of ['open.media', 'open.name', 'open.enqueue', 'playlistItem.position', 'playlistItem.match',
+				'playlistItem.note', 'positionInvalid', 'trackDial.tracks', 'trackDial.audio', 'trackDial.subtitles']) {
+				const shown = await page.evaluate((k) => document.querySelector(`[data-l10n="${k}"]`).textContent, key);
+				assert.equal(shown, strings[key], `${language} ${key}`);
+			}
+		});
+	}
+});
