@@ -15,6 +15,7 @@
 #include "plugin/DeckOutput.h"
 #include "plugin/KeySettings.h"
 #include "plugin/PlayerView.h"
+#include "plugin/VisibleKey.h"
 
 class ESDConnectionManager;
 class VlcConnectionManager;
@@ -42,7 +43,7 @@ class VlcConnectionManager;
 class KeyActions
 {
 public:
-	using Request = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
+	using Request = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;  // as KeyRow::Request
 	using Sink = std::function<void(const KeyCommand&)>;
 	using TimePoint = std::chrono::steady_clock::time_point;
 
@@ -128,19 +129,8 @@ public:
 	// What the keys' display is made of: the player view's state.
 	using Player = PlayerView::State;
 
-	// A visible key: what it reads of its settings (never the settings themselves, which the
-	// host may make as large as its frames). What it shows, the deck output remembers.
-	struct Key
-	{
-		std::string action;
-		KeySettings values;
-		// The time mode a press stored, until the application's events carry it: a press
-		// that comes before then still carries the mode before.
-		std::optional<std::string> storedShow;
-		// A scrolling title: the text that scrolls and how far it has moved.
-		std::string scrolled;
-		std::uint64_t scrollTick = 0;
-	};
+	// A visible key: what its row reads of it.
+	using Key = VisibleKey;
 
 private:
 	void showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink);
