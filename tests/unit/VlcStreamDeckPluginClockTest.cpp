@@ -76,6 +76,16 @@ protected:
 		return deck.framesSince(from);
 	}
 
+	// VLC plays at 0:07 of 0:20; the controls that appeared learn it from the first answer.
+	json startPlaying()
+	{
+		json playing = FakeVlcServer::sampleStatus();
+		playing.merge_patch({{"time", 7}, {"length", 20}, {"state", "playing"}});
+		vlc.setStatusDocument(playing);
+		deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+		return playing;
+	}
+
 	TestClock clock;
 	FakeVlcServer vlc;
 	std::unique_ptr<VlcStreamDeckPlugin> plugin;
@@ -87,12 +97,9 @@ protected:
 TEST_F(PluginOnATestClock, TheTimeKeyAndTheSeekStripCountOnTheClock)
 {
 	ASSERT_TRUE(connected.registered());
-	json playing = FakeVlcServer::sampleStatus();
-	playing.merge_patch({{"time", 7}, {"length", 20}, {"state", "playing"}});
-	vlc.setStatusDocument(playing);
 	deck.appear(PluginFrames::kTime, "time");
 	deck.appear(PluginFrames::kSeekDial, "seek");
-	deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+	startPlaying();
 	ASSERT_TRUE(deck.settle());
 
 	EXPECT_EQ(secondsLater(400ms), std::vector<std::string>{}) << "still 0:07";
@@ -110,11 +117,8 @@ TEST_F(PluginOnATestClock, TheTimeKeyAndTheSeekStripCountOnTheClock)
 TEST_F(PluginOnATestClock, TheSeekStripMovesEverySecondWhileVlcPlays)
 {
 	ASSERT_TRUE(connected.registered());
-	json playing = FakeVlcServer::sampleStatus();
-	playing.merge_patch({{"time", 7}, {"length", 20}, {"state", "playing"}});
-	vlc.setStatusDocument(playing);
 	deck.appear(PluginFrames::kSeekDial, "seek");
-	deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+	const json playing = startPlaying();
 	ASSERT_TRUE(deck.settle());
 
 	EXPECT_EQ(secondsLater(1s), std::vector<std::string>{setFeedback("seek", seekStrip(40, "0:08 / 0:20"))});
