@@ -142,13 +142,6 @@ private:
 	void showLook();
 	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload,
 	                    int inTimes = 1);
-	// After a command that changes the item or the play state: VLC answered with the status
-	// from before it acted, so the status is asked for again shortly after, and once more if
-	// VLC has not moved from inBefore yet. A press that waits meanwhile comes first; its answer
-	// shows the change.
-	void followPress(const std::pair<int, int>& inBefore);
-	std::pair<int, int> itemAndState();
-	KeyActions::Sink keySink();
 	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
 	// Asks for the current item's cover art when a title key wants it; the picture is decoded
 	// off the request worker.
