@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/EPLJSONUtils.h"
+#include "plugin/ControlSettings.h"
 #include "plugin/DialTicks.h"
 
 using nlohmann::json;
@@ -74,7 +75,7 @@ void DialController::rotate(const std::string& inAction, const std::string& inCo
 	EPLJSONUtils::GetObjectByName(inPayload, "settings", settings);
 	// Each turn counts with the step its own event carries, summed in the dial's units.
 	const long long amount = static_cast<long long>(EPLJSONUtils::GetIntByName(inPayload, "ticks", 0)) *
-	                         DialActions::stepSetting(settings, step.name, step.fallback, step.maximum);
+	                         ControlSettings::wholeNumber(settings, step);
 	if (amount == 0)
 		return;
 	{

@@ -176,7 +176,10 @@ std::optional<KeyActions::Press> KeyActions::pressBasic(const std::string& inAct
 	const KeyRow* entry = findAction(inAction);
 	if (entry == nullptr || !entry->basic)
 		return std::nullopt;
+	// A basic key need not be visible: its press reads the settings that come with it.
 	Key key;
+	key.action = inAction;
+	key.values = KeySettings::read(EPLJSONUtils::GetMemberByName(inPayload, "settings"));
 	const KeyPressInput pressed{inPayload, inTimes, mView};
 	return Press{Controls::find(inAction)->label,
 	             mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key, pressed); })};

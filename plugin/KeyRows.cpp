@@ -46,9 +46,9 @@ KeyRows::Request KeyRows::command(bool (VlcConnectionManager::*inCommand)(nlohma
 // The play and pause keys: by default VLC's pause command, which toggles, so that either key
 // both starts and pauses playback; with their setting, only the one or the other. A stopped
 // VLC does not resume: it plays.
-KeyRows::Request KeyRows::playOrPause(Player& inPlayer, Key&, const KeyPressInput& inPressed)
+KeyRows::Request KeyRows::playOrPause(Player& inPlayer, Key& inKey, const KeyPressInput&)
 {
-	switch (KeySettings::read(EPLJSONUtils::GetMemberByName(inPressed.payload, "settings")).pressMode)
+	switch (inKey.values.pressMode)
 	{
 	case PressMode::Play:
 		if (inPlayer.known && inPlayer.status.playState() == Stopped)
