@@ -9,9 +9,9 @@
 
 class VlcConnectionManager;
 
-// What the two dials of a Stream Deck + do, apart from the plugin's plumbing: their rows (what
-// a turn, a press and a touch send to VLC, and what the strip shows), and the pieces the rows
-// are made of: the requests, the strips and the step settings.
+// What the two dials of a Stream Deck + do, apart from the plugin's plumbing: the pieces their
+// rows in Controls are made of (what a turn, a press and a touch send to VLC, and what the strip
+// shows), the requests, the strips and the step settings.
 //
 //     const DialActions::Row* row = DialActions::row("com.brisko.vlc.volumedial");
 //     const int percent = ticks * DialActions::stepSetting(settings, "step", DialActions::kDefaultVolumeStep, 100);

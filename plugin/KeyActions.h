@@ -20,8 +20,8 @@
 class ESDConnectionManager;
 class VlcConnectionManager;
 
-// The keys' rows: every key's press (the basic keys' too, through pressBasic) and what the
-// keys beyond the eight basic ones show: stop, mute, seek back and forward, time, loop, repeat,
+// The keys of the table of controls (Controls, each key's row): every key's press (the basic
+// keys' too, through pressBasic) and what the keys beyond the eight basic ones show: stop, mute, seek back and forward, time, loop, repeat,
 // shuffle, fullscreen, speed and hotkey, and the title keys that have one of their display
 // options on (cover art, scrolling, the artist). It knows which of them are visible with which
 // settings, turns a press into one VLC request, and puts the player's view on them; the deck

@@ -129,6 +129,7 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
 void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
                                          const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
 {
+	// Dropped: a key acts when it goes down.
 }
 
 void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const std::string& inContext,
@@ -176,11 +177,13 @@ void VlcStreamDeckPlugin::DeviceDidConnect(const std::string& inDeviceID, const 
 
 void VlcStreamDeckPlugin::DeviceDidDisconnect(const std::string& /*inDeviceID*/)
 {
+	// Dropped: the plugin keeps nothing by device.
 }
 
 void VlcStreamDeckPlugin::SendToPlugin(const std::string& /*inAction*/, const std::string& /*inContext*/,
                                        const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
 {
+	// Dropped: the plugin's settings pages send it nothing; their settings come with the host's events.
 }
 
 void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPayload)
