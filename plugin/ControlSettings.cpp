@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "plugin/Controls.h"
+
 namespace
 {
 // Nine digits always fit an int; a number with more is beyond every setting's range.
@@ -43,6 +45,11 @@ int ControlSettings::wholeNumber(const nlohmann::json& inSettings, const char* i
 	if (value < 1 || value > inMax)
 		return inDefault;
 	return static_cast<int>(value);
+}
+
+int ControlSettings::wholeNumber(const nlohmann::json& inSettings, const ControlSetting& inSetting)
+{
+	return wholeNumber(inSettings, inSetting.name, inSetting.fallback, inSetting.maximum);
 }
 
 bool ControlSettings::flag(const nlohmann::json& inSettings, const char* inName)

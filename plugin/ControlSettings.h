@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+struct ControlSetting;
+
 // The one reading of a control's settings (the "settings" of its events), shared by every key
 // and dial, so that a value means the same on each control that reads it.
 //
@@ -22,6 +24,8 @@ public:
 	static constexpr std::size_t kMaxNameLength = 64;
 
 	static int wholeNumber(const nlohmann::json& inSettings, const char* inName, int inDefault, int inMax);
+	// A whole-number setting of a control's row: its name, default and largest value.
+	static int wholeNumber(const nlohmann::json& inSettings, const ControlSetting& inSetting);
 	// True only for the JSON value true.
 	static bool flag(const nlohmann::json& inSettings, const char* inName);
 	// The text of a name setting, or empty text when it is missing, no text or longer than

@@ -31,11 +31,6 @@ const std::size_t kMaxPendingRequests = 256;
 const std::chrono::seconds kMaxRequestWait{2};
 
 const char* const kTitleAction = ControlIds::kTitle;
-// After a command that moves the player, the pauses before the status is asked for again: VLC
-// acts on a playlist command within some tens of milliseconds, and the keys are to show it
-// within half a second of the press.
-const std::chrono::milliseconds kFollowUpPauses[] = {std::chrono::milliseconds(100), std::chrono::milliseconds(200)};
-
 std::string dropReason(VlcRequestWorker::Drop inReason)
 {
 	switch (inReason)
@@ -134,6 +129,7 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
 void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
                                          const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
 {
+	// Dropped: a key acts when it goes down.
 }
 
 void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const std::string& inContext,
@@ -142,7 +138,7 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	logMessage("will appear for action: " + inAction);
 	if (!follows(inAction, inContext))
 		return;
-	mKeyActions.appear(inAction, inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
+	mKeyActions.appear(inAction, inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), mDeck->sink(),
 	                   mPlayerView->now());
 	postArtFetch(inAction, inPayload);
 
@@ -181,11 +177,13 @@ void VlcStreamDeckPlugin::DeviceDidConnect(const std::string& inDeviceID, const 
 
 void VlcStreamDeckPlugin::DeviceDidDisconnect(const std::string& /*inDeviceID*/)
 {
+	// Dropped: the plugin keeps nothing by device.
 }
 
 void VlcStreamDeckPlugin::SendToPlugin(const std::string& /*inAction*/, const std::string& /*inContext*/,
                                        const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
 {
+	// Dropped: the plugin's settings pages send it nothing; their settings come with the host's events.
 }
 
 void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPayload)
@@ -331,7 +329,7 @@ void VlcStreamDeckPlugin::showStatus(const VlcStatus& inStatus)
 	const PlayerView::TimePoint now = mPlayerView->now();
 	mPlayerView->show(inStatus, now);
 	mDials->showStatus(now);
-	mKeyActions.refresh(now, keySink());
+	mKeyActions.refresh(now, mDeck->sink());
 	mDeck->sendStates(state, mFollowed.playKeys());
 	std::set<std::string> titleContexts;
 	for (const std::string& context : mFollowed.titleKeys())
@@ -389,7 +387,7 @@ void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inActio
                                                       const nlohmann::json& inPayload,
                                                       const std::string& /*inDeviceID*/)
 {
-	mKeyActions.changeSettings(inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
+	mKeyActions.changeSettings(inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), mDeck->sink(),
 	                           mPlayerView->now());
 	postArtFetch(inAction, inPayload);
 	wakeKeyClock();
@@ -423,7 +421,7 @@ void VlcStreamDeckPlugin::fetchArt()
 	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	if (vlc == nullptr)
 		return;
-	mKeyActions.fetchArt(*vlc, keySink(), [this](std::string inBytes, ArtDecoder::Done inShow) {
+	mKeyActions.fetchArt(*vlc, mDeck->sink(), [this](std::string inBytes, ArtDecoder::Done inShow) {
 		mArtDecoder->decode(std::move(inBytes), std::move(inShow));
 	});
 	// The answer's own frames follow the art as long as no request waits; one that waits goes
@@ -437,7 +435,7 @@ void VlcStreamDeckPlugin::updateKeyClock()
 	try
 	{
 		const auto now = mPlayerView->now();
-		mKeyActions.tick(now, keySink());
+		mKeyActions.tick(now, mDeck->sink());
 		mDials->showTime(now);
 	}
 	catch (...)
@@ -451,40 +449,14 @@ void VlcStreamDeckPlugin::pressKeyAction(const std::string& inAction, const std:
 {
 	std::optional<KeyActions::Press> press = mKeyActions.pressBasic(inAction, inPayload, inTimes);
 	if (!press)
-		press = mKeyActions.press(inAction, inContext, inPayload, keySink(), mPlayerView->now(), inTimes);
+		press = mKeyActions.press(inAction, inContext, inPayload, mDeck->sink(), mPlayerView->now(), inTimes);
 	if (!press)
 		return;
-	const std::pair<int, int> before = itemAndState();
+	const StatusPolling::ItemAndState before = StatusPolling::itemAndState(*mPlayerView);
 	if (sendKeyRequest(press->label, press->request) && KeyActions::movesPlayer(inAction))
-		followPress(before);
-}
-
-void VlcStreamDeckPlugin::followPress(const std::pair<int, int>& inBefore)
-{
-	for (const std::chrono::milliseconds pause : kFollowUpPauses)
-	{
-		if (!mRequestWorker->pauseUnlessQueued(pause))
-			return;
-		updateVlcStatus();
-		if (itemAndState() != inBefore)
-			return;
-	}
-}
-
-std::pair<int, int> VlcStreamDeckPlugin::itemAndState()
-{
-	return mPlayerView->read([](const PlayerView::State& inState) {
-		return std::make_pair(inState.status.currentPlaylistId(), static_cast<int>(inState.status.playState()));
-	});
-}
-
-KeyActions::Sink VlcStreamDeckPlugin::keySink()
-{
-	return [this](const KeyCommand& inCommand) {
-		ESDConnectionManager* connection = GetConnectionManager();
-		if (connection != nullptr)
-			DeckOutput::send(*connection, inCommand);
-	};
+		mPolling->followPress(before, *mPlayerView, [this](std::chrono::milliseconds inPause) {
+			return mRequestWorker->pauseUnlessQueued(inPause);
+		});
 }
 
 void VlcStreamDeckPlugin::waitForVlcRequests()
