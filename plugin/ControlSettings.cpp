@@ -58,10 +58,22 @@ bool ControlSettings::flag(const nlohmann::json& inSettings, const char* inName)
 	return value.is_boolean() && value.get<bool>();
 }
 
+namespace
+{
+std::string textOf(const nlohmann::json& inValue, std::size_t inMaxLength)
+{
+	if (!inValue.is_string() || inValue.get_ref<const std::string&>().size() > inMaxLength)
+		return {};
+	return inValue.get<std::string>();
+}
+}
+
 std::string ControlSettings::name(const nlohmann::json& inSettings, const char* inName)
 {
-	const nlohmann::json& value = member(inSettings, inName);
-	if (!value.is_string() || value.get_ref<const std::string&>().size() > kMaxNameLength)
-		return {};
-	return value.get<std::string>();
+	return textOf(member(inSettings, inName), kMaxNameLength);
+}
+
+std::string ControlSettings::media(const nlohmann::json& inSettings, const char* inName)
+{
+	return textOf(member(inSettings, inName), kMaxMediaLength);
 }

@@ -13,6 +13,7 @@ struct ControlSetting;
 //     const int seconds = ControlSettings::wholeNumber(settings, "seconds", 10, 3600);
 //     const bool scroll = ControlSettings::flag(settings, "scroll");
 //     const std::string hotkey = ControlSettings::name(settings, "hotkey");
+//     const std::string path = ControlSettings::media(settings, "media");
 //
 // A whole number is a JSON number with no fraction, or text of decimal digits alone, as the
 // settings pages write it: " 7", "+7", "7.0" and "1e1" are no whole numbers. A value outside
@@ -31,4 +32,7 @@ public:
 	// The text of a name setting, or empty text when it is missing, no text or longer than
 	// kMaxNameLength.
 	static std::string name(const nlohmann::json& inSettings, const char* inName);
+	// A file's path or a URL: text of at most kMaxMediaLength bytes, else empty text.
+	static std::string media(const nlohmann::json& inSettings, const char* inName);
+	static constexpr std::size_t kMaxMediaLength = 4096;
 };

@@ -30,13 +30,20 @@ enum Traits : unsigned
 	kBasic = 2,  // KeyRow::basic
 	kSums = 4,   // KeyRow::sums
 	kMoves = 8,  // KeyRow::moves
+	kPlaylist = 16,  // KeyRow::playlist
 };
 
 KeyRow key(decltype(KeyRow::press) inPress, decltype(KeyRow::state) inState, decltype(KeyRow::title) inTitle,
            unsigned inTraits = kPlain)
 {
-	return {inPress, inState, inTitle, (inTraits & kTicks) != 0, (inTraits & kBasic) != 0, (inTraits & kSums) != 0,
-	        (inTraits & kMoves) != 0};
+	return {inPress,
+	        inState,
+	        inTitle,
+	        (inTraits & kTicks) != 0,
+	        (inTraits & kBasic) != 0,
+	        (inTraits & kSums) != 0,
+	        (inTraits & kMoves) != 0,
+	        (inTraits & kPlaylist) != 0};
 }
 
 // A basic key shows nothing of these rows: the plugin shows its state or title itself.
@@ -45,7 +52,9 @@ KeyRow basic(decltype(KeyRow::press) inPress, unsigned inTraits)
 	return key(inPress, Rows::noState, Rows::noTitle, kBasic | inTraits);
 }
 
-const KeyRow kNoKey{nullptr, nullptr, nullptr, false, false, false, false};
+const KeyRow kNoKey{nullptr, nullptr, nullptr, false, false, false, false, false};
+
+const ControlSetting kPosition{"position", Kind::WholeNumber, KeySettings::kDefaultPosition, KeySettings::kMaxPosition};
 const DialActions::Row kNoDial{nullptr, nullptr, nullptr, nullptr, nullptr};
 
 const std::vector<Control> kControls = {
@@ -79,6 +88,15 @@ const std::vector<Control> kControls = {
 	 kNoDial},
 	{kHotkey, "hotkey", false, "hotkey", {{"hotkey", Kind::Name, 0, 0}},
 	 key(Rows::hotkey, Rows::noState, Rows::hotkeyTitle), kNoDial},
+	{kOpen, "open", false, "open",
+	 {{"media", Kind::Media, 0, 0}, {"name", Kind::Name, 0, 0}, {"enqueue", Kind::Flag, 0, 0}},
+	 key(Rows::openMedia, Rows::openedPlays, Rows::openTitle, kMoves | kPlaylist), kNoDial},
+	{kPlaylistItem, "playlistitem", false, "playlist item", {kPosition, {"match", Kind::Name, 0, 0}},
+	 key(Rows::playItem, Rows::itemPlays, Rows::itemTitle, kMoves | kPlaylist), kNoDial},
+	{kAudioTrack, "audiotrack", false, "audio track", {}, key(Rows::nextAudioTrack, Rows::noState, Rows::audioTrackTitle),
+	 kNoDial},
+	{kSubtitleTrack, "subtitletrack", false, "subtitle track", {},
+	 key(Rows::nextSubtitleTrack, Rows::noState, Rows::subtitleTrackTitle), kNoDial},
 	{kVolumeDial, "volumedial", true, "volume dial", {kVolumeDialStep}, kNoKey,
 	 {DialActions::volumeTurn, DialActions::mute, DialActions::mute, DialActions::volumeStripOf,
 	  DialActions::offlineVolumeStrip}},

@@ -39,6 +39,10 @@ inline constexpr char kSpeed[] = "com.brisko.vlc.speed";
 inline constexpr char kHotkey[] = "com.brisko.vlc.hotkey";
 inline constexpr char kVolumeDial[] = "com.brisko.vlc.volumedial";
 inline constexpr char kSeekDial[] = "com.brisko.vlc.seekdial";
+inline constexpr char kOpen[] = "com.brisko.vlc.open";
+inline constexpr char kPlaylistItem[] = "com.brisko.vlc.playlistitem";
+inline constexpr char kAudioTrack[] = "com.brisko.vlc.audiotrack";
+inline constexpr char kSubtitleTrack[] = "com.brisko.vlc.subtitletrack";
 }
 
 // How a setting's value is read (ControlSettings): a whole number, a name, or a flag.
@@ -47,6 +51,7 @@ enum class SettingKind
 	WholeNumber,
 	Name,
 	Flag,
+	Media,  // a file's path or a URL (ControlSettings::media)
 };
 
 // One setting a control reads from its settings, and what it is when missing or of no use.
@@ -77,7 +82,7 @@ struct KeyRow
 	using Title = std::optional<std::string>;
 
 	Request (*press)(PlayerView::State& ioPlayer, VisibleKey& ioKey, const KeyPressInput& inPress);  // nullptr: none
-	State (*state)(const PlayerView::State& inPlayer);
+	State (*state)(const PlayerView::State& inPlayer, const VisibleKey& inKey);
 	Title (*title)(const PlayerView::State& inPlayer, VisibleKey& ioKey, PlayerView::TimePoint inNow);
 	bool ticks;  // its title moves with time alone
 	// A basic key: its press needs nothing of its key, which the plugin shows itself (its
@@ -88,6 +93,9 @@ struct KeyRow
 	// Its command changes the item or the play state, which VLC's answer does not show yet
 	// (KeyActions::movesPlayer).
 	bool moves;
+	// It shows what VLC's playlist holds: while it is visible the playlist is read (when it
+	// may have changed; KeyActions::fetchPlaylist).
+	bool playlist = false;
 };
 
 // One row of the table of controls: every key and dial that the plugin has, with what a press,
@@ -98,7 +106,7 @@ struct KeyRow
 //     for (const Control& control : Controls::all())
 //         images.load(control.action, "images/offline/" + std::string(control.image) + "@2x.png");
 //     const Control* seek = Controls::find("com.brisko.vlc.seekdial");  // seek->dial is true
-//     const Control* mute = Controls::find("com.brisko.vlc.mute");      // mute->key.state(player)
+//     const Control* mute = Controls::find("com.brisko.vlc.mute");      // mute->key.state(player, key)
 struct Control
 {
 	const char* action;

@@ -221,6 +221,32 @@ bool KeyActions::ticks() const
 	return std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) { return movesWithTime(inEntry.second); });
 }
 
+void KeyActions::fetchPlaylist(const VlcConnectionManager& inVlc, const Sink& inSink)
+{
+	{
+		std::lock_guard<std::mutex> lock(mMutex);
+		const bool wanted = std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) {
+			const KeyRow* entry = findAction(inEntry.second.action);
+			return entry != nullptr && entry->playlist;
+		});
+		const TimePoint now = mView->now();
+		if (!wanted || !mView->read([now](const Player& inPlayer) { return KeyRows::playlistDue(inPlayer, now); }))
+			return;
+	}
+	VlcPlaylist playlist;
+	VlcConnectionManager::Failure failure;
+	const bool read = inVlc.readPlaylist(playlist, failure);
+	mView->change([&](Player& ioPlayer) {
+		if (read || !ioPlayer.playlist)
+			ioPlayer.playlist = std::move(playlist);
+		ioPlayer.playlistStale = false;
+		ioPlayer.playlistItem = ioPlayer.status.currentPlaylistId();
+		ioPlayer.playlistReadAt = mView->now();
+	});
+	std::lock_guard<std::mutex> lock(mMutex);
+	showAll(mView->now(), inSink);
+}
+
 void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink, const ArtDecode& inDecode)
 {
 	{
@@ -284,7 +310,7 @@ void KeyActions::showKeyWith(const Player& inPlayer, const std::string& inContex
 		if (!KeyRows::hasTitleOptions(ioKey))
 			return;
 	}
-	if (const KeyRow::State state = entry->state(inPlayer))
+	if (const KeyRow::State state = entry->state(inPlayer, ioKey))
 		mDeck->show(KeyCommand{KeyCommand::Kind::State, inContext, "", *state, nullptr, nullptr}, inSink);
 	if (const KeyRow::Title title = entry->title(inPlayer, ioKey, inNow))
 		mDeck->show(KeyCommand{KeyCommand::Kind::Title, inContext, *title, 0, nullptr, nullptr}, inSink);

@@ -115,6 +115,12 @@ public:
 	// art, a failed request and a picture that cannot be made into a key image all give the
 	// key's own picture.
 	void fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink, const ArtDecode& inDecode);
+	// Reads VLC's playlist when a visible key shows it (KeyRow::playlist) and it may have
+	// changed (KeyRows::playlistDue: an item opened, another item playing, or a minute
+	// passed), and shows it on the keys; does nothing otherwise. The request runs without the
+	// lock held; a playlist that cannot be read leaves the last one read (none: an empty one)
+	// until it is due again.
+	void fetchPlaylist(const VlcConnectionManager& inVlc, const Sink& inSink);
 	// Forgets what every control shows (DeckOutput::forgetAll), so that the next status sends
 	// it all again (for a host that may have changed the keys meanwhile).
 	void forgetShown();

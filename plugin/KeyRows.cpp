@@ -3,6 +3,8 @@
 #include "host/EPLJSONUtils.h"
 #include "host/ESDLocalizer.h"
 #include "player/VlcConnectionManager.h"
+#include "player/VlcMrl.h"
+#include "player/VlcTracks.h"
 #include "plugin/HotkeyTable.h"
 #include "plugin/KeyActions.h"
 #include "plugin/MuteState.h"
@@ -134,32 +136,32 @@ KeyRows::Request KeyRows::nextTimeMode(Player&, Key& ioKey, const KeyPressInput&
 	return command(&VlcConnectionManager::getStatus);
 }
 
-KeyRows::State KeyRows::noState(const Player&)
+KeyRows::State KeyRows::noState(const Player&, const Key&)
 {
 	return std::nullopt;
 }
 
-KeyRows::State KeyRows::muted(const Player& inPlayer)
+KeyRows::State KeyRows::muted(const Player& inPlayer, const Key&)
 {
 	return known(inPlayer, inPlayer.mute.isMuted(inPlayer.status.volume()));
 }
 
-KeyRows::State KeyRows::looping(const Player& inPlayer)
+KeyRows::State KeyRows::looping(const Player& inPlayer, const Key&)
 {
 	return known(inPlayer, inPlayer.status.loop());
 }
 
-KeyRows::State KeyRows::repeating(const Player& inPlayer)
+KeyRows::State KeyRows::repeating(const Player& inPlayer, const Key&)
 {
 	return known(inPlayer, inPlayer.status.repeat());
 }
 
-KeyRows::State KeyRows::shuffling(const Player& inPlayer)
+KeyRows::State KeyRows::shuffling(const Player& inPlayer, const Key&)
 {
 	return known(inPlayer, inPlayer.status.random());
 }
 
-KeyRows::State KeyRows::fullscreenState(const Player& inPlayer)
+KeyRows::State KeyRows::fullscreenState(const Player& inPlayer, const Key&)
 {
 	return known(inPlayer, inPlayer.status.fullscreen());
 }
@@ -227,4 +229,158 @@ KeyRows::Title KeyRows::titleLines(const Player& inPlayer, Key& ioKey, TimePoint
 	if (ioKey.values.artist && !artist.empty())
 		lines += "\n" + TitleText::fit(artist, KeyActions::kTitleWidth);
 	return lines;
+}
+
+// ---------------------------------------------------------------------------------------
+// The playlist's keys.
+
+namespace
+{
+std::vector<VlcTrack> tracksOf(const Player& inPlayer, VlcTrackType inType)
+{
+	return VlcTracks::ofType(inPlayer.status.tracks(), inType);
+}
+
+// The audio track chosen now: the press's, else VLC's own (its first).
+int chosenAudio(const Player& inPlayer, const std::vector<VlcTrack>& inAudio)
+{
+	if (inPlayer.audioTrack == PlayerView::kVlcsOwnChoice)
+		return inAudio.empty() ? VlcTracks::kOff : inAudio.front().id;
+	return inPlayer.audioTrack;
+}
+
+Request chooseTrack(bool (VlcConnectionManager::*inCommand)(int, nlohmann::json&) const, int inTrack)
+{
+	return [inCommand, inTrack](const VlcConnectionManager& vlc, nlohmann::json& result) {
+		return (vlc.*inCommand)(inTrack, result);
+	};
+}
+
+// The playlist's item of an open key: the first that plays its media.
+const VlcPlaylistItem* openedItem(const Player& inPlayer, const Key& inKey)
+{
+	if (!inPlayer.playlist || inKey.values.media.empty())
+		return nullptr;
+	return inPlayer.playlist->firstWithMrl(VlcMrl::fromMedia(inKey.values.media));
+}
+
+bool playsNow(const Player& inPlayer, const VlcPlaylistItem* inItem)
+{
+	return inItem != nullptr && inItem->id == inPlayer.status.currentPlaylistId() &&
+	       inPlayer.status.playState() == Playing;
+}
+
+// A track's name on a key; the track that VLC no longer lists shows as none.
+std::string trackLabel(const std::vector<VlcTrack>& inTracks, int inChosen)
+{
+	if (inChosen == VlcTracks::kOff)
+	{
+		const std::string off = ESDLocalizer::GetLocalizedString("track.off");
+		return off != "track.off" ? off : "Off";
+	}
+	const VlcTrack* track = VlcTracks::find(inTracks, inChosen);
+	return track != nullptr ? VlcTracks::label(*track) : std::string();
+}
+}
+
+const VlcPlaylistItem* KeyRows::itemOf(const VlcPlaylist& inPlaylist, const KeySettings& inSettings)
+{
+	return inSettings.match.empty() ? inPlaylist.atPosition(inSettings.position) : inPlaylist.firstNamed(inSettings.match);
+}
+
+bool KeyRows::playlistDue(const Player& inPlayer, TimePoint inNow)
+{
+	return inPlayer.known && (!inPlayer.playlist || inPlayer.playlistStale ||
+	                          inPlayer.playlistItem != inPlayer.status.currentPlaylistId() ||
+	                          inNow - inPlayer.playlistReadAt >= kPlaylistAge);
+}
+
+// The item it adds shows in the playlist read after VLC's answer.
+KeyRows::Request KeyRows::openMedia(Player& ioPlayer, Key& inKey, const KeyPressInput&)
+{
+	ioPlayer.playlistStale = true;
+	const std::string media = inKey.values.media;
+	const bool enqueue = inKey.values.enqueue;
+	return [media, enqueue](const VlcConnectionManager& vlc, nlohmann::json& result) {
+		// A key without media asks for the status alone: nothing to open is no fault of VLC's.
+		if (VlcMrl::fromMedia(media).empty())
+			return vlc.getStatusFields(result);
+		return enqueue ? vlc.sendEnqueueMedia(media, result) : vlc.sendPlayMedia(media, result);
+	};
+}
+
+// The item is looked up in the playlist as VLC has it when the press is sent: an id that names
+// no item would make VLC stop. Without such an item the press asks for the status alone.
+KeyRows::Request KeyRows::playItem(Player&, Key& inKey, const KeyPressInput&)
+{
+	const KeySettings settings = inKey.values;
+	return [settings](const VlcConnectionManager& vlc, nlohmann::json& result) {
+		VlcPlaylist playlist;
+		VlcConnectionManager::Failure failure;
+		const VlcPlaylistItem* item = vlc.readPlaylist(playlist, failure) ? itemOf(playlist, settings) : nullptr;
+		return item != nullptr ? vlc.sendPlayItem(item->id, result) : vlc.getStatusFields(result);
+	};
+}
+
+KeyRows::Request KeyRows::nextAudioTrack(Player& ioPlayer, Key&, const KeyPressInput&)
+{
+	const std::vector<VlcTrack> audio = tracksOf(ioPlayer, VlcTrackType::Audio);
+	if (audio.empty())
+		return command(&VlcConnectionManager::getStatusFields);
+	ioPlayer.audioTrack = VlcTracks::next(audio, chosenAudio(ioPlayer, audio), false);
+	return chooseTrack(&VlcConnectionManager::sendAudioTrack, ioPlayer.audioTrack);
+}
+
+KeyRows::Request KeyRows::nextSubtitleTrack(Player& ioPlayer, Key&, const KeyPressInput&)
+{
+	const std::vector<VlcTrack> subtitles = tracksOf(ioPlayer, VlcTrackType::Subtitle);
+	if (subtitles.empty())
+		return command(&VlcConnectionManager::getStatusFields);
+	ioPlayer.subtitleTrack = VlcTracks::next(subtitles, ioPlayer.subtitleTrack, true);
+	return chooseTrack(&VlcConnectionManager::sendSubtitleTrack, ioPlayer.subtitleTrack);
+}
+
+KeyRows::State KeyRows::openedPlays(const Player& inPlayer, const Key& inKey)
+{
+	return known(inPlayer, playsNow(inPlayer, openedItem(inPlayer, inKey)));
+}
+
+KeyRows::State KeyRows::itemPlays(const Player& inPlayer, const Key& inKey)
+{
+	return known(inPlayer, inPlayer.playlist && playsNow(inPlayer, itemOf(*inPlayer.playlist, inKey.values)));
+}
+
+KeyRows::Title KeyRows::openTitle(const Player& inPlayer, Key& ioKey, TimePoint)
+{
+	if (!ioKey.values.mediaName.empty())
+		return ioKey.values.mediaName;
+	if (!inPlayer.known)
+		return std::nullopt;
+	const VlcPlaylistItem* item = openedItem(inPlayer, ioKey);
+	return item != nullptr && item->id == inPlayer.status.currentPlaylistId() ? inPlayer.status.displayTitle()
+	                                                                           : std::string();
+}
+
+KeyRows::Title KeyRows::itemTitle(const Player& inPlayer, Key& ioKey, TimePoint)
+{
+	if (!inPlayer.known || !inPlayer.playlist)
+		return std::nullopt;
+	const VlcPlaylistItem* item = itemOf(*inPlayer.playlist, ioKey.values);
+	return item != nullptr ? item->name : std::string();
+}
+
+KeyRows::Title KeyRows::audioTrackTitle(const Player& inPlayer, Key&, TimePoint)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	const std::vector<VlcTrack> audio = tracksOf(inPlayer, VlcTrackType::Audio);
+	return audio.empty() ? std::string() : trackLabel(audio, chosenAudio(inPlayer, audio));
+}
+
+KeyRows::Title KeyRows::subtitleTrackTitle(const Player& inPlayer, Key&, TimePoint)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	const std::vector<VlcTrack> subtitles = tracksOf(inPlayer, VlcTrackType::Subtitle);
+	return subtitles.empty() ? std::string() : trackLabel(subtitles, inPlayer.subtitleTrack);
 }

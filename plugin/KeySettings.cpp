@@ -49,6 +49,11 @@ KeySettings KeySettings::read(const nlohmann::json& inSettings)
 	settings.scroll = ControlSettings::flag(inSettings, "scroll");
 	settings.artist = ControlSettings::flag(inSettings, "artist");
 	readNamed(inSettings, "pressMode", kPressModes, settings.pressMode);
+	settings.media = ControlSettings::media(inSettings, "media");
+	settings.mediaName = ControlSettings::name(inSettings, "name");
+	settings.enqueue = ControlSettings::flag(inSettings, "enqueue");
+	settings.position = ControlSettings::wholeNumber(inSettings, "position", kDefaultPosition, kMaxPosition);
+	settings.match = ControlSettings::name(inSettings, "match");
 	return settings;
 }
 

@@ -40,6 +40,11 @@ enum class PressMode
 // | "hotkey"   | one of VLC's hotkey names               | "snapshot" | hotkey key      |
 // | "coverArt", "scroll", "artist" | true or false       | false      | title key       |
 // | "pressMode" | "toggle", "play", "pause"              | "toggle"   | play, pause     |
+// | "media"    | a file's path or a URL (up to 4 KiB)    | none       | open key        |
+// | "name"     | the key's title                         | none       | open key        |
+// | "enqueue"  | true or false: add instead of playing   | false      | open key        |
+// | "position" | whole number 1 to 99999                 | 1          | playlist item   |
+// | "match"    | a text of the item's name (wins over the position) | none | playlist item |
 class KeySettings
 {
 public:
@@ -51,6 +56,11 @@ public:
 	bool scroll = false;
 	bool artist = false;
 	PressMode pressMode = PressMode::Toggle;
+	std::string media;
+	std::string mediaName;
+	bool enqueue = false;
+	int position = kDefaultPosition;
+	std::string match;
 
 	static KeySettings read(const nlohmann::json& inSettings);
 
@@ -63,4 +73,6 @@ public:
 
 	static constexpr int kDefaultSeekSeconds = 10;
 	static constexpr int kMaxSeekSeconds = 3600;
+	static constexpr int kDefaultPosition = 1;
+	static constexpr int kMaxPosition = 99999;
 };

@@ -29,6 +29,13 @@ void PlayerView::show(const VlcStatus& inStatus, TimePoint inNow)
 	mState.known = true;
 	mState.status = inStatus;
 	mState.mute.observe(inStatus.volume());
+	if (inStatus.currentPlaylistId() != mState.trackItem)
+	{
+		// Another item: VLC chooses its tracks anew.
+		mState.trackItem = inStatus.currentPlaylistId();
+		mState.audioTrack = kVlcsOwnChoice;
+		mState.subtitleTrack = VlcTracks::kOff;
+	}
 }
 
 void PlayerView::forgetStatus()

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "player/VlcPlaylist.h"
 #include "player/VlcStatus.h"
+#include "player/VlcTracks.h"
 #include "plugin/MuteState.h"
 #include "plugin/PlaybackClock.h"
 
@@ -45,7 +47,20 @@ public:
 		std::optional<std::string> artItem;
 		Image artImage = ownPicture();
 		std::string artFetching;
+		// The playlist, once read (VLC lists it apart from the status), and what tells when
+		// to read it again: an item was opened since, the current item when it was read, and
+		// when that was.
+		std::optional<VlcPlaylist> playlist;
+		bool playlistStale = false;
+		int playlistItem = -1;
+		TimePoint playlistReadAt{};
+		// The tracks chosen for the current item (VLC's status does not name them): until a
+		// press chooses, VLC's own choice, its first audio track and no subtitles.
+		int trackItem = -1;
+		int audioTrack = kVlcsOwnChoice;
+		int subtitleTrack = VlcTracks::kOff;
 	};
+	static constexpr int kVlcsOwnChoice = -2;
 
 	// A status from VLC, received at inNow.
 	void show(const VlcStatus& inStatus, TimePoint inNow);

@@ -363,6 +363,7 @@ void VlcStreamDeckPlugin::answered(const std::string& inLabel, const VlcAnswer& 
 		}
 		showStatus(inAnswer.status);
 		fetchArt();
+		fetchPlaylist();
 	}
 	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	std::lock_guard<std::mutex> lock(mAnswersMutex);
@@ -427,6 +428,12 @@ void VlcStreamDeckPlugin::fetchArt()
 	// The answer's own frames follow the art as long as no request waits; one that waits goes
 	// first, and the art shows when it is ready.
 	mRequestWorker->waitUnlessQueued([this]() { return mArtDecoder->idle(); });
+}
+
+void VlcStreamDeckPlugin::fetchPlaylist()
+{
+	if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
+		mKeyActions.fetchPlaylist(*vlc, mDeck->sink());
 }
 
 void VlcStreamDeckPlugin::updateKeyClock()

@@ -147,6 +147,8 @@ private:
 	// Asks for the current item's cover art when a title key wants it; the picture is decoded
 	// off the request worker.
 	void fetchArt();
+	// The playlist for the keys that show it, when it may have changed.
+	void fetchPlaylist();
 	void wakeKeyClock();
 	// Whether a control that appears now is followed; logs why not.
 	bool follows(const std::string& inAction, const std::string& inContext);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -48,12 +49,33 @@ void turnWith(InProcessPlugin& ioHarness, const std::string& inAction, const jso
 	    keyEvent("dialRotate", inAction, "control", "DEVICE-1", dialPayload({{"ticks", 1}}, inSettings)));
 }
 
+// A playlist item key: presses in a playlist of twelve items ("Item 1" has id 10).
+void pressInAPlaylist(InProcessPlugin& ioHarness, const std::string& inAction, const json& inSettings)
+{
+	ioHarness.vlc.setPlaylist(FakeVlcServer::playlistOf(12, 1));
+	pressWith(ioHarness, inAction, inSettings);
+}
+
+// The commands among the targets: the status and the playlist that a control reads are left out.
+std::vector<std::string> commandsOf(std::vector<std::string> inTargets)
+{
+	inTargets.erase(std::remove_if(inTargets.begin(), inTargets.end(),
+	                               [](const std::string& inTarget) {
+		                               return inTarget == "/requests/status.json" ||
+		                                      inTarget == "/requests/playlist.json";
+	                               }),
+	                inTargets.end());
+	return inTargets;
+}
+
 const WholeNumberReader kReaders[] = {
 	{ControlIds::kSeekBack, pressWith, [](int inSeconds) { return kSeek + signedNumber(-inSeconds); }},
 	{ControlIds::kSeekForward, pressWith, [](int inSeconds) { return kSeek + signedNumber(inSeconds); }},
 	{ControlIds::kSeekDial, turnWith, [](int inSeconds) { return kSeek + signedNumber(inSeconds); }},
 	{ControlIds::kVolumeDial, turnWith,
 	 [](int inPercent) { return kVolume + signedNumber(static_cast<int>(std::lround(inPercent * 2.56))); }},
+	{ControlIds::kPlaylistItem, pressInAPlaylist,
+	 [](int inPosition) { return "/requests/status.json?command=pl_play&id=" + std::to_string(9 + inPosition); }},
 };
 
 const WholeNumberReader* readerOf(const std::string& inAction)
@@ -117,7 +139,7 @@ TEST(ControlSettings, AWholeNumberMeansTheSameOnEveryControlThatReadsIt)
 				const std::size_t mark = harness.vlcMark();
 				reader->use(harness, control.action, {{setting.name, value.value}});
 				ASSERT_TRUE(harness.deck.settle());
-				EXPECT_EQ(harness.vlcTargetsSince(mark),
+				EXPECT_EQ(commandsOf(harness.vlcTargetsSince(mark)),
 				          std::vector<std::string>{reader->request(value.isSeven ? 7 : setting.fallback)})
 				    << control.action << " \"" << setting.name << "\": " << value.what;
 				harness.deck.disappear(control.action, "control");
