@@ -20,17 +20,19 @@ const ACTIONS = [
 	'com.brisko.vlc.stop', 'com.brisko.vlc.mute', 'com.brisko.vlc.seekback', 'com.brisko.vlc.seekforward',
 	'com.brisko.vlc.time', 'com.brisko.vlc.loop', 'com.brisko.vlc.repeat', 'com.brisko.vlc.shuffle',
 	'com.brisko.vlc.fullscreen', 'com.brisko.vlc.speed', 'com.brisko.vlc.hotkey',
+	'com.brisko.vlc.open', 'com.brisko.vlc.playlistitem', 'com.brisko.vlc.audiotrack', 'com.brisko.vlc.subtitletrack',
 	'com.brisko.vlc.volumedial', 'com.brisko.vlc.seekdial',
 ];
-// The keys whose state shows one of VLC's modes, switched by the plugin alone.
+// The keys whose two states only the plugin switches: one of VLC's modes, or the item that plays.
 const TOGGLES = [
 	'com.brisko.vlc.mute', 'com.brisko.vlc.loop', 'com.brisko.vlc.repeat', 'com.brisko.vlc.shuffle',
-	'com.brisko.vlc.fullscreen',
+	'com.brisko.vlc.fullscreen', 'com.brisko.vlc.open', 'com.brisko.vlc.playlistitem',
 ];
 // The keys whose title the plugin sets.
 const TITLED = [
 	'com.brisko.vlc.title', 'com.brisko.vlc.mute', 'com.brisko.vlc.time', 'com.brisko.vlc.speed',
-	'com.brisko.vlc.hotkey',
+	'com.brisko.vlc.hotkey', 'com.brisko.vlc.open', 'com.brisko.vlc.playlistitem', 'com.brisko.vlc.audiotrack',
+	'com.brisko.vlc.subtitletrack',
 ];
 // The actions of a dial and its touch strip (Stream Deck +), with what each of the
 // dial's triggers does.

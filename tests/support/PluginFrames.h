@@ -36,6 +36,10 @@ const char* const kShuffle = "com.brisko.vlc.shuffle";
 const char* const kFullscreen = "com.brisko.vlc.fullscreen";
 const char* const kSpeed = "com.brisko.vlc.speed";
 const char* const kHotkey = "com.brisko.vlc.hotkey";
+const char* const kOpen = "com.brisko.vlc.open";
+const char* const kPlaylistItem = "com.brisko.vlc.playlistitem";
+const char* const kAudioTrack = "com.brisko.vlc.audiotrack";
+const char* const kSubtitleTrack = "com.brisko.vlc.subtitletrack";
 
 // What the state message tells the settings page after a good answer from VLC.
 const char* const kConnected = "Connection Successful";

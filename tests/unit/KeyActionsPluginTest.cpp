@@ -545,3 +545,167 @@ TEST_F(KeyActionsPluginTest, BackFromTheOfflineLookTheKeysShowTheirValuesAgain)
 		EXPECT_NE(std::find(frames.begin(), frames.end(), frame), frames.end()) << frame << "\n"
 		                                                                         << ::testing::PrintToString(frames);
 }
+
+// ---------------------------------------------------------------------------------------
+// The playlist's keys.
+
+namespace
+{
+bool holds(const std::vector<std::string>& inFrames, const std::string& inFrame)
+{
+	return std::find(inFrames.begin(), inFrames.end(), inFrame) != inFrames.end();
+}
+
+std::size_t countOf(const std::vector<std::string>& inTargets, const std::string& inTarget)
+{
+	return static_cast<std::size_t>(std::count(inTargets.begin(), inTargets.end(), inTarget));
+}
+
+const std::string kPlaylistTarget = "/requests/playlist.json";
+
+// Playing the playlist's item with that id (FakeVlcServer::playlistOf: "Item 1" is id 10).
+json playingItem(int inId)
+{
+	return answerWith({{"currentplid", inId}, {"state", "playing"}});
+}
+
+// A status whose item has two audio tracks and a subtitle track, as VLC lists them.
+json withTracks()
+{
+	return answerWith({{"information", {{"category", {
+		{"Stream 0", {{"Type", "Audio"}, {"Language", "English"}}},
+		{"Stream 1", {{"Type", "Audio"}, {"Language", "French"}, {"Description", "Fran\u00e7ais"}}},
+		{"Stream 2", {{"Type", "Subtitle"}, {"Language", "English"}, {"Description", "English subtitles"}}}}}}}});
+}
+}
+
+TEST_F(KeyActionsPluginTest, APlaylistItemKeyShowsItsItemLightsWhileItPlaysAndPlaysIt)
+{
+	vlc.setPlaylist(FakeVlcServer::playlistOf(12, 2));
+	const std::size_t from = deck.mark();
+	appear(kPlaylistItem, "second", {{"position", 2}});
+	appear(kPlaylistItem, "seventh", {{"match", "Item 7"}});
+	appear(kPlaylistItem, "none", {{"position", 13}});
+	poll(playingItem(11));
+	const std::vector<std::string> shown = deck.framesSince(from);
+	for (const std::string& frame : {setState("second", 1), setTitle("second", "Item 2"), setState("seventh", 0),
+	                                 setTitle("seventh", "Item 7"), setState("none", 0), setTitle("none", "")})
+		EXPECT_TRUE(holds(shown, frame)) << frame;
+
+	const Answered played = press(kPlaylistItem, "seventh", playingItem(11));
+	ASSERT_GE(played.targets.size(), 2u);
+	EXPECT_EQ(played.targets[0], kPlaylistTarget) << "the item is looked up as VLC has it";
+	EXPECT_EQ(played.targets[1], "/requests/status.json?command=pl_play&id=16");
+
+	// An item that is not there is never asked for: VLC would stop.
+	const Answered missing = press(kPlaylistItem, "none", playingItem(11));
+	ASSERT_FALSE(missing.targets.empty());
+	EXPECT_EQ(missing.targets[0], kPlaylistTarget);
+	for (const std::string& target : missing.targets)
+		EXPECT_EQ(target.find("pl_play"), std::string::npos) << target;
+
+	const std::vector<std::string> moved = poll(playingItem(16));
+	EXPECT_TRUE(holds(moved, setState("seventh", 1)));
+	EXPECT_TRUE(holds(moved, setState("second", 0)));
+}
+
+TEST_F(KeyActionsPluginTest, ThePlaylistIsReadOnlyWhileAKeyShowsItAndWhenItMayHaveChanged)
+{
+	std::size_t from = vlc.requestCount();
+	poll(playingItem(11));
+	EXPECT_EQ(countOf(answeredSince(deck.mark(), from).targets, kPlaylistTarget), 0u) << "no key shows it";
+
+	appear(kPlaylistItem, "key", {{"position", 2}});
+	from = vlc.requestCount();
+	poll(playingItem(11));
+	poll(playingItem(11));
+	poll(playingItem(11));
+	EXPECT_EQ(countOf(answeredSince(deck.mark(), from).targets, kPlaylistTarget), 1u) << "once, then not again";
+
+	from = vlc.requestCount();
+	poll(playingItem(12));
+	EXPECT_EQ(countOf(answeredSince(deck.mark(), from).targets, kPlaylistTarget), 1u) << "another item plays";
+
+	deck.disappear(kPlaylistItem, "key");
+	from = vlc.requestCount();
+	poll(playingItem(13));
+	EXPECT_EQ(countOf(answeredSince(deck.mark(), from).targets, kPlaylistTarget), 0u) << "the key went";
+}
+
+TEST_F(KeyActionsPluginTest, APlaylistThatIsNotJsonOrHugeLeavesTheKeysWorking)
+{
+	vlc.setPlaylist("<html>Error loading /requests/playlist.json</html>");
+	appear(kPlaylistItem, "key", {{"position", 3}});
+	EXPECT_TRUE(holds(poll(playingItem(12)), setTitle("key", ""))) << "no such item in a playlist not read";
+
+	vlc.setPlaylist(FakeVlcServer::playlistOf(10000, 9999));
+	appear(kPlaylistItem, "key", {{"position", 9999}});
+	const std::vector<std::string> shown = poll(playingItem(10008));
+	EXPECT_TRUE(holds(shown, setTitle("key", "Item 9999")));
+	EXPECT_TRUE(holds(shown, setState("key", 1)));
+}
+
+TEST_F(KeyActionsPluginTest, AnOpenKeyOpensItsMediaAndLightsWhileThatItemPlays)
+{
+	const json media = {{"media", "/music/Été 85.ogg"}};
+	const std::size_t from = deck.mark();
+	appear(kOpen, "open", media);
+	appear(kOpen, "named", {{"media", "http://radio.example/live"}, {"name", "Radio"}, {"enqueue", true}});
+	poll(playingItem(10));
+	const std::vector<std::string> before = deck.framesSince(from);
+	EXPECT_TRUE(holds(before, setState("open", 0)));
+	EXPECT_TRUE(holds(before, setTitle("open", "")));
+	EXPECT_TRUE(holds(before, setTitle("named", "Radio")));
+
+	const Answered opened = press(kOpen, "open", playingItem(10), {{"settings", media}});
+	ASSERT_FALSE(opened.targets.empty());
+	EXPECT_EQ(opened.targets[0], "/requests/status.json?command=in_play&input=file%3A%2F%2F%2Fmusic%2F%25C3%2589t"
+	                             "%25C3%25A9%252085.ogg");
+	EXPECT_EQ(countOf(opened.targets, kPlaylistTarget), 1u) << "the opened item shows in the playlist read after it";
+	const Answered enqueued = press(kOpen, "named", playingItem(10));
+	ASSERT_FALSE(enqueued.targets.empty());
+	EXPECT_EQ(enqueued.targets[0], "/requests/status.json?command=in_enqueue&input=http%3A%2F%2Fradio.example%2Flive");
+
+	// VLC lists the file with its letters decoded, and plays it.
+	vlc.setPlaylist(R"({"children":[{"children":[{"type":"leaf","id":"30","name":"Été 85",)"
+	                R"("uri":"file:///music/Été%2085.ogg","current":"current"}]}]})");
+	const std::vector<std::string> playing = poll(playingItem(30));
+	EXPECT_TRUE(holds(playing, setState("open", 1)));
+	EXPECT_TRUE(holds(playing, setTitle("open", "Sample Title"))) << "the stream's name once it plays";
+}
+
+TEST_F(KeyActionsPluginTest, TrackKeysStepThroughTheTracksAndShowTheChosenOne)
+{
+	const std::size_t from = deck.mark();
+	appear(kAudioTrack, "audio");
+	appear(kSubtitleTrack, "subtitles");
+	poll(withTracks());
+	const std::vector<std::string> shown = deck.framesSince(from);
+	EXPECT_TRUE(holds(shown, setTitle("audio", "English"))) << "VLC's own choice, its first audio track";
+	EXPECT_TRUE(holds(shown, setTitle("subtitles", "Off")));
+
+	struct Step
+	{
+		const char* action;
+		const char* context;
+		const char* target;
+		const char* title;
+	};
+	const Step steps[] = {
+		{kAudioTrack, "audio", "/requests/status.json?command=audio_track&val=1", "French"},
+		{kAudioTrack, "audio", "/requests/status.json?command=audio_track&val=0", "English"},
+		{kSubtitleTrack, "subtitles", "/requests/status.json?command=subtitle_track&val=2", "English"},
+		{kSubtitleTrack, "subtitles", "/requests/status.json?command=subtitle_track&val=-1", "Off"},
+	};
+	for (const Step& step : steps)
+	{
+		const Answered answered = press(step.action, step.context, withTracks());
+		EXPECT_EQ(answered.targets, std::vector<std::string>{step.target});
+		EXPECT_TRUE(holds(answered.frames, setTitle(step.context, step.title))) << step.target;
+	}
+
+	// Another item: VLC chooses anew. One without tracks asks for nothing but the status.
+	const json withoutTracks = answerWith({{"currentplid", 9}, {"information", {{"category", {{"Stream 0", nullptr}}}}}});
+	EXPECT_TRUE(holds(poll(withoutTracks), setTitle("audio", "")));
+	EXPECT_EQ(press(kAudioTrack, "audio", withoutTracks).targets, std::vector<std::string>{"/requests/status.json"});
+}
