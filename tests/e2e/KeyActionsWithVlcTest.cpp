@@ -26,6 +26,8 @@
 #include "plugin/CoverArt.h"
 #include "plugin/TitleText.h"
 #include "player/VlcConnectionManager.h"
+#include "player/VlcMrl.h"
+#include "player/VlcPlaylist.h"
 #include "player/VlcStatus.h"
 
 using nlohmann::json;
@@ -42,6 +44,8 @@ const std::chrono::milliseconds kKeyWait = 15s;
 class KeyActionsWithVlcTest : public ::testing::Test
 {
 protected:
+	explicit KeyActionsWithVlcTest(RealVlc::Playlist inPlaylist = RealVlc::Playlist::Tones) : vlc(inPlaylist) {}
+
 	void SetUp() override
 	{
 		ASSERT_TRUE(vlc.ready()) << vlc.report();
@@ -114,6 +118,22 @@ protected:
 	StreamDeckHost host;
 	DeckScript deck{host, "DEVICE-1"};
 	std::unique_ptr<ChildProcess> plugin;
+};
+
+// The playlist's keys: VLC's playlist ends with the item of two audio tracks and subtitles.
+class PlaylistKeysWithVlcTest : public KeyActionsWithVlcTest
+{
+protected:
+	PlaylistKeysWithVlcTest() : KeyActionsWithVlcTest(RealVlc::Playlist::TonesAndTracksItem) {}
+
+	// The playlist as VLC has it now.
+	VlcPlaylist playlist()
+	{
+		VlcPlaylist read;
+		VlcConnectionManager::Failure failure;
+		EXPECT_TRUE(client.readPlaylist(read, failure)) << failure.logMessage;
+		return read;
+	}
 };
 }
 
@@ -316,4 +336,61 @@ TEST_F(KeyActionsWithVlcTest, TheTitleKeyShowsTheItemsCoverArtAndArtist)
 	EXPECT_TRUE(keyShows(setTitle("title", TitleText::fit(status.displayTitle(), 10) + "\n" +
 	                                           TitleText::fit(status.albumArtist(), 10)),
 	                     from));
+}
+
+TEST_F(PlaylistKeysWithVlcTest, APlaylistItemKeyShowsItsItemPlaysItAndLightsWhileItPlays)
+{
+	const VlcPlaylist items = playlist();
+	ASSERT_GE(items.size(), 3u);
+	const std::size_t from = deck.mark();
+	appear(kPlaylistItem, "second", {{"position", 2}});
+	EXPECT_TRUE(keyShows(setTitle("second", vlc.trackTitles()[1]), from));
+	press(kPlaylistItem, "second", {{"position", 2}});
+	const int second = items.atPosition(2)->id;
+	EXPECT_EQ(waitForVlc([second](const VlcStatus& s) { return s.currentPlaylistId() == second; }).currentPlaylistId(),
+	          second);
+	EXPECT_TRUE(keyShows(setState("second", 1), from));
+}
+
+TEST_F(PlaylistKeysWithVlcTest, AnOpenKeyPlaysAFileByAPathWithSpacesAndAccents)
+{
+	TemporaryFolder folder("vsd-open");
+	std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+	                                                std::filesystem::perms::group_exec |
+	                                                std::filesystem::perms::others_read |
+	                                                std::filesystem::perms::others_exec);
+	const std::filesystem::path path = folder.path() / "Deux voix, été #2.mka";
+	std::filesystem::copy_file(TestPaths::sourceDir() + "/tests/data/two-voices.mka", path);
+	const json settings = {{"media", path.string()}};
+	const std::size_t from = deck.mark();
+	appear(kOpen, "open", settings);
+	press(kOpen, "open", settings);
+	EXPECT_EQ(waitForVlc([](const VlcStatus& s) { return s.fileName() == "Deux voix, été #2.mka"; }).fileName(),
+	          "Deux voix, été #2.mka");
+	EXPECT_TRUE(keyShows(setState("open", 1), from));
+	EXPECT_TRUE(keyShows(setTitle("open", "Two Voices"), from));
+}
+
+TEST_F(PlaylistKeysWithVlcTest, TheTrackKeysMoveToTheNextAudioTrackAndTurnSubtitlesOnAndOff)
+{
+	const VlcPlaylistItem* item = playlist().firstNamed("Two Voices");
+	ASSERT_NE(item, nullptr);
+	json result;
+	ASSERT_TRUE(client.sendPlayItem(item->id, result));
+	const int id = item->id;
+	waitForVlc([id](const VlcStatus& s) { return s.currentPlaylistId() == id && s.tracks().size() == 3; });
+	const std::size_t from = deck.mark();
+	appear(kAudioTrack, "audio");
+	appear(kSubtitleTrack, "subtitles");
+	EXPECT_TRUE(keyShows(setTitle("audio", "English"), from));
+	EXPECT_TRUE(keyShows(setTitle("subtitles", "Off"), from));
+	press(kAudioTrack, "audio");
+	EXPECT_TRUE(keyShows(setTitle("audio", "French"), from));
+	press(kSubtitleTrack, "subtitles");
+	EXPECT_TRUE(keyShows(setTitle("subtitles", "English"), from));
+	const std::size_t on = deck.mark();
+	press(kSubtitleTrack, "subtitles");
+	EXPECT_TRUE(keyShows(setTitle("subtitles", "Off"), on));
+	EXPECT_EQ(vlcStatusNow().currentPlaylistId(), id);
+	EXPECT_EQ(vlcStatusNow().playState(), Playing);
 }
