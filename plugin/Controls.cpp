@@ -102,6 +102,9 @@ const std::vector<Control> kControls = {
 	  DialActions::offlineVolumeStrip}},
 	{kSeekDial, "seekdial", true, "seek dial", {kDialSeconds}, kNoKey,
 	 {DialActions::seekTurn, DialActions::playPause, nullptr, DialActions::seekStripOf, DialActions::offlineSeekStrip}},
+	{kPlaylistDial, "playlistdial", true, "playlist dial", {}, kNoKey,
+	 {DialActions::browsePlaylist, DialActions::playBrowsed, nullptr, DialActions::playlistStripOf,
+	  DialActions::offlinePlaylistStrip, true}},
 };
 }
 

@@ -6,11 +6,13 @@
 
 #include "host/ESDLocalizer.h"
 #include "player/VlcConnectionManager.h"
+#include "player/VlcPlaylist.h"
 #include "player/VlcStatus.h"
 #include "plugin/ControlSettings.h"
 #include "plugin/Controls.h"
 #include "plugin/MuteState.h"
 #include "plugin/TimeText.h"
+#include "plugin/TitleText.h"
 
 using nlohmann::json;
 
@@ -23,7 +25,7 @@ const int kTimeFontSize = 16;
 const int kLongTimeFontSize = 11;
 }
 
-DialActions::Request DialActions::volumeTurn(int inAmount, const PlayerView& inView)
+DialActions::Request DialActions::volumeTurn(int inAmount, PlayerView& inView)
 {
 	const int volume = inView.read([](const PlayerView::State& inState) { return inState.status.volume(); });
 	const DialActions::VolumeChange change = DialActions::volumeChange(inAmount, volume);
@@ -38,7 +40,7 @@ DialActions::Request DialActions::volumeTurn(int inAmount, const PlayerView& inV
 	};
 }
 
-DialActions::Request DialActions::seekTurn(int inAmount, const PlayerView& inView)
+DialActions::Request DialActions::seekTurn(int inAmount, PlayerView& inView)
 {
 	const PlayerView::TimePoint now = inView.now();
 	const double time = inView.read([now](const PlayerView::State& inState) { return inState.clock.timeAt(now); });
@@ -139,4 +141,75 @@ json DialActions::offlineSeekStrip()
 	return {{"title", ESDLocalizer::GetLocalizedString("Position")},
 	        {"value", {{"value", ""}, {"font", {{"size", kTimeFontSize}}}}},
 	        {"indicator", {{"value", 0}}}};
+}
+
+namespace
+{
+bool browsing(const PlayerView::State& inState, PlayerView::TimePoint inNow)
+{
+	return inState.browsed > 0 && inNow - inState.browsedAt < DialActions::kBrowseTime;
+}
+
+// The position the strip shows: the highlight while it moves, else the item that plays (0: none).
+std::size_t shownPosition(const PlayerView::State& inState, PlayerView::TimePoint inNow)
+{
+	if (browsing(inState, inNow))
+		return static_cast<std::size_t>(inState.browsed);
+	return inState.playlist ? inState.playlist->positionOf(inState.status.currentPlaylistId()) : 0;
+}
+}
+
+DialActions::Request DialActions::browsePlaylist(int inAmount, PlayerView& ioView)
+{
+	const PlayerView::TimePoint now = ioView.now();
+	ioView.change([&](PlayerView::State& ioState) {
+		if (!ioState.playlist || ioState.playlist->empty())
+			return;
+		const long long count = static_cast<long long>(ioState.playlist->size());
+		// From before the first item when none plays: a turn forwards shows the first.
+		const long long from = static_cast<long long>(shownPosition(ioState, now));
+		const long long start = from == 0 && inAmount < 0 ? 1 : from;
+		ioState.browsed = static_cast<int>((((start - 1 + inAmount) % count) + count) % count + 1);
+		ioState.browsedAt = now;
+	});
+	return nullptr;
+}
+
+// The item is looked up by its id in the playlist as VLC has it when the press is sent: an id
+// that names no item would make VLC stop.
+DialActions::Ask DialActions::playBrowsed(PlayerView& ioView)
+{
+	const PlayerView::TimePoint now = ioView.now();
+	const int id = ioView.change([now](PlayerView::State& ioState) {
+		const VlcPlaylistItem* item =
+		    browsing(ioState, now) && ioState.playlist ? ioState.playlist->atPosition(ioState.browsed) : nullptr;
+		ioState.browsed = 0;
+		return item != nullptr ? item->id : -1;
+	});
+	return {"playlist dial", [id](const VlcConnectionManager& vlc, json& response) {
+		        VlcPlaylist playlist;
+		        VlcConnectionManager::Failure failure;
+		        if (id >= 0 && vlc.readPlaylist(playlist, failure) && playlist.withId(id) != nullptr)
+			        return vlc.sendPlayItem(id, response);
+		        return vlc.getStatusFields(response);
+	        }};
+}
+
+json DialActions::playlistStripOf(const PlayerView::State& inState, PlayerView::TimePoint inNow)
+{
+	const std::size_t position = shownPosition(inState, inNow);
+	const std::size_t count = inState.playlist ? inState.playlist->size() : 0;
+	const VlcPlaylistItem* item = inState.playlist ? inState.playlist->atPosition(static_cast<long long>(position)) : nullptr;
+	if (item == nullptr)
+		return {{"title", ESDLocalizer::GetLocalizedString("Playlist")},
+		        {"value", count == 0 ? "" : "\u2013 / " + std::to_string(count)},
+		        {"indicator", {{"value", 0}}}};
+	return {{"title", TitleText::fit(item->name, kStripNameWidth)},
+	        {"value", std::to_string(position) + " / " + std::to_string(count)},
+	        {"indicator", {{"value", static_cast<int>(100 * position / count)}}}};
+}
+
+json DialActions::offlinePlaylistStrip()
+{
+	return {{"title", ESDLocalizer::GetLocalizedString("Playlist")}, {"value", ""}, {"indicator", {{"value", 0}}}};
 }

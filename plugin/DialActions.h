@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -33,27 +35,41 @@ public:
 	// setting that says what one tick is worth.
 	struct Row
 	{
-		// Turns worth inAmount in the dial's units (per cent, seconds), from the view now.
-		Request (*turn)(int inAmount, const PlayerView& inView);
+		// Turns worth inAmount in the dial's units (per cent, seconds, items), from the view
+		// now; an empty request asks nothing of VLC (a turn that moves what the strip shows).
+		Request (*turn)(int inAmount, PlayerView& ioView);
 		// A press of the dial and a touch of its strip; nullptr: they do nothing.
 		Ask (*press)(PlayerView& ioView);
 		Ask (*touch)(PlayerView& ioView);
 		// The strip's items at inNow, and while VLC cannot be reached.
 		nlohmann::json (*strip)(const PlayerView::State& inState, PlayerView::TimePoint inNow);
 		nlohmann::json (*offlineStrip)();
+		// It shows VLC's playlist, which is read while it is visible.
+		bool playlist = false;
 	};
 	// The row of a dial's action identifier; nullptr for any other action.
 	static const Row* row(const std::string& inAction);
 
 	// What the dials' rows are made of. The volume dial: turns step VLC's volume, a press and
 	// a touch mute or unmute through the view's mute memory, which the mute keys share.
-	static Request volumeTurn(int inAmount, const PlayerView& inView);
+	static Request volumeTurn(int inAmount, PlayerView& inView);
 	static Ask mute(PlayerView& ioView);
 	static nlohmann::json volumeStripOf(const PlayerView::State& inState, PlayerView::TimePoint inNow);
 	// The seek dial: turns seek from the time shown now, a press plays or pauses.
-	static Request seekTurn(int inAmount, const PlayerView& inView);
+	static Request seekTurn(int inAmount, PlayerView& inView);
 	static Ask playPause(PlayerView& ioView);
 	static nlohmann::json seekStripOf(const PlayerView::State& inState, PlayerView::TimePoint inNow);
+	// The playlist dial: turns move a highlight through the playlist's items, round from the
+	// last to the first, without asking VLC; a press plays the highlighted item (nothing while
+	// the strip shows the item that plays); kBrowseTime after the last turn the strip shows the
+	// item that plays again.
+	static Request browsePlaylist(int inAmount, PlayerView& ioView);
+	static Ask playBrowsed(PlayerView& ioView);
+	static nlohmann::json playlistStripOf(const PlayerView::State& inState, PlayerView::TimePoint inNow);
+	static nlohmann::json offlinePlaylistStrip();
+	static constexpr std::chrono::seconds kBrowseTime{4};
+	// Characters of an item's name on the strip's title line.
+	static constexpr std::size_t kStripNameWidth = 18;
 
 	// The top of VLC's volume scale: 200 %.
 	static constexpr int kMaxVolume = 512;

@@ -69,13 +69,15 @@ void DialController::rotate(const std::string& inAction, const std::string& inCo
 	const Control* dial = dialOf(inAction);
 	if (dial == nullptr)
 		return;
-	// What one tick is worth: the one setting that the dial's row reads.
-	const ControlSetting& step = dial->settings.front();
+	// What one tick is worth: the whole-number setting that the dial's row reads, else one.
+	const auto step = std::find_if(dial->settings.begin(), dial->settings.end(), [](const ControlSetting& inSetting) {
+		return inSetting.kind == SettingKind::WholeNumber;
+	});
 	json settings;
 	EPLJSONUtils::GetObjectByName(inPayload, "settings", settings);
 	// Each turn counts with the step its own event carries, summed in the dial's units.
 	const long long amount = static_cast<long long>(EPLJSONUtils::GetIntByName(inPayload, "ticks", 0)) *
-	                         ControlSettings::wholeNumber(settings, step);
+	                         (step != dial->settings.end() ? ControlSettings::wholeNumber(settings, *step) : 1);
 	if (amount == 0)
 		return;
 	{
@@ -154,7 +156,11 @@ void DialController::sendTurn(const Control& inDial, int inAmount)
 {
 	if (inAmount == 0)
 		return;
-	mHooks.request(inDial.label, inDial.turns.turn(inAmount, *mView));
+	const VlcRequest request = inDial.turns.turn(inAmount, *mView);
+	// A turn that asks nothing of VLC has moved what the strip shows.
+	if (!request)
+		return showTime(mView->now());
+	mHooks.request(inDial.label, request);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -169,6 +175,12 @@ void DialController::showTime(Clock::time_point inNow)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
 	showStrips(inNow);
+}
+
+bool DialController::showsPlaylist() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return std::any_of(mDials.begin(), mDials.end(), [](const auto& inEntry) { return inEntry.second->turns.playlist; });
 }
 
 bool DialController::hasDials() const

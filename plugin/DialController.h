@@ -78,6 +78,8 @@ public:
 	void showTime(Clock::time_point inNow);
 	// Whether a dial is visible, so that showTime has strips to move.
 	bool hasDials() const;
+	// Whether a visible dial shows VLC's playlist (DialActions::Row::playlist).
+	bool showsPlaylist() const;
 	// Whether VLC cannot be reached: offline the strips show their titles alone; back online
 	// they show the last status again (and the next one).
 	void showOffline(bool inOffline);

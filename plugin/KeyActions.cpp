@@ -221,11 +221,11 @@ bool KeyActions::ticks() const
 	return std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) { return movesWithTime(inEntry.second); });
 }
 
-void KeyActions::fetchPlaylist(const VlcConnectionManager& inVlc, const Sink& inSink)
+void KeyActions::fetchPlaylist(const VlcConnectionManager& inVlc, const Sink& inSink, bool inWantedElsewhere)
 {
 	{
 		std::lock_guard<std::mutex> lock(mMutex);
-		const bool wanted = std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) {
+		const bool wanted = inWantedElsewhere || std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) {
 			const KeyRow* entry = findAction(inEntry.second.action);
 			return entry != nullptr && entry->playlist;
 		});

@@ -120,7 +120,8 @@ public:
 	// passed), and shows it on the keys; does nothing otherwise. The request runs without the
 	// lock held; a playlist that cannot be read leaves the last one read (none: an empty one)
 	// until it is due again.
-	void fetchPlaylist(const VlcConnectionManager& inVlc, const Sink& inSink);
+	// inWantedElsewhere: a control other than these keys shows it (a dial).
+	void fetchPlaylist(const VlcConnectionManager& inVlc, const Sink& inSink, bool inWantedElsewhere = false);
 	// Forgets what every control shows (DeckOutput::forgetAll), so that the next status sends
 	// it all again (for a host that may have changed the keys meanwhile).
 	void forgetShown();

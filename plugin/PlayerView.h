@@ -59,6 +59,10 @@ public:
 		int trackItem = -1;
 		int audioTrack = kVlcsOwnChoice;
 		int subtitleTrack = VlcTracks::kOff;
+		// The playlist dials' highlight: the position (from 1) a turn moved it to, and when;
+		// 0 while the dials show the item that plays.
+		int browsed = 0;
+		TimePoint browsedAt{};
 	};
 	static constexpr int kVlcsOwnChoice = -2;
 

@@ -432,8 +432,11 @@ void VlcStreamDeckPlugin::fetchArt()
 
 void VlcStreamDeckPlugin::fetchPlaylist()
 {
-	if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
-		mKeyActions.fetchPlaylist(*vlc, mDeck->sink());
+	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
+	if (vlc == nullptr)
+		return;
+	mKeyActions.fetchPlaylist(*vlc, mDeck->sink(), mDials->showsPlaylist());
+	mDials->showStatus(mPlayerView->now());
 }
 
 void VlcStreamDeckPlugin::updateKeyClock()
