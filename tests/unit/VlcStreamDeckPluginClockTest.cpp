@@ -135,3 +135,51 @@ TEST_F(PluginOnATestClock, TheSeekStripMovesEverySecondWhileVlcPlays)
 	for (int second = 0; second < 3; ++second)
 		EXPECT_EQ(secondsLater(1s), std::vector<std::string>{}) << "paused, second " << second;
 }
+
+namespace
+{
+json playlistStrip(const std::string& inName, const std::string& inValue, int inBar)
+{
+	return {{"indicator", {{"value", inBar}}}, {"title", inName}, {"value", inValue}};
+}
+}
+
+TEST_F(PluginOnATestClock, ThePlaylistDialBrowsesWithoutPlayingPlaysOnAPressAndShowsThePlayingItemAgain)
+{
+	ASSERT_TRUE(connected.registered());
+	vlc.setPlaylist(FakeVlcServer::playlistOf(12, 3));
+	json playing = FakeVlcServer::sampleStatus();
+	playing.merge_patch({{"currentplid", 12}, {"state", "playing"}});
+	vlc.setStatusDocument(playing);
+	const std::size_t from = deck.mark();
+	deck.appear(PluginFrames::kPlaylistDial, "list");
+	deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+	ASSERT_TRUE(deck.waitFor(setFeedback("list", playlistStrip("Item 3", "3 / 12", 25)), from));
+
+	const auto turn = [this](int inTicks) {
+		const std::size_t mark = deck.mark();
+		connected.host.sendText(keyEvent("dialRotate", PluginFrames::kPlaylistDial, "list", "DEVICE-1",
+		                                 dialPayload({{"ticks", inTicks}})));
+		return deck.framesSince(mark);
+	};
+	const std::size_t asked = vlc.requestCount();
+	EXPECT_EQ(turn(2), std::vector<std::string>{setFeedback("list", playlistStrip("Item 5", "5 / 12", 41))});
+	EXPECT_EQ(turn(-6), std::vector<std::string>{setFeedback("list", playlistStrip("Item 11", "11 / 12", 91))})
+	    << "round from the first to the last";
+	EXPECT_EQ(vlc.requestCount(), asked) << "browsing asks nothing of VLC";
+
+	EXPECT_EQ(secondsLater(3s), std::vector<std::string>{});
+	EXPECT_EQ(secondsLater(1s), std::vector<std::string>{setFeedback("list", playlistStrip("Item 3", "3 / 12", 25))})
+	    << "the playing item again";
+
+	turn(1);
+	const std::size_t pressed = vlc.requestCount();
+	connected.host.sendText(keyEvent("dialDown", PluginFrames::kPlaylistDial, "list", "DEVICE-1", dialPayload()));
+	ASSERT_TRUE(deck.settle());
+	std::vector<std::string> targets;
+	for (std::size_t i = pressed; i < vlc.requests().size(); ++i)
+		targets.push_back(vlc.requests()[i].substr(4, vlc.requests()[i].find(' ', 4) - 4));
+	ASSERT_GE(targets.size(), 2u);
+	EXPECT_EQ(targets[0], "/requests/playlist.json");
+	EXPECT_EQ(targets[1], "/requests/status.json?command=pl_play&id=13");
+}
