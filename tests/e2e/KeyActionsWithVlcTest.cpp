@@ -394,3 +394,29 @@ TEST_F(PlaylistKeysWithVlcTest, TheTrackKeysMoveToTheNextAudioTrackAndTurnSubtit
 	EXPECT_EQ(vlcStatusNow().currentPlaylistId(), id);
 	EXPECT_EQ(vlcStatusNow().playState(), Playing);
 }
+
+TEST_F(PlaylistKeysWithVlcTest, ThePlaylistDialBrowsesWithoutPlayingAndPlaysTheItemOnAPress)
+{
+	const VlcPlaylist items = playlist();
+	ASSERT_GE(items.size(), 3u);
+	const VlcStatus before = waitForVlc([](const VlcStatus& s) { return s.currentPlaylistId() >= 0; });
+	const std::size_t playing = items.positionOf(before.currentPlaylistId());
+	ASSERT_GT(playing, 0u);
+	const std::size_t next = playing % items.size() + 1;
+	const std::string count = " / " + std::to_string(items.size());
+	const std::size_t from = deck.mark();
+	appear(kPlaylistDial, "list");
+	ASSERT_TRUE(deck.waitFor(
+	    [&](const std::string& inFrame) { return inFrame.find(std::to_string(playing) + count) != std::string::npos; },
+	    from, kKeyWait));
+	const std::size_t turned = deck.mark();
+	host.sendText(keyEvent("dialRotate", kPlaylistDial, "list", "DEVICE-1", dialPayload({{"ticks", 1}})));
+	EXPECT_TRUE(deck.waitFor([&](const std::string& inFrame) {
+		return inFrame.find(std::to_string(next) + count) != std::string::npos;
+	}, turned, kKeyWait));
+	EXPECT_EQ(vlcStatusNow().currentPlaylistId(), before.currentPlaylistId()) << "a turn plays nothing";
+	host.sendText(keyEvent("dialDown", kPlaylistDial, "list", "DEVICE-1", dialPayload()));
+	const int wanted = items.atPosition(static_cast<long long>(next))->id;
+	EXPECT_EQ(waitForVlc([wanted](const VlcStatus& s) { return s.currentPlaylistId() == wanted; }).currentPlaylistId(),
+	          wanted);
+}
