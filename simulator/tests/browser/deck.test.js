@@ -16,7 +16,8 @@ const ACTIONS = [
 	'com.brisko.vlc.prev', 'com.brisko.vlc.volumeup', 'com.brisko.vlc.volumedown', 'com.brisko.vlc.title',
 	'com.brisko.vlc.stop', 'com.brisko.vlc.mute', 'com.brisko.vlc.seekback', 'com.brisko.vlc.seekforward',
 	'com.brisko.vlc.time', 'com.brisko.vlc.loop', 'com.brisko.vlc.repeat', 'com.brisko.vlc.shuffle',
-	'com.brisko.vlc.fullscreen', 'com.brisko.vlc.speed', 'com.brisko.vlc.hotkey',
+	'com.brisko.vlc.fullscreen', 'com.brisko.vlc.speed', 'com.brisko.vlc.hotkey', 'com.brisko.vlc.open',
+	'com.brisko.vlc.playlistitem', 'com.brisko.vlc.audiotrack', 'com.brisko.vlc.subtitletrack',
 ];
 // A Stream Deck XL, with room for every key of the plugin.
 const KEYS = 32;
