@@ -355,13 +355,8 @@ TEST_F(PlaylistKeysWithVlcTest, APlaylistItemKeyShowsItsItemPlaysItAndLightsWhil
 TEST_F(PlaylistKeysWithVlcTest, AnOpenKeyPlaysAFileByAPathWithSpacesAndAccents)
 {
 	TemporaryFolder folder("vsd-open");
-	std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-	                                                std::filesystem::perms::group_exec |
-	                                                std::filesystem::perms::others_read |
-	                                                std::filesystem::perms::others_exec);
-	const std::filesystem::path path = folder.path() / "Deux voix, été #2.mka";
-	std::filesystem::copy_file(TestPaths::sourceDir() + "/tests/data/two-voices.mka", path);
-	const json settings = {{"media", path.string()}};
+	const std::string path = RealVlc::copyOfTracksItem(folder, "Deux voix, été #2.mka");
+	const json settings = {{"media", path}};
 	const std::size_t from = deck.mark();
 	appear(kOpen, "open", settings);
 	press(kOpen, "open", settings);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -166,4 +167,14 @@ std::string RealVlc::report()
 	else
 		report += "exited with status " + std::to_string(mProcess->exitStatus());
 	return report + "; it printed:\n" + output() + "\n";
+}
+
+std::string RealVlc::copyOfTracksItem(const TemporaryFolder& inFolder, const std::string& inName)
+{
+	namespace fs = std::filesystem;
+	fs::permissions(inFolder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+	                                     fs::perms::others_read | fs::perms::others_exec);
+	const fs::path copy = inFolder.path() / inName;
+	fs::copy_file(TestPaths::sourceDir() + "/tests/data/two-voices.mka", copy, fs::copy_options::overwrite_existing);
+	return copy.string();
 }

@@ -62,6 +62,10 @@ public:
 	std::vector<Track> tracks() const;
 	std::vector<std::string> trackTitles() const;
 
+	// Copies the tracks item (tests/data/two-voices.mka) into inFolder as inName, and opens the
+	// folder to every user (VLC runs as another user under root); gives the copy's path.
+	static std::string copyOfTracksItem(const TemporaryFolder& inFolder, const std::string& inName);
+
 	// Gives the client this VLC's host, port and password.
 	void configure(VlcConnectionManager& outClient) const;
 
