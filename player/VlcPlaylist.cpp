@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "host/EPLJSONParser.h"
@@ -45,6 +46,9 @@ struct PlaylistEntry
 {
 	VlcPlaylistItem item;
 	bool leaf = false;
+	// How many items there were before its children: children named twice count once, the
+	// last, as in the whole document.
+	std::optional<std::size_t> childrenFrom;
 };
 }
 
@@ -98,7 +102,13 @@ private:
 		if (!mScanner.readName(name, mNameBuffer) || !mScanner.consume(':'))
 			return false;
 		if (name == "children")
+		{
+			std::vector<VlcPlaylistItem>& items = mPlaylist.mItems;
+			if (ioEntry.childrenFrom)
+				items.erase(items.begin() + static_cast<std::ptrdiff_t>(*ioEntry.childrenFrom), items.end());
+			ioEntry.childrenFrom = items.size();
 			return mScanner.peek() == '[' ? readChildren(inRole, inDepth + 1) : mScanner.skipValue(inDepth);
+		}
 		if (inRole == Role::Root || !isKept(name))
 			return mScanner.skipValue(inDepth);
 		const std::string member(name);

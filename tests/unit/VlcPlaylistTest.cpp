@@ -121,3 +121,12 @@ TEST(VlcPlaylist, KeepsAtMostItsBoundOfItems)
 	const VlcPlaylist playlist = readOrFail(FakeVlcServer::playlistOf(VlcPlaylist::kMaxItems + 5, 0));
 	EXPECT_EQ(playlist.size(), VlcPlaylist::kMaxItems);
 }
+
+TEST(VlcPlaylist, MembersNamedTwiceCountAsTheWholeDocumentCountsThem)
+{
+	// The last value of a member counts, children included.
+	const VlcPlaylist playlist = readOrFail(R"({"children":[{"children":[{"type":"leaf","id":"1","name":"a"}],)"
+	                                        R"("children":[{"type":"leaf","id":"2","name":"b","name":"c","id":"3"}]}]})");
+	const std::vector<VlcPlaylistItem> expected = {{3, "c", "", -1, false}};
+	EXPECT_EQ(playlist.items(), expected);
+}
