@@ -644,7 +644,7 @@ function layoutProblems() {
 	const shown = (element) => element.offsetParent !== null;
 	const nameOf = (element) => element.id || element.dataset.l10n || element.htmlFor || element.textContent.trim();
 	const outside = (box) => box.left < 0 || box.right > width + 0.5;
-	for (const element of document.querySelectorAll('label, .label, summary, button, .note, .hint p, .problem')) {
+	for (const element of document.querySelectorAll('label, .label, summary, button, .note, .limit, .hint p, .problem')) {
 		if (!shown(element)) {
 			continue;
 		}
