@@ -54,6 +54,10 @@
 	let state = null;
 	// The player whose messages the status line shows: '' for the first player.
 	let shownPlayer = '';
+	// The last state and diagnosis heard of each player, by id, so that the key's
+	// player's are shown once the global settings tell which player that is.
+	const reports = new Map();
+	const MAX_REPORTS = MAX_FURTHER_PLAYERS + 2;
 	let firstRow = null;
 	// The further players' rows, in their order in "vlcPlayers".
 	let players = [];
@@ -448,14 +452,32 @@
 		status.classList.toggle('error', !connected);
 	}
 
-	// The status line back to its waiting look, for a player not heard from yet.
-	function showWaiting() {
+	// The record of what a player last reported; the oldest is forgotten beyond
+	// the number of players there can be.
+	function reportOf(player) {
+		if (!reports.has(player)) {
+			if (reports.size >= MAX_REPORTS) {
+				reports.delete(reports.keys().next().value);
+			}
+			reports.set(player, { state: null, diagnosis: null });
+		}
+		return reports.get(player);
+	}
+
+	// The status line of another player: what it last reported, or the waiting
+	// look for a player not heard from yet.
+	function showReportOf(player) {
+		const report = reports.get(player) || { state: null, diagnosis: null };
 		state = null;
-		diagnosis = null;
+		diagnosis = report.diagnosis;
+		showDiagnosis();
+		if (report.state !== null) {
+			showStatus(report.state);
+			return;
+		}
 		const status = field('status');
 		status.textContent = text('Waiting for VLC…');
 		status.classList.remove('ok', 'error');
-		showDiagnosis();
 	}
 
 	function addressText(host, port) {
@@ -490,18 +512,23 @@
 			applySettings(settings);
 		} else if (message.event === 'sendToPropertyInspector') {
 			// The plugin reports on each player; the page shows only the key's own.
-			if (stringOf(payload.player) !== keyPlayer()) {
-				return;
-			}
+			const player = stringOf(payload.player);
+			const shown = player === keyPlayer();
 			if (payload.event === STATE_EVENT && typeof payload.state === 'string') {
-				showStatus(payload.state);
+				reportOf(player).state = payload.state;
+				if (shown) {
+					showStatus(payload.state);
+				}
 			} else if (payload.event === DIAGNOSIS_EVENT) {
-				diagnosis = {
+				reportOf(player).diagnosis = {
 					case: payload.case,
 					host: typeof payload.host === 'string' ? payload.host : '',
 					port: typeof payload.port === 'string' ? payload.port : '',
 				};
-				showDiagnosis();
+				if (shown) {
+					diagnosis = reportOf(player).diagnosis;
+					showDiagnosis();
+				}
 			}
 		}
 	}
@@ -578,7 +605,7 @@
 		removed.textContent = removed.hidden ? '' : text('playerRemoved').replace('{name}', firstPlayerName());
 		if (keyPlayer() !== shownPlayer) {
 			shownPlayer = keyPlayer();
-			showWaiting();
+			showReportOf(shownPlayer);
 		}
 	}
 
