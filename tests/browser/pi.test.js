@@ -862,6 +862,15 @@ test.describe('further players', () => {
 		assert.deepEqual(outside, []);
 		assert.ok(consoleText.every((line) => passwords.every((secret) => !line.includes(secret))), 'a password reached the console');
 	});
+
+	test('looks like the rest of the page (screenshot)', async (t) => {
+		const { page, host } = await openWithSettings(t, WITH_PLAYERS, { settings: { player: '0a1b2c3d' } });
+		await host.send({ ...stateMessage('Connection Successful'),
+			payload: { event: STATE_EVENT, state: 'Connection Successful', player: '0a1b2c3d' } });
+		await page.waitForFunction(() => document.getElementById('status').classList.contains('ok'));
+		fs.mkdirSync(paths.artifactsDir(), { recursive: true });
+		await page.screenshot({ path: path.join(paths.artifactsDir(), 'property-inspector-players.png'), fullPage: true });
+	});
 });
 
 test.describe('the key\'s player', () => {
