@@ -1,14 +1,23 @@
 // The settings page of the VLC actions. The host opens it for a key and calls
 // connectElgatoStreamDeckSocket; the page then edits the plugin's global
-// settings (VLC's host, port and password) and shows, in the host's language,
-// the connection state that the plugin reports after every request to VLC, with
-// what to do when the plugin's diagnosis of the connection names a problem.
-// Below them it shows the section of the key's own action, if it has settings,
-// and stores them as the key's settings (setSettings; didReceiveSettings brings
-// them back changed).
+// settings and shows, in the host's language, the connection state that the
+// plugin reports after every request to VLC, with what to do when the plugin's
+// diagnosis of the connection names a problem.
 //
-// The password is only ever put into its field and into setGlobalSettings: it is
-// never written to the console.
+// The global settings name the players: the first one in "vlcHost", "vlcPort",
+// "vlcPassword" and an optional "vlcName", the further ones (up to 15) in
+// "vlcPlayers", each {"id", "name", "host", "port", "password"}, all strings.
+// The page makes a player's id when the player is added and never changes it.
+//
+// Below them it shows the key's own section: its player ("player", a further
+// player's id, or '' or nothing for the first) and the settings of its action,
+// stored as the key's settings (setSettings; didReceiveSettings brings them back
+// changed). The plugin's state and diagnosis messages carry the id of the player
+// they are about in "player" (nothing for the first); the status line shows
+// those of the key's own player.
+//
+// A password is only ever put into its field and into setGlobalSettings: it is
+// never written to the console, nor anywhere else in the page.
 (function () {
 	'use strict';
 
@@ -207,7 +216,13 @@
 		const keys = rows.map((row) => rowName(row).toLocaleLowerCase());
 		let valid = true;
 		rows.forEach((row, index) => {
-			const problem = keys[index] === '' ? 'nameMissing' : keys.indexOf(keys[index]) !== keys.lastIndexOf(keys[index]) ? 'nameTaken' : '';
+			const key = keys[index];
+			let problem = '';
+			if (key === '') {
+				problem = 'nameMissing';
+			} else if (keys.indexOf(key) !== keys.lastIndexOf(key)) {
+				problem = 'nameTaken';
+			}
 			showProblem(row.nameProblem, row.inputs.name, problem);
 			valid = valid && problem === '';
 		});
@@ -395,8 +410,10 @@
 			row.inputs[name] = input;
 		}
 		row.toggle.setAttribute('aria-controls', row.inputs.password.id);
-		row.inputs.port.setAttribute('aria-describedby', row.portProblem.id = `player${rowCount}-portProblem`);
-		row.inputs.name.setAttribute('aria-describedby', row.nameProblem.id = `player${rowCount}-nameProblem`);
+		row.portProblem.id = `player${rowCount}-portProblem`;
+		row.nameProblem.id = `player${rowCount}-nameProblem`;
+		row.inputs.port.setAttribute('aria-describedby', row.portProblem.id);
+		row.inputs.name.setAttribute('aria-describedby', row.nameProblem.id);
 		for (const part of element.querySelectorAll('[data-l10n]')) {
 			part.textContent = text(part.dataset.l10n);
 		}
