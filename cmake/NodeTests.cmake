@@ -13,6 +13,7 @@
 #   VSD_ARTIFACTS_DIR   where a test leaves screenshots and the like (<calling build folder>/artifacts)
 #   VSD_CMAKE           the cmake that configured the build
 #   VSD_WINDOWS_EXECUTABLE_NAME  the Windows executable's name when the folder holds one, else empty
+#   VSD_MAC_EXECUTABLE_NAME      the macOS executable's name when the folder holds one, else empty
 # ENVIRONMENT adds to these.
 function(vsd_node_test name file)
   find_program(VSD_NODE node REQUIRED)
@@ -34,6 +35,7 @@ function(vsd_node_test name file)
     "VSD_ARTIFACTS_DIR=${CMAKE_CURRENT_BINARY_DIR}/artifacts"
     "VSD_CMAKE=${CMAKE_COMMAND}"
     "VSD_WINDOWS_EXECUTABLE_NAME=${VSD_WINDOWS_EXECUTABLE_NAME}"
+    "VSD_MAC_EXECUTABLE_NAME=${VSD_MAC_EXECUTABLE_NAME}"
     ${arg_ENVIRONMENT})
   add_test(NAME ${name}
     COMMAND ${VSD_NODE} --test --test-reporter=spec ${CMAKE_CURRENT_SOURCE_DIR}/${file}

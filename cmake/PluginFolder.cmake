@@ -1,42 +1,50 @@
 # Build steps of the plugin folder, run with `cmake -P` by the targets in the
 # top CMakeLists.txt.
 #
-#   -DMODE=manifest  writes the folder's manifest.json for the platform built for
+#   -DMODE=manifest  writes the folder's manifest.json for the executables it holds
 #   -DMODE=package   lays the folder out afresh in a staging directory (the
 #                    executables without debugging information when STRIP and
-#                    WINDOWS_STRIP name strip tools) and zips it into the
+#                    WINDOWS_STRIP name strip tools; a macOS executable from
+#                    MAC_EXECUTABLE comes stripped already) and zips it into the
 #                    distributable .streamDeckPlugin file
 #
-# manifest.json in the source tree names the executables of macOS and Windows. The
-# folder's copy keeps the entries of the executables it holds: a build holds its own
-# platform's executable and, when WINDOWS_EXECUTABLE names one, the Windows executable
-# of a cross build beside it (the Linux host takes its entries from manifest.linux.json).
-# A Linux folder without a Windows executable keeps the macOS entries, whose executable
-# name the Linux one shares, so that the manifest names a platform at all.
+# manifest.json in the source tree names the executables of macOS and Windows, each
+# platform's under a name of its own. The folder's copy keeps the entries of the
+# executables it holds, and no others: a build holds its own platform's executable and,
+# when WINDOWS_EXECUTABLE_NAME or MAC_EXECUTABLE_NAME name one, those of cross builds
+# beside it (the Linux host takes its entries from manifest.linux.json). A folder with
+# the Linux executable alone names no platform of the Stream Deck application: it is a
+# plugin for OpenDeck, which the application's validator does not accept.
+
+cmake_policy(VERSION 3.25)
 
 # Writes SOURCE's manifest, narrowed to the executables the folder holds, to TARGET.
 # PLATFORM is the build's own: windows, mac or linux.
-function(vsd_write_manifest source target executable_name platform windows_executable_name)
+function(vsd_write_manifest source target executable_name platform windows_executable_name mac_executable_name)
 	file(READ "${source}" manifest)
-	set(dropped_platforms)
-	if(NOT platform STREQUAL "windows" AND NOT windows_executable_name)
-		list(APPEND dropped_platforms windows)
-		string(JSON manifest REMOVE "${manifest}" CodePathWin)
+	if(platform STREQUAL "windows")
+		set(windows_executable_name "${executable_name}")
+	elseif(platform STREQUAL "mac")
+		set(mac_executable_name "${executable_name}")
 	endif()
-	if(platform STREQUAL "windows" OR (platform STREQUAL "linux" AND windows_executable_name))
-		list(APPEND dropped_platforms mac)
-		string(JSON manifest REMOVE "${manifest}" CodePathMac)
-	endif()
+	set(held_platforms)
+	foreach(entry "windows;CodePathWin;${windows_executable_name}" "mac;CodePathMac;${mac_executable_name}")
+		list(GET entry 0 os_platform)
+		list(GET entry 1 key)
+		list(GET entry 2 name)
+		if(name)
+			list(APPEND held_platforms ${os_platform})
+			string(JSON manifest SET "${manifest}" ${key} "\"${name}\"")
+		else()
+			string(JSON manifest REMOVE "${manifest}" ${key})
+		endif()
+	endforeach()
 	string(JSON manifest SET "${manifest}" CodePath "\"${executable_name}\"")
-	if(windows_executable_name)
-		string(JSON manifest SET "${manifest}" CodePathWin "\"${windows_executable_name}\"")
-	endif()
 	string(JSON count LENGTH "${manifest}" OS)
 	math(EXPR last "${count} - 1")
 	foreach(index RANGE ${last} 0 -1)
 		string(JSON os_platform GET "${manifest}" OS ${index} Platform)
-		list(FIND dropped_platforms "${os_platform}" dropped)
-		if(dropped GREATER -1)
+		if(NOT os_platform IN_LIST held_platforms)
 			string(JSON manifest REMOVE "${manifest}" OS ${index})
 		endif()
 	endforeach()
@@ -69,14 +77,15 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 if(MODE STREQUAL "manifest")
-	vsd_write_manifest("${MANIFEST_SOURCE}" "${MANIFEST_TARGET}" "${EXECUTABLE_NAME}" "${PLATFORM}" "${WINDOWS_EXECUTABLE_NAME}")
+	vsd_write_manifest("${MANIFEST_SOURCE}" "${MANIFEST_TARGET}" "${EXECUTABLE_NAME}" "${PLATFORM}"
+		"${WINDOWS_EXECUTABLE_NAME}" "${MAC_EXECUTABLE_NAME}")
 elseif(MODE STREQUAL "package")
 	# A fresh copy of the sources and the executables, so that nothing left over
 	# in the build's plugin folder reaches the package.
 	set(folder "${STAGE_DIR}/${FOLDER_NAME}")
 	file(REMOVE_RECURSE "${STAGE_DIR}")
 	file(MAKE_DIRECTORY "${STAGE_DIR}")
-	file(COPY "${PLUGIN_SOURCE_DIR}/" DESTINATION "${folder}")
+	file(COPY "${PLUGIN_SOURCE_DIR}/" "${LICENSE}" DESTINATION "${folder}")
 	vsd_copy_executable("${EXECUTABLE}" "${folder}" "${STRIP}")
 	get_filename_component(executable_name "${EXECUTABLE}" NAME)
 	set(windows_executable_name)
@@ -84,8 +93,13 @@ elseif(MODE STREQUAL "package")
 		vsd_copy_executable("${WINDOWS_EXECUTABLE}" "${folder}" "${WINDOWS_STRIP}")
 		get_filename_component(windows_executable_name "${WINDOWS_EXECUTABLE}" NAME)
 	endif()
+	if(MAC_EXECUTABLE)
+		file(COPY_FILE "${MAC_EXECUTABLE}" "${folder}/${MAC_EXECUTABLE_NAME}")
+		file(CHMOD "${folder}/${MAC_EXECUTABLE_NAME}" FILE_PERMISSIONS
+			OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+	endif()
 	vsd_write_manifest("${PLUGIN_SOURCE_DIR}/manifest.json" "${folder}/manifest.json" "${executable_name}" "${PLATFORM}"
-		"${windows_executable_name}")
+		"${windows_executable_name}" "${MAC_EXECUTABLE_NAME}")
 	file(REMOVE "${PACKAGE}")
 	# A zip archive whose one root entry is the plugin folder; the entries keep
 	# their Unix modes, so the executable stays executable once unpacked.

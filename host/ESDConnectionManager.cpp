@@ -20,6 +20,12 @@ const std::string kPngDataPrefix = "data:image/png;base64,";
 constexpr std::size_t kMaxBufferedBytes = 256 * 1024;
 // How soon a full send buffer is looked at again.
 constexpr long kRetryMilliseconds = 20;
+// How long a close handshake may take, either way: after the plugin has answered the
+// application's close frame (the application should then end the TCP connection), and after
+// the plugin has sent its own. The library's default is five seconds.
+constexpr long kCloseHandshakeMilliseconds = 400;
+// How long the end on a termination signal waits, at most, for the close handshake.
+constexpr long kSignalEndMilliseconds = 800;
 
 // Only the newest pong matters: a ping that finds one still waiting replaces its payload,
 // as the WebSocket protocol allows.
@@ -82,6 +88,7 @@ void ESDConnectionManager::Run()
 		if (error)
 			return;
 
+		connection->set_close_handshake_timeout(kCloseHandshakeMilliseconds);
 		mConnectionHandle = connection->get_handle();
 		mWebsocket.connect(connection);
 
@@ -94,7 +101,7 @@ void ESDConnectionManager::Run()
 			mTerminationSignals->async_wait([this](const boost::system::error_code& inError, int /* inSignal */) {
 				// A cancelled wait means that the connection has ended by itself.
 				if (!inError)
-					mWebsocket.stop();
+					EndOnSignal();
 			});
 		}
 
@@ -140,12 +147,31 @@ void ESDConnectionManager::OnClose(WebsocketClient* /* inClient */, websocketpp:
 	StopWaitingForSignals();
 }
 
+void ESDConnectionManager::EndOnSignal()
+{
+	// The application hears that the plugin is going away; the connection then ends with the
+	// close handshake, or on the handshake's time limit, or at the latest here.
+	websocketpp::lib::error_code error;
+	mWebsocket.close(mConnectionHandle, websocketpp::close::status::going_away, "", error);
+	if (error)
+	{
+		mWebsocket.stop();
+		return;
+	}
+	mSignalEndTimer = mWebsocket.set_timer(kSignalEndMilliseconds, [this](const websocketpp::lib::error_code& inError) {
+		// A cancelled timer means that the connection has ended in time.
+		if (!inError)
+			mWebsocket.stop();
+	});
+}
+
 void ESDConnectionManager::StopWaitingForSignals()
 {
-	if (!mTerminationSignals)
-		return;
 	boost::system::error_code ignored;
-	mTerminationSignals->cancel(ignored);
+	if (mTerminationSignals)
+		mTerminationSignals->cancel(ignored);
+	if (mSignalEndTimer)
+		mSignalEndTimer->cancel(ignored);
 }
 
 void ESDConnectionManager::OnMessage(websocketpp::connection_hdl /* inConnectionHandler */,

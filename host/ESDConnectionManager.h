@@ -42,7 +42,8 @@ public:
 	void Run();
 
 	// Makes SIGTERM and SIGINT end Run as the end of the connection does, whatever the
-	// plugin has in flight. For the process entry; call before Run.
+	// plugin has in flight: a close frame ("going away", 1001) first, and Run returns within
+	// a second. For the process entry; call before Run.
 	void EndOnTerminationSignals();
 
 	// Commands to the Stream Deck application. Safe to call from any thread; dropped
@@ -113,6 +114,9 @@ private:
 	void SendOutgoing();
 	// Lets the event loop run out of work once the connection has ended.
 	void StopWaitingForSignals();
+	// On a termination signal: closes the connection, and stops the event loop should the
+	// close take too long.
+	void EndOnSignal();
 	bool OnPing(const std::string& inPayload);
 
 	int mPort = 0;
@@ -124,6 +128,8 @@ private:
 	bool mEndOnTerminationSignals = false;
 	// Waits on the event loop for a termination signal while the connection lasts.
 	std::unique_ptr<boost::asio::signal_set> mTerminationSignals;
+	// Stops the event loop when the close after a termination signal takes too long.
+	WebsocketClient::timer_ptr mSignalEndTimer;
 	// Set once the event loop exists; commands before that are dropped.
 	std::atomic<bool> mLoopReady{false};
 	// Frames waiting for the event loop.

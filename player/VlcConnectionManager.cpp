@@ -311,6 +311,34 @@ bool VlcConnectionManager::getStatusFields(json& outResult) const
 	return judgeResponse(status, body, outResult, &VlcStatusReader::Read);
 }
 
+VlcConnectionManager::Failure VlcConnectionManager::Failure::fromReport(const json& inReport)
+{
+	const auto text = [&inReport](const char* inName) {
+		const auto found = inReport.is_object() ? inReport.find(inName) : inReport.end();
+		return inReport.is_object() && found != inReport.end() && found->is_string() ? found->get<std::string>()
+		                                                                              : std::string();
+	};
+	return {text("message"), text("logMessage"), text("reason")};
+}
+
+bool VlcConnectionManager::readStatus(VlcStatus& outStatus, Failure& outFailure) const
+{
+	return typed(&VlcConnectionManager::getStatusFields, outStatus, outFailure);
+}
+
+bool VlcConnectionManager::typed(bool (VlcConnectionManager::*inRequest)(json&) const, VlcStatus& outStatus,
+                                 Failure& outFailure) const
+{
+	json result;
+	if (!(this->*inRequest)(result))
+	{
+		outFailure = Failure::fromReport(result);
+		return false;
+	}
+	outStatus = VlcStatus(result);
+	return true;
+}
+
 bool VlcConnectionManager::sendPlay(json& outResult) const
 {
 	return sendGetRequest("/requests/status.json?command=pl_play", outResult);
@@ -319,6 +347,16 @@ bool VlcConnectionManager::sendPlay(json& outResult) const
 bool VlcConnectionManager::sendPause(json& outResult) const
 {
 	return sendGetRequest("/requests/status.json?command=pl_pause", outResult);
+}
+
+bool VlcConnectionManager::sendForceResume(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_forceresume", outResult);
+}
+
+bool VlcConnectionManager::sendForcePause(json& outResult) const
+{
+	return sendGetRequest("/requests/status.json?command=pl_forcepause", outResult);
 }
 
 bool VlcConnectionManager::sendNext(json& outResult) const

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "player/VlcHotkeys.h"
+#include "player/VlcStatus.h"
 
 // The "reason" member of an error report: what went wrong, for programs to act on.
 namespace VlcErrorReason
@@ -32,6 +33,17 @@ constexpr const char* kNotSent = "notSent";
 class VlcConnectionManager
 {
 public:
+	// A failed request, typed: the error report's members. The JSON-filling operations below
+	// leave the same report in their result.
+	struct Failure
+	{
+		std::string message;     // a short text for the settings page
+		std::string logMessage;  // a fuller text for the log
+		std::string reason;      // one of VlcErrorReason
+		// The members of an error report; empty text for those it lacks.
+		static Failure fromReport(const nlohmann::json& inReport);
+	};
+
 	// The largest status document taken from VLC; a longer one is a connection error. A status
 	// document is a few kilobytes, and VLC 3.0's for a heavily tagged file (a 1,000-character
 	// title, 10 KB of lyrics, a description and 40 more tags, each listed twice) measured
@@ -56,8 +68,19 @@ public:
 	// The status as getStatus gets it, but with only the members that VlcStatus reads (see
 	// VlcStatusReader): what a poll needs, read without building the whole document.
 	bool getStatusFields(nlohmann::json& outResult) const;
+	// The typed answers, beside the JSON-filling operations: the status as getStatusFields asks
+	// for it (the same request), read straight into outStatus, or the failure. Each leaves the
+	// other argument as it was.
+	bool readStatus(VlcStatus& outStatus, Failure& outFailure) const;
+	// Any of the requests below, typed: a command's answer is a status document too.
+	bool typed(bool (VlcConnectionManager::*inRequest)(nlohmann::json&) const, VlcStatus& outStatus,
+	           Failure& outFailure) const;
 	bool sendPlay(nlohmann::json& outResult) const;
 	bool sendPause(nlohmann::json& outResult) const;
+	// Plays or pauses whatever VLC does now (pl_pause toggles); a resume does not start a
+	// stopped VLC, pl_play does.
+	bool sendForceResume(nlohmann::json& outResult) const;
+	bool sendForcePause(nlohmann::json& outResult) const;
 	bool sendNext(nlohmann::json& outResult) const;
 	bool sendPrevious(nlohmann::json& outResult) const;
 	bool sendVolumeUp(nlohmann::json& outResult) const;

@@ -15,6 +15,7 @@ VlcSocket::VlcSocket(Clock::time_point inDeadline) : mDeadline(inDeadline)
 
 VlcSocket::~VlcSocket()
 {
+	endWakeUp();
 	if (mHandle != kNoHandle)
 		close(mHandle);
 }
@@ -57,6 +58,7 @@ error_code VlcSocket::connectTo(const net::ip::tcp::endpoint& inEndpoint)
 		return error;
 	}
 	setNoDelay(mHandle);
+	mPeer = inEndpoint;
 	return {};
 }
 
@@ -85,26 +87,39 @@ std::size_t VlcSocket::transfer(Wait inWait, const Piece* inPieces, std::size_t 
 		{
 			if (inWait == Wait::Readable && !outError && size == 0)
 				outError = net::error::eof;
+			mSent = mSent || (inWait == Wait::Writable && size != 0);
 			return size;
 		}
+		if (inWait == Wait::Readable && mSent && !mWakeUpTried)
+			startWakeUp();
 		outError = waitUntilReady(inWait);
 		if (outError)
 			return 0;
 	}
 }
 
-error_code VlcSocket::waitUntilReady(Wait inWait) const
+error_code VlcSocket::waitUntilReady(Wait inWait)
 {
 	for (;;)
 	{
-		// The wait may end a little early (an interruption, the clock's rounding): then it
-		// goes on for what is left.
+		// The wait may end a little early (an interruption, the clock's rounding, the wake-up
+		// connection): then it goes on for what is left.
 		const int left = millisecondsLeft();
 		if (left == 0)
 			return boost::beast::error::timeout;
+		const int wait = wakeUpWait(left);
+		bool wakeUpConnectDone = false;
 		error_code error;
-		if (poll(mHandle, inWait, left, error) || error)
+		const bool ready =
+			poll(mHandle, inWait, mWakeUpConnecting ? mWakeUp : kNoHandle, wait, wakeUpConnectDone, error);
+		if (wakeUpConnectDone)
+			wakeUpConnectEnded();
+		if (ready || error)
+		{
+			// The answer has begun to arrive: VLC is awake.
+			endWakeUp();
 			return error;
+		}
 	}
 }
 
@@ -115,4 +130,74 @@ int VlcSocket::millisecondsLeft() const
 		return 0;
 	const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
 	return static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, INT_MAX));
+}
+
+// Why VLC 3's web server needs waking. Its host thread serves every client in one loop around
+// poll. The turn of the loop that finds a request complete runs the request's handler and
+// makes the answer, but leaves that client's socket out of the poll that ends the turn; and
+// while any client is left out, that poll waits up to 20 ms for the listening socket and the
+// other clients. Only the next turn polls the client as writable and sends the answer. So
+// with nothing else going on an answer leaves 20 ms late, whatever the machine's speed.
+//
+// Any socket of that poll that becomes ready ends the wait: a connection arriving on the
+// listening socket, or the end of one accepted earlier. So after the request is out, a second
+// connection to the same address, which sends nothing and is closed once it has connected,
+// wakes that poll: VLC accepts it, reads the end of the stream before a single byte of a
+// request, and drops it without running any handler, so no command reaches VLC. The wait may
+// begin only after the connection has been accepted (VLC reads a request over a few turns of
+// its loop, and a thread that slept may wake after the connection has arrived); so the
+// connection is kept open for a moment after its connect ends (kWakeUpHold), and its end,
+// too, can come once VLC's wait has begun. It is closed as soon as the answer begins to
+// arrive, and at the latest with this socket.
+//
+// What it relies on: that the request's bytes reach the server before the second connection
+// does (the same address, the request sent first), and a server that accepts connections
+// while it prepares an answer and drops one that ends without a byte, as VLC does; for
+// another server, or a VLC that answers
+// at once, it costs one connect and nothing else. It never delays the answer (the waits watch
+// the request's socket first and the wake-up's only beside it), and none of its failures
+// (refused, unreachable, still connecting when the answer is in) is reported: the request's
+// outcome is that of its own connection alone.
+void VlcSocket::startWakeUp()
+{
+	mWakeUpTried = true;
+	error_code error;
+	mWakeUp = open(mPeer.protocol().family(), error);
+	if (mWakeUp == kNoHandle)
+		return;
+	bool wouldBlock = false;
+	if (startConnect(mWakeUp, mPeer, wouldBlock))
+		return endWakeUp();
+	mWakeUpConnecting = wouldBlock;
+	mWakeUpUntil = Clock::now() + kWakeUpHold;
+}
+
+void VlcSocket::wakeUpConnectEnded()
+{
+	mWakeUpConnecting = false;
+	if (connectResult(mWakeUp))
+		return endWakeUp();
+	mWakeUpUntil = Clock::now() + kWakeUpHold;
+}
+
+void VlcSocket::endWakeUp()
+{
+	if (mWakeUp != kNoHandle)
+		close(mWakeUp);
+	mWakeUp = kNoHandle;
+	mWakeUpConnecting = false;
+}
+
+int VlcSocket::wakeUpWait(int inLeft)
+{
+	if (mWakeUp == kNoHandle || mWakeUpConnecting)
+		return inLeft;
+	const Clock::duration hold = mWakeUpUntil - Clock::now();
+	if (hold <= Clock::duration::zero())
+	{
+		endWakeUp();
+		return inLeft;
+	}
+	const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(hold).count();
+	return static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, inLeft));
 }

@@ -18,6 +18,11 @@
 // are those of the operating system as Asio reports them (the system category, the end of the
 // stream as boost::asio::error::eof). Used by one thread at a time.
 //
+// When the first read after a request has to wait, the socket wakes VLC's web server with a
+// second connection to the same address that carries no bytes and is closed soon after (see
+// startWakeUp). Nothing of it is ever reported: the request's own connection and its errors
+// are as they would be without it.
+//
 //     VlcSocket socket(std::chrono::steady_clock::now() + std::chrono::seconds(3));
 //     boost::system::error_code error;
 //     socket.connect(endpoints, error);             // the first endpoint that connects wins
@@ -31,7 +36,7 @@ public:
 	using Endpoints = std::vector<boost::asio::ip::tcp::endpoint>;
 
 	explicit VlcSocket(Clock::time_point inDeadline);
-	// Closes the socket.
+	// Closes the socket, and the wake-up connection if it is still open.
 	~VlcSocket();
 
 	VlcSocket(const VlcSocket&) = delete;
@@ -117,15 +122,30 @@ private:
 		return count;
 	}
 
+	// How long a wake-up connection stays open after its connect has ended, unless the answer
+	// comes first.
+	static constexpr std::chrono::milliseconds kWakeUpHold{1};
+
 	// Receives (Readable) or sends (Writable) what it can as soon as it can, until the deadline;
 	// nothing when there is nothing to move. A receive of no bytes into room for them is the
 	// end of the stream.
 	std::size_t transfer(Wait inWait, const Piece* inPieces, std::size_t inCount, boost::system::error_code& outError);
 
-	// Waits until the socket is ready or the deadline has passed (timeout).
-	boost::system::error_code waitUntilReady(Wait inWait) const;
+	// Waits until the socket is ready or the deadline has passed (timeout), looking after the
+	// wake-up connection meanwhile.
+	boost::system::error_code waitUntilReady(Wait inWait);
 	// Milliseconds left to the deadline, rounded up; 0 once it has passed.
 	int millisecondsLeft() const;
+
+	// The wake-up connection: started at most once, by the first read that has to wait after
+	// bytes were sent; its failures are nobody's business but its own.
+	void startWakeUp();
+	// Notes that the wake-up's connect has ended, and closes it at once if it failed.
+	void wakeUpConnectEnded();
+	// Closes the wake-up connection if it is open.
+	void endWakeUp();
+	// How long the next wait may last with the wake-up as it is: at most inLeft.
+	int wakeUpWait(int inLeft);
 
 	// The platform's calls (one source file a platform). Each "try" call makes one attempt
 	// without waiting and says through outWouldBlock whether it has to wait and try again.
@@ -142,11 +162,22 @@ private:
 	                              boost::system::error_code& outError, bool& outWouldBlock);
 	static std::size_t trySend(Handle inHandle, const Piece* inPieces, std::size_t inCount,
 	                           boost::system::error_code& outError, bool& outWouldBlock);
-	// Polls one socket: false with no error when the time ran out first.
-	static bool poll(Handle inHandle, Wait inWait, int inMilliseconds, boost::system::error_code& outError);
+	// Polls one socket and, when inConnecting is not kNoHandle, a second one whose connect is in
+	// progress: true when the first is ready, false with no error when it is not (the time ran
+	// out, or only the second one's connect ended). outConnectingEnded says whether the second
+	// one's connect has ended, connected or failed.
+	static bool poll(Handle inHandle, Wait inWait, Handle inConnecting, int inMilliseconds, bool& outConnectingEnded,
+	                 boost::system::error_code& outError);
 
 	boost::system::error_code connectTo(const boost::asio::ip::tcp::endpoint& inEndpoint);
 
 	Clock::time_point mDeadline;
 	Handle mHandle = kNoHandle;
+	boost::asio::ip::tcp::endpoint mPeer;  // the endpoint that accepted the connection
+	bool mSent = false;                    // whether any bytes have been sent
+
+	Handle mWakeUp = kNoHandle;
+	bool mWakeUpTried = false;
+	bool mWakeUpConnecting = false;  // its connect is in progress
+	Clock::time_point mWakeUpUntil;  // when it is closed once connected
 };

@@ -160,14 +160,21 @@ std::size_t VlcSocket::trySend(Handle inHandle, const Piece* inPieces, std::size
 	return attempt([&]() { return ::sendmsg(descriptor(inHandle), &message, kSendFlags); }, outError, outWouldBlock);
 }
 
-bool VlcSocket::poll(Handle inHandle, Wait inWait, int inMilliseconds, error_code& outError)
+bool VlcSocket::poll(Handle inHandle, Wait inWait, Handle inConnecting, int inMilliseconds, bool& outConnectingEnded,
+                     error_code& outError)
 {
-	pollfd entry{};
-	entry.fd = descriptor(inHandle);
-	entry.events = inWait == Wait::Readable ? POLLIN : POLLOUT;
-	const int ready = ::poll(&entry, 1, inMilliseconds);
+	// poll leaves out an entry whose descriptor is negative.
+	pollfd entries[2]{};
+	entries[0].fd = descriptor(inHandle);
+	entries[0].events = inWait == Wait::Readable ? POLLIN : POLLOUT;
+	entries[1].fd = inConnecting == kNoHandle ? -1 : descriptor(inConnecting);
+	entries[1].events = POLLOUT;
+	const int ready = ::poll(entries, 2, inMilliseconds);
 	if (ready > 0)
-		return true;
+	{
+		outConnectingEnded = entries[1].revents != 0;
+		return entries[0].revents != 0;
+	}
 	// An interrupted wait is waited again for what is left of the time.
 	if (ready < 0 && errno != EINTR)
 		outError = lastError();

@@ -151,24 +151,38 @@ std::size_t VlcSocket::trySend(Handle inHandle, const Piece* inPieces, std::size
 	return outcomeOf(result, size, outError, outWouldBlock);
 }
 
-bool VlcSocket::poll(Handle inHandle, Wait inWait, int inMilliseconds, error_code& outError)
+bool VlcSocket::poll(Handle inHandle, Wait inWait, Handle inConnecting, int inMilliseconds, bool& outConnectingEnded,
+                     error_code& outError)
 {
 	const SOCKET socket = socketOf(inHandle);
-	if (inWait == Wait::Connected)
+	if (inWait == Wait::Connected || inConnecting != kNoHandle)
 	{
 		// WSAPoll of Windows before 10 version 2004 never reports a connection that failed,
 		// so a refused one would wait out the whole time; select reports it as an exception.
+		fd_set readable;
 		fd_set writable;
 		fd_set failed;
+		FD_ZERO(&readable);
 		FD_ZERO(&writable);
 		FD_ZERO(&failed);
-		FD_SET(socket, &writable);
-		FD_SET(socket, &failed);
+		FD_SET(socket, inWait == Wait::Readable ? &readable : &writable);
+		if (inWait == Wait::Connected)
+			FD_SET(socket, &failed);
+		if (inConnecting != kNoHandle)
+		{
+			FD_SET(socketOf(inConnecting), &writable);
+			FD_SET(socketOf(inConnecting), &failed);
+		}
 		timeval time{inMilliseconds / 1000, (inMilliseconds % 1000) * 1000};
-		const int ready = ::select(0, nullptr, &writable, &failed, &time);
+		const int ready = ::select(0, &readable, &writable, &failed, &time);
 		if (ready == SOCKET_ERROR)
+		{
 			outError = lastError();
-		return ready > 0;
+			return false;
+		}
+		outConnectingEnded = inConnecting != kNoHandle && (FD_ISSET(socketOf(inConnecting), &writable) ||
+		                                                   FD_ISSET(socketOf(inConnecting), &failed));
+		return FD_ISSET(socket, &readable) || FD_ISSET(socket, &writable) || FD_ISSET(socket, &failed);
 	}
 	WSAPOLLFD entry{};
 	entry.fd = socket;

@@ -1,6 +1,5 @@
 #include "plugin/ConnectionDiagnosis.h"
 
-#include "host/EPLJSONUtils.h"
 #include "player/VlcConnectionManager.h"
 
 const char* const kConnectionDiagnosisEvent = "com.brisko.vlc.rpc.diagnosis";
@@ -24,12 +23,11 @@ const ReasonCase kReasonCases[] = {
 };
 
 // A report without a known reason says only that VLC could not be reached.
-const char* diagnosisOfFailure(const nlohmann::json& inReport)
+const char* diagnosisOfFailure(const VlcConnectionManager::Failure& inFailure)
 {
-	const std::string reason = EPLJSONUtils::GetStringByName(inReport, "reason", "");
 	for (const ReasonCase& entry : kReasonCases)
 	{
-		if (reason == entry.reason)
+		if (inFailure.reason == entry.reason)
 			return entry.diagnosis;
 	}
 	return "unreachable";
@@ -39,8 +37,15 @@ const char* diagnosisOfFailure(const nlohmann::json& inReport)
 nlohmann::json connectionDiagnosis(bool inSuccess, const nlohmann::json& inResponse, const std::string& inHost,
                                    const std::string& inPort)
 {
+	const VlcConnectionManager::Failure failure = VlcConnectionManager::Failure::fromReport(inResponse);
+	return connectionDiagnosis(inSuccess ? nullptr : &failure, inHost, inPort);
+}
+
+nlohmann::json connectionDiagnosis(const VlcConnectionManager::Failure* inFailure, const std::string& inHost,
+                                   const std::string& inPort)
+{
 	return {{"event", kConnectionDiagnosisEvent},
-	        {"case", inSuccess ? "ok" : diagnosisOfFailure(inResponse)},
+	        {"case", inFailure == nullptr ? "ok" : diagnosisOfFailure(*inFailure)},
 	        {"host", inHost},
 	        {"port", inPort}};
 }

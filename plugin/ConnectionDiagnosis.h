@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "player/VlcConnectionManager.h"
+
 // What the outcome of a VLC request tells the user about the connection, as the
 // message that the settings page shows beside the state text. The message is sent
 // with sendToPropertyInspector, with the event name as its action identifier too:
@@ -20,4 +22,7 @@ extern const char* const kConnectionDiagnosisEvent;
 // inSuccess and inResponse are a VLC request's result and its status document or
 // error report; inHost and inPort are the address the request went to.
 nlohmann::json connectionDiagnosis(bool inSuccess, const nlohmann::json& inResponse, const std::string& inHost,
+                                   const std::string& inPort);
+// The same, typed: inFailure is the failed request's report, nullptr for a success.
+nlohmann::json connectionDiagnosis(const VlcConnectionManager::Failure* inFailure, const std::string& inHost,
                                    const std::string& inPort);

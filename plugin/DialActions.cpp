@@ -5,6 +5,10 @@
 #include <string>
 
 #include "host/ESDLocalizer.h"
+#include "player/VlcConnectionManager.h"
+#include "player/VlcStatus.h"
+#include "plugin/ControlSettings.h"
+#include "plugin/Controls.h"
 #include "plugin/MuteState.h"
 #include "plugin/TimeText.h"
 
@@ -17,39 +21,79 @@ namespace
 const std::size_t kShortTimeText = 11;
 const int kTimeFontSize = 16;
 const int kLongTimeFontSize = 11;
+
+
+DialActions::Request volumeTurn(int inAmount, const PlayerView& inView)
+{
+	const int volume = inView.read([](const PlayerView::State& inState) { return inState.status.volume(); });
+	const DialActions::VolumeChange change = DialActions::volumeChange(inAmount, volume);
+	return [change](const VlcConnectionManager& vlc, json& response) {
+		if (change.absolute)
+			return vlc.sendVolume(change.value, response);
+		// The step counts from the volume VLC last reported; one that changed elsewhere since
+		// may carry VLC past its top, and is brought back to it.
+		return vlc.sendVolumeStep(change.value, response) &&
+		       (VlcStatus(response).volume() <= DialActions::kMaxVolume ||
+		        vlc.sendVolume(DialActions::kMaxVolume, response));
+	};
+}
+
+DialActions::Request seekTurn(int inAmount, const PlayerView& inView)
+{
+	const PlayerView::TimePoint now = inView.now();
+	const double time = inView.read([now](const PlayerView::State& inState) { return inState.clock.timeAt(now); });
+	const DialActions::Change change = DialActions::seekChange(inAmount, time);
+	return [change](const VlcConnectionManager& vlc, json& response) {
+		return change.absolute ? vlc.sendSeekTo(change.value, response) : vlc.sendSeek(change.value, response);
+	};
+}
+
+// Through the view's mute memory, which the mute keys share.
+DialActions::Ask muteDial(PlayerView& ioView)
+{
+	const std::optional<int> volume = ioView.toggleMute();
+	// Without a volume to remember, an unmute would go to full volume: it asks first.
+	if (!volume)
+		return {"mute", &VlcConnectionManager::getStatus};
+	return {"mute", [volume = *volume](const VlcConnectionManager& vlc, json& response) {
+		        return vlc.sendVolume(volume, response);
+	        }};
+}
+
+// VLC's pause command toggles: it pauses a playing VLC and resumes a paused one.
+DialActions::Ask playPauseDial(PlayerView&)
+{
+	return {"play/pause", &VlcConnectionManager::sendPause};
+}
+
+json volumeStripOf(const PlayerView::State& inState, PlayerView::TimePoint)
+{
+	return DialActions::volumeStrip(inState.status.volume());
+}
+
+json seekStripOf(const PlayerView::State& inState, PlayerView::TimePoint inNow)
+{
+	return DialActions::seekStrip(inState.clock.timeAt(inNow), inState.clock.length());
+}
+
+// The dials in the manifest's order.
+const DialActions::Row kDialRows[] = {
+	{ControlIds::kVolumeDial, volumeTurn, muteDial, muteDial, volumeStripOf, DialActions::offlineVolumeStrip},
+	{ControlIds::kSeekDial, seekTurn, playPauseDial, nullptr, seekStripOf, DialActions::offlineSeekStrip},
+};
+}
+
+const DialActions::Row* DialActions::row(const std::string& inAction)
+{
+	for (const Row& entry : kDialRows)
+		if (inAction == entry.action)
+			return &entry;
+	return nullptr;
 }
 
 int DialActions::stepSetting(const json& inSettings, const char* inName, int inDefault, int inMax)
 {
-	if (!inSettings.is_object())
-		return inDefault;
-	const auto found = inSettings.find(inName);
-	if (found == inSettings.end())
-		return inDefault;
-
-	double step = 0;
-	if (found->is_number())
-	{
-		step = found->get<double>();
-	}
-	else if (found->is_string())
-	{
-		const std::string text = found->get<std::string>();
-		std::size_t used = 0;
-		try
-		{
-			step = std::stod(text, &used);
-		}
-		catch (const std::exception&)
-		{
-			return inDefault;  // not a number at all
-		}
-		if (used != text.size())
-			return inDefault;
-	}
-	if (!std::isfinite(step) || step != std::floor(step) || step < 1 || step > inMax)
-		return inDefault;
-	return static_cast<int>(step);
+	return ControlSettings::wholeNumber(inSettings, inName, inDefault, inMax);
 }
 
 DialActions::VolumeChange DialActions::volumeChange(int inPercent, int inLastVolume)

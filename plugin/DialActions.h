@@ -1,17 +1,51 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
-// What the two dials of a Stream Deck + do, apart from the plugin's plumbing: the volume
-// dial's requests and strip, the seek dial's strip, and the dials' step settings.
+#include "plugin/PlayerView.h"
+
+class VlcConnectionManager;
+
+// What the two dials of a Stream Deck + do, apart from the plugin's plumbing: their rows (what
+// a turn, a press and a touch send to VLC, and what the strip shows), and the pieces the rows
+// are made of: the requests, the strips and the step settings.
 //
+//     const DialActions::Row* row = DialActions::row("com.brisko.vlc.volumedial");
 //     const int percent = ticks * DialActions::stepSetting(settings, "step", DialActions::kDefaultVolumeStep, 100);
-//     const DialActions::VolumeChange change = DialActions::volumeChange(percent, status.volume());
-//     change.absolute ? vlc.sendVolume(change.value, r) : vlc.sendVolumeStep(change.value, r);
-//     connection.SetFeedback(DialActions::volumeStrip(status.volume()), context);
+//     ok = row->turn(percent, view)(vlc, answer);     // "volume&val=+13", or 512 at the top
+//     if (row->press) { const DialActions::Ask ask = row->press(view); ok = ask.request(vlc, answer); }
+//     deck.show({KeyCommand::Kind::Feedback, context, "", 0, row->strip(state, now)});
 class DialActions
 {
 public:
+	using Request = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
+	// A request to VLC and the label that names it in the log's failure lines.
+	struct Ask
+	{
+		const char* label;
+		Request request;
+	};
+
+	// One row a dial, as KeyActions has one a key. A turn's label and the setting that says
+	// what one tick is worth are the dial's row in Controls.
+	struct Row
+	{
+		const char* action;
+		// Turns worth inAmount in the dial's units (per cent, seconds), from the view now.
+		Request (*turn)(int inAmount, const PlayerView& inView);
+		// A press of the dial and a touch of its strip; nullptr: they do nothing.
+		Ask (*press)(PlayerView& ioView);
+		Ask (*touch)(PlayerView& ioView);
+		// The strip's items at inNow, and while VLC cannot be reached.
+		nlohmann::json (*strip)(const PlayerView::State& inState, PlayerView::TimePoint inNow);
+		nlohmann::json (*offlineStrip)();
+	};
+	// The row of a dial's action identifier; nullptr for any other action.
+	static const Row* row(const std::string& inAction);
+
 	// The top of VLC's volume scale: 200 %.
 	static constexpr int kMaxVolume = 512;
 	static constexpr int kDefaultVolumeStep = 5;  // per cent per tick
@@ -30,8 +64,9 @@ public:
 	};
 	using VolumeChange = Change;
 
-	// A step setting: a whole number from 1 to inMax, given as a number or as text (settings
-	// pages send text); anything else gives inDefault.
+	// A step setting: a whole number from 1 to inMax, as ControlSettings reads every control's
+	// (a number, or text of digits alone as settings pages send it); anything else gives
+	// inDefault.
 	static int stepSetting(const nlohmann::json& inSettings, const char* inName, int inDefault, int inMax);
 	// The request for turns worth inPercent per cent, from the volume VLC last reported: a
 	// step, or the ceiling (0 at the bottom) when the step would go past it.

@@ -4,10 +4,6 @@
 #include <utility>
 
 #include "host/EPLJSONUtils.h"
-#include "host/ESDConnectionManager.h"
-#include "player/VlcConnectionManager.h"
-#include "player/VlcStatus.h"
-#include "plugin/DialActions.h"
 #include "plugin/DialTicks.h"
 
 using nlohmann::json;
@@ -20,26 +16,17 @@ const std::string kDialTurnLabel = "dial turn on ";
 // A turn's worth beyond which nothing changes any more: far past both ends of VLC's
 // volume scale and of any item's length.
 const long long kLargestDialTurn = 1 << 24;
-
-// What one tick of a dial is worth, and the setting that says so.
-struct DialStep
-{
-	const char* setting;
-	int fallback;
-	int maximum;
-};
-
-const DialStep kVolumeDialStep{"step", DialActions::kDefaultVolumeStep, DialActions::kMaxVolumeStep};  // per cent
-const DialStep kSeekDialStep{"seconds", DialActions::kDefaultSeekStep, DialActions::kMaxSeekStep};     // seconds
 }
 
-DialController::DialController(Hooks inHooks) : mHooks(std::move(inHooks))
+DialController::DialController(Hooks inHooks, std::shared_ptr<PlayerView> inView,
+                               std::shared_ptr<DeckOutput> inDeck)
+    : mHooks(std::move(inHooks)), mView(std::move(inView)), mDeck(std::move(inDeck))
 {
 }
 
 bool DialController::isDial(const std::string& inAction)
 {
-	return inAction == kVolumeDial || inAction == kSeekDial;
+	return DialActions::row(inAction) != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -47,19 +34,16 @@ bool DialController::isDial(const std::string& inAction)
 
 bool DialController::appear(const std::string& inAction, const std::string& inContext)
 {
-	if (!isDial(inAction))
+	const Row* row = DialActions::row(inAction);
+	if (row == nullptr)
 		return false;
-	ESDConnectionManager* connection = mHooks.connection();
 	std::lock_guard<std::mutex> lock(mMutex);
-	Dial& dial = mDials[inContext];
-	dial.seek = inAction == kSeekDial;
+	mDials[inContext] = row;
 	// The host shows the manifest's layout and items anew: the strip is to be sent again.
-	dial.shown = nullptr;
-	if (connection == nullptr)
-		return true;
-	connection->SetFeedbackLayout(DialActions::kStripLayout, inContext);
-	if (mHasStatus || mOffline)
-		showStrip(*connection, inContext, dial, Clock::now());
+	mDeck->forget(inContext);
+	mDeck->show(KeyCommand{KeyCommand::Kind::FeedbackLayout, inContext, DialActions::kStripLayout, 0, nullptr, nullptr});
+	if (mOffline || mView->read([](const PlayerView::State& inState) { return inState.known; }))
+		showStrip(inContext, *row, mView->now());
 	return true;
 }
 
@@ -75,17 +59,24 @@ bool DialController::disappear(const std::string& inContext)
 
 void DialController::rotate(const std::string& inAction, const std::string& inContext, const json& inPayload)
 {
-	if (!isDial(inAction))
+	const Row* row = DialActions::row(inAction);
+	if (row == nullptr)
 		return;
-	const bool seek = inAction == kSeekDial;
-	const DialStep& step = seek ? kSeekDialStep : kVolumeDialStep;
+	// What one tick is worth: the one setting that the dial's row reads.
+	const ControlSetting& step = Controls::find(inAction)->settings.front();
 	json settings;
 	EPLJSONUtils::GetObjectByName(inPayload, "settings", settings);
 	// Each turn counts with the step its own event carries, summed in the dial's units.
 	const long long amount = static_cast<long long>(EPLJSONUtils::GetIntByName(inPayload, "ticks", 0)) *
-	                         DialActions::stepSetting(settings, step.setting, step.fallback, step.maximum);
+	                         DialActions::stepSetting(settings, step.name, step.fallback, step.maximum);
 	if (amount == 0)
 		return;
+	{
+		// The turns of a dial that is not followed are not summed: nothing would forget them.
+		std::lock_guard<std::mutex> lock(mMutex);
+		if (mDials.count(inContext) == 0)
+			return;
+	}
 
 	std::shared_ptr<DialTicks> ticks;
 	{
@@ -96,24 +87,21 @@ void DialController::rotate(const std::string& inAction, const std::string& inCo
 		ticks = entry;
 	}
 	if (ticks->add(static_cast<int>(std::clamp(amount, -kLargestDialTurn, kLargestDialTurn))))
-		postTurn(seek, inContext, ticks);
+		postTurn(*row, inContext, ticks);
 }
 
 void DialController::press(const std::string& inAction, const std::string& inContext)
 {
-	if (inAction == kVolumeDial)
-		mHooks.post("dial press " + inAction + " on " + inContext, [this]() { toggleMute(); });
-	else if (inAction == kSeekDial)
-		mHooks.post("dial press " + inAction + " on " + inContext, [this]() {
-			// VLC's pause command toggles: it pauses a playing VLC and resumes a paused one.
-			mHooks.request("play/pause", &VlcConnectionManager::sendPause);
-		});
+	const Row* row = DialActions::row(inAction);
+	if (row != nullptr)
+		postAsk("dial press ", row->press, inAction, inContext);
 }
 
 void DialController::tap(const std::string& inAction, const std::string& inContext)
 {
-	if (inAction == kVolumeDial)
-		mHooks.post("strip tap " + inAction + " on " + inContext, [this]() { toggleMute(); });
+	const Row* row = DialActions::row(inAction);
+	if (row != nullptr)
+		postAsk("strip tap ", row->touch, inAction, inContext);
 }
 
 bool DialController::forgetDropped(const std::string& inLabel)
@@ -130,12 +118,23 @@ bool DialController::forgetDropped(const std::string& inLabel)
 // ---------------------------------------------------------------------------------------
 // Requests, on the request worker.
 
-void DialController::postTurn(bool inSeek, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks)
+void DialController::postAsk(const char* inWhat, DialActions::Ask (*inAsk)(PlayerView&), const std::string& inAction,
+                             const std::string& inContext)
 {
-	const bool posted = mHooks.post(kDialTurnLabel + inContext, [this, inSeek, inContext, inTicks]() {
-		sendTurn(inSeek, inTicks->take());
+	if (inAsk == nullptr)
+		return;  // the row's press or touch sends nothing
+	mHooks.post(inWhat + inAction + " on " + inContext, [this, inAsk]() {
+		const DialActions::Ask ask = inAsk(*mView);
+		mHooks.request(ask.label, ask.request);
+	});
+}
+
+void DialController::postTurn(const Row& inRow, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks)
+{
+	const bool posted = mHooks.post(kDialTurnLabel + inContext, [this, row = &inRow, inContext, inTicks]() {
+		sendTurn(*row, inTicks->take());
 		if (inTicks->finish())
-			postTurn(inSeek, inContext, inTicks);
+			postTurn(*row, inContext, inTicks);
 	});
 	// Refused: the drop report has named it already, or the worker has stopped. Either
 	// way the turns are gone and the next turn starts a request of its own.
@@ -143,75 +142,25 @@ void DialController::postTurn(bool inSeek, const std::string& inContext, const s
 		inTicks->reset();
 }
 
-void DialController::sendTurn(bool inSeek, int inAmount)
+void DialController::sendTurn(const Row& inRow, int inAmount)
 {
 	if (inAmount == 0)
 		return;
-	if (inSeek)
-	{
-		double time = 0;
-		{
-			std::lock_guard<std::mutex> lock(mMutex);
-			time = mClock.timeAt(Clock::now());
-		}
-		const DialActions::Change change = DialActions::seekChange(inAmount, time);
-		mHooks.request("seek dial", [change](const VlcConnectionManager& vlc, json& response) {
-			return change.absolute ? vlc.sendSeekTo(change.value, response) : vlc.sendSeek(change.value, response);
-		});
-		return;
-	}
-	int volume = 0;
-	{
-		std::lock_guard<std::mutex> lock(mMutex);
-		volume = mVolume;
-	}
-	const DialActions::VolumeChange change = DialActions::volumeChange(inAmount, volume);
-	mHooks.request("volume dial", [change](const VlcConnectionManager& vlc, json& response) {
-		if (change.absolute)
-			return vlc.sendVolume(change.value, response);
-		// The step counts from the volume VLC last reported; one that changed elsewhere since
-		// may carry VLC past its top, and is brought back to it.
-		return vlc.sendVolumeStep(change.value, response) &&
-		       (VlcStatus(response).volume() <= DialActions::kMaxVolume ||
-		        vlc.sendVolume(DialActions::kMaxVolume, response));
-	});
-}
-
-void DialController::toggleMute()
-{
-	const std::optional<int> volume = mHooks.toggleMute();
-	// Without a volume to remember, an unmute would go to full volume: it asks first.
-	if (!volume)
-	{
-		mHooks.request("mute", &VlcConnectionManager::getStatus);
-		return;
-	}
-	mHooks.request("mute", [volume = *volume](const VlcConnectionManager& vlc, json& response) {
-		return vlc.sendVolume(volume, response);
-	});
+	mHooks.request(Controls::find(inRow.action)->label, inRow.turn(inAmount, *mView));
 }
 
 // ---------------------------------------------------------------------------------------
 // The strips.
 
-void DialController::showStatus(const VlcStatus& inStatus, Clock::time_point inNow)
+void DialController::showStatus(Clock::time_point inNow)
 {
-	ESDConnectionManager* connection = mHooks.connection();
-	std::lock_guard<std::mutex> lock(mMutex);
-	mHasStatus = true;
-	mVolume = inStatus.volume();
-	mClock.sync(inStatus, inNow);
-	if (connection != nullptr)
-		showStrips(*connection, inNow);
+	showTime(inNow);
 }
 
 void DialController::showTime(Clock::time_point inNow)
 {
-	ESDConnectionManager* connection = mHooks.connection();
-	if (connection == nullptr)
-		return;
 	std::lock_guard<std::mutex> lock(mMutex);
-	showStrips(*connection, inNow);
+	showStrips(inNow);
 }
 
 bool DialController::hasDials() const
@@ -222,33 +171,23 @@ bool DialController::hasDials() const
 
 void DialController::showOffline(bool inOffline)
 {
-	ESDConnectionManager* connection = mHooks.connection();
 	std::lock_guard<std::mutex> lock(mMutex);
 	mOffline = inOffline;
-	if (connection != nullptr)
-		showStrips(*connection, Clock::now());
+	showStrips(mView->now());
 }
 
-void DialController::showStrips(ESDConnectionManager& inConnection, Clock::time_point inNow)
+void DialController::showStrips(Clock::time_point inNow)
 {
-	if (!mHasStatus && !mOffline)
+	if (!mOffline && !mView->read([](const PlayerView::State& inState) { return inState.known; }))
 		return;
-	for (auto& [context, dial] : mDials)
-		showStrip(inConnection, context, dial, inNow);
+	for (const auto& [context, row] : mDials)
+		showStrip(context, *row, inNow);
 }
 
-void DialController::showStrip(ESDConnectionManager& inConnection, const std::string& inContext, Dial& inDial,
-                               Clock::time_point inNow)
+void DialController::showStrip(const std::string& inContext, const Row& inRow, Clock::time_point inNow)
 {
-	json strip;
-	if (mOffline)
-		strip = inDial.seek ? DialActions::offlineSeekStrip() : DialActions::offlineVolumeStrip();
-	else
-		strip = inDial.seek ? DialActions::seekStrip(mClock.timeAt(inNow), mClock.length())
-		                    : DialActions::volumeStrip(mVolume);
-	if (strip == inDial.shown)
-		return;
-	inDial.shown = strip;
+	json strip = mOffline ? inRow.offlineStrip()
+	                      : mView->read([&](const PlayerView::State& inState) { return inRow.strip(inState, inNow); });
 	// The whole strip: a newer feedback may take the place of this one before it is sent.
-	inConnection.SetFeedback(strip, inContext);
+	mDeck->show(KeyCommand{KeyCommand::Kind::Feedback, inContext, "", 0, std::move(strip), nullptr});
 }

@@ -11,26 +11,27 @@
 
 #include <nlohmann/json.hpp>
 
-#include "plugin/PlaybackClock.h"
+#include "plugin/Controls.h"
+#include "plugin/DeckOutput.h"
+#include "plugin/DialActions.h"
+#include "plugin/PlayerView.h"
 
 class DialTicks;
-class ESDConnectionManager;
 class VlcConnectionManager;
-class VlcStatus;
 
-// The two dials of a Stream Deck + (and of the hosts that carry dials): the volume dial and
-// the seek dial. It turns their events into VLC requests and keeps their touch strips up to
-// date; the plugin object hands it the events and every status, and lends it its request
-// worker and its way of answering a request.
+// The dials of a Stream Deck + (and of the hosts that carry dials), each one of DialActions'
+// rows: the volume dial and the seek dial. It sums their turns, hands what their rows send to
+// VLC to the request worker and keeps their touch strips up to date with what the rows show;
+// the plugin object hands it the events and every status, and lends it its request worker and
+// its way of answering a request.
 //
 //     DialController dials({
 //         [&](const std::string& label, std::function<void()> job) { return worker.post(label, job); },
 //         [&](const std::string& label, const DialController::VlcRequest& r) { sendKeyRequest(label, r); },
-//         [&]() { return GetConnectionManager(); },
-//         [&]() { return keyActions.toggleMute(); }});
+//         }, view, deck);
 //     dials.appear(action, context);           // willAppear: true for a dial
 //     dials.rotate(action, context, payload);  // dialRotate
-//     dials.showStatus(status, now);           // after every status from VLC
+//     dials.showStatus(now);                   // after the view was fed a status
 //     dials.showTime(now);                     // every second: the seek strips count on
 //
 // Turns are summed while a request for the same dial waits or runs, and go to VLC as one
@@ -39,7 +40,7 @@ class VlcStatus;
 class DialController
 {
 public:
-	using VlcRequest = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
+	using VlcRequest = DialActions::Request;
 	using Clock = std::chrono::steady_clock;
 
 	struct Hooks
@@ -49,15 +50,13 @@ public:
 		// On the request worker: asks VLC and answers as a key press does (the status it
 		// brings comes back through showStatus).
 		std::function<void(const std::string& inLabel, const VlcRequest& inRequest)> request;
-		std::function<ESDConnectionManager*()> connection;
-		// The volume a mute press sends, from the mute memory the mute keys share; nothing
-		// while no status is known.
-		std::function<std::optional<int>()> toggleMute;
 	};
 
-	static constexpr const char* kVolumeDial = "com.brisko.vlc.volumedial";
-	static constexpr const char* kSeekDial = "com.brisko.vlc.seekdial";
-	explicit DialController(Hooks inHooks);
+	static constexpr const char* kVolumeDial = ControlIds::kVolumeDial;
+	static constexpr const char* kSeekDial = ControlIds::kSeekDial;
+	// The strips show inView, which the plugin feeds, through inDeck; a mute goes through the
+	// view's mute memory, which the mute keys share.
+	DialController(Hooks inHooks, std::shared_ptr<PlayerView> inView, std::shared_ptr<DeckOutput> inDeck);
 
 	DialController(const DialController&) = delete;
 	DialController& operator=(const DialController&) = delete;
@@ -72,8 +71,8 @@ public:
 	void press(const std::string& inAction, const std::string& inContext);
 	void tap(const std::string& inAction, const std::string& inContext);
 
-	// A status from VLC, on any thread: the strips show it, those that changed at once.
-	void showStatus(const VlcStatus& inStatus, Clock::time_point inNow);
+	// The view has a new status, on any thread: the strips show it, those that changed at once.
+	void showStatus(Clock::time_point inNow);
 	// The seek strips at inNow, the time counted on since the last status; called every
 	// second while VLC is polled.
 	void showTime(Clock::time_point inNow);
@@ -88,29 +87,25 @@ public:
 	bool forgetDropped(const std::string& inLabel);
 
 private:
-	struct Dial
-	{
-		bool seek = false;
-		nlohmann::json shown;  // the items the strip shows now; null before the first
-	};
+	using Row = DialActions::Row;
 
-	void postTurn(bool inSeek, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks);
-	void sendTurn(bool inSeek, int inAmount);
-	void toggleMute();
+	void postTurn(const Row& inRow, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks);
+	void sendTurn(const Row& inRow, int inAmount);
+	// A press or touch: its row's request, asked on the worker (nothing for none).
+	void postAsk(const char* inWhat, DialActions::Ask (*inAsk)(PlayerView&), const std::string& inAction,
+	             const std::string& inContext);
 	// With mMutex held.
-	void showStrips(ESDConnectionManager& inConnection, Clock::time_point inNow);
-	void showStrip(ESDConnectionManager& inConnection, const std::string& inContext, Dial& inDial,
-	               Clock::time_point inNow);
+	void showStrips(Clock::time_point inNow);
+	void showStrip(const std::string& inContext, const Row& inRow, Clock::time_point inNow);
 
 	const Hooks mHooks;
+	const std::shared_ptr<PlayerView> mView;
+	const std::shared_ptr<DeckOutput> mDeck;
 
-	// Guards everything below but mTicks.
+	// Guards the dials and the look; taken before the view's lock, never after it.
 	mutable std::mutex mMutex;
-	std::map<std::string, Dial> mDials;  // the visible dials, by context
-	bool mHasStatus = false;
+	std::map<std::string, const Row*> mDials;  // the visible dials' rows, by context
 	bool mOffline = false;
-	int mVolume = 0;  // in VLC's units, as last reported
-	PlaybackClock mClock;
 
 	// The turns waiting for VLC, by context. Its own lock, never held while a job is posted.
 	std::mutex mTicksMutex;

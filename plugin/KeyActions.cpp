@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "host/EPLJSONUtils.h"
-#include "host/ESDConnectionManager.h"
 #include "host/ESDLocalizer.h"
 #include "player/VlcConnectionManager.h"
-#include "plugin/CoverArt.h"
+#include "plugin/ControlSettings.h"
+#include "plugin/Controls.h"
 #include "plugin/HotkeyTable.h"
 #include "plugin/RateLadder.h"
 #include "plugin/TimeText.h"
@@ -18,63 +18,109 @@ using Key = KeyActions::Key;
 using Player = KeyActions::Player;
 using Request = KeyActions::Request;
 
+const int kVolumeStep = 10;   // what one volume-up press adds, in VLC's units
+const int kMaxVolume = 512;   // 200 %, the top of VLC's own volume slider
+
 Request command(bool (VlcConnectionManager::*inCommand)(nlohmann::json&) const)
 {
 	return [inCommand](const VlcConnectionManager& vlc, nlohmann::json& result) { return (vlc.*inCommand)(result); };
 }
 
-Request statusRequest(Player&, Key&)
+// What a row's press is made from, beside the view's state and the key: the press's payload,
+// how many presses of the key waited together (summed into one request) and the view itself,
+// for a request that reads it when it runs.
+struct Pressed
 {
-	return command(&VlcConnectionManager::getStatus);
+	const nlohmann::json& payload;
+	int times;
+	const std::shared_ptr<PlayerView>& view;
+};
+
+// A press that sends one command, whatever VLC does now.
+template <bool (VlcConnectionManager::*Command)(nlohmann::json&) const>
+Request send(Player&, Key&, const Pressed&)
+{
+	return command(Command);
 }
 
-Request stop(Player&, Key&)
+// The play and pause keys: by default VLC's pause command, which toggles, so that either key
+// both starts and pauses playback; with their setting, only the one or the other. A stopped
+// VLC does not resume: it plays.
+Request playOrPause(Player& inPlayer, Key&, const Pressed& inPressed)
 {
-	return command(&VlcConnectionManager::sendStop);
+	switch (KeySettings::read(EPLJSONUtils::GetMemberByName(inPressed.payload, "settings")).pressMode)
+	{
+	case PressMode::Play:
+		if (inPlayer.known && inPlayer.status.playState() == Stopped)
+			return command(&VlcConnectionManager::sendPlay);
+		return command(&VlcConnectionManager::sendForceResume);
+	case PressMode::Pause:
+		return command(&VlcConnectionManager::sendForcePause);
+	case PressMode::Toggle:
+		break;
+	}
+	return command(&VlcConnectionManager::sendPause);
 }
 
-Request mute(Player& ioPlayer, Key& ioKey)
+Request playPause(Player&, Key&, const Pressed& inPressed)
 {
-	// Without a volume to remember, a press would unmute to full volume: it asks first.
-	if (!ioPlayer.known)
-		return statusRequest(ioPlayer, ioKey);
-	const int volume = ioPlayer.mute.toggle(ioPlayer.status.volume());
-	return [volume](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolume(volume, result); };
+	// The key's own state, as the Stream Deck application reports it with the press.
+	if (EPLJSONUtils::GetIntByName(inPressed.payload, "state", 0) == 0)
+		return command(&VlcConnectionManager::sendPlay);
+	return command(&VlcConnectionManager::sendPause);
 }
 
-Request seekBack(Player&, Key& inKey)
+Request volumeStep(int inStep)
 {
-	const int seconds = -inKey.values.seekSeconds;
-	return [seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(seconds, result); };
+	return [inStep](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolumeStep(inStep, result); };
 }
 
-Request seekForward(Player&, Key& inKey)
+Request volumeUp(Player& inPlayer, Key&, const Pressed& inPressed)
 {
-	const int seconds = inKey.values.seekSeconds;
-	return [seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(seconds, result); };
+	// VLC accepts any relative step, so repeated presses would go far beyond its own
+	// maximum; near the top the key sets the maximum instead.
+	const int step = kVolumeStep * inPressed.times;
+	if (inPlayer.status.volume() > kMaxVolume - step)
+		return [](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolume(kMaxVolume, result); };
+	return volumeStep(step);
 }
 
-Request loop(Player&, Key&)
+Request volumeDown(Player&, Key&, const Pressed& inPressed)
 {
-	return command(&VlcConnectionManager::sendLoop);
+	return volumeStep(-kVolumeStep * inPressed.times);
 }
 
-Request repeat(Player&, Key&)
+// The volume to give back is the one VLC has when the mute is pressed, not the last poll's
+// (which may be older than a change made elsewhere): the request reads the status first and
+// mutes or unmutes from it.
+Request mute(Player&, Key&, const Pressed& inPressed)
 {
-	return command(&VlcConnectionManager::sendRepeat);
+	const std::shared_ptr<PlayerView> view = inPressed.view;
+	return [view](const VlcConnectionManager& vlc, nlohmann::json& result) {
+		if (!vlc.getStatusFields(result))
+			return false;
+		const VlcStatus now(result);
+		const int volume = view->change([&](Player& ioPlayer) { return ioPlayer.mute.toggle(now.volume()); });
+		return vlc.sendVolume(volume, result);
+	};
 }
 
-Request shuffle(Player&, Key&)
+Request seekBy(int inSeconds)
 {
-	return command(&VlcConnectionManager::sendRandom);
+	return [inSeconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendSeek(inSeconds, result); };
 }
 
-Request fullscreen(Player&, Key&)
+Request seekBack(Player&, Key& inKey, const Pressed& inPressed)
 {
-	return command(&VlcConnectionManager::sendFullscreen);
+	return seekBy(-inKey.values.seekSeconds * inPressed.times);
 }
 
-Request speed(Player& ioPlayer, Key& inKey)
+Request seekForward(Player&, Key& inKey, const Pressed& inPressed)
+{
+	return seekBy(inKey.values.seekSeconds * inPressed.times);
+}
+
+Request speed(Player& ioPlayer, Key& inKey, const Pressed&)
 {
 	const double now = ioPlayer.status.rate();
 	double rate = RateLadder::normal();
@@ -85,18 +131,17 @@ Request speed(Player& ioPlayer, Key& inKey)
 	return [rate](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendRate(rate, result); };
 }
 
-Request hotkey(Player&, Key& inKey)
+Request hotkey(Player&, Key& inKey, const Pressed&)
 {
 	const VlcHotkey chosen = inKey.values.hotkey;
 	return [chosen](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendHotkey(chosen, result); };
 }
 
 // The next mode shows at once; the status asked for then sets the clock right.
-Request nextTimeMode(Player& ioPlayer, Key& ioKey)
+Request nextTimeMode(Player&, Key& ioKey, const Pressed&)
 {
 	ioKey.values.timeMode = KeySettings::nextTimeMode(ioKey.values.timeMode);
-	ioKey.settings = KeySettings::withTimeMode(ioKey.settings, ioKey.values.timeMode);
-	return statusRequest(ioPlayer, ioKey);
+	return command(&VlcConnectionManager::getStatus);
 }
 
 using State = std::optional<int>;
@@ -174,7 +219,7 @@ Title hotkeyTitle(const Player&, Key& inKey, KeyActions::TimePoint)
 	return text != key ? text : HotkeyTable::label(inKey.values.hotkey);
 }
 
-const char* const kNowPlayingAction = "com.brisko.vlc.title";
+const char* const kNowPlayingAction = ControlIds::kTitle;
 
 bool hasTitleOptions(const Key& inKey)
 {
@@ -206,63 +251,61 @@ Title titleLines(const Player& inPlayer, Key& ioKey, KeyActions::TimePoint)
 	return lines;
 }
 
-// The cover art is known per item: its playlist id and the art's address.
-std::string artItemOf(const VlcStatus& inStatus)
-{
-	return std::to_string(inStatus.currentPlaylistId()) + " " + inStatus.artworkUrl();
-}
-
 // The image for a title key that shows cover art: nothing while the item's art is being
 // fetched, the manifest's picture (empty text) for an item without art.
-std::optional<std::string> artImage(const Player& inPlayer)
+std::optional<KeyActions::Image> artImage(const Player& inPlayer)
 {
 	if (!inPlayer.known)
 		return std::nullopt;
 	if (inPlayer.status.artworkUrl().empty())
-		return std::string();
-	if (inPlayer.artItem != artItemOf(inPlayer.status))
+		return PlayerView::ownPicture();
+	if (inPlayer.artItem != PlayerView::artItemOf(inPlayer.status))
 		return std::nullopt;
 	return inPlayer.artImage;
 }
 
+// One row a key: what a press asks of VLC (from the view, the key's settings and the press's
+// payload), and what the key shows. Its label and the settings it reads are its row's in
+// Controls.
 struct Action
 {
 	const char* action;
-	const char* label;
-	Request (*press)(Player&, Key&);  // nullptr: a press does nothing
+	Request (*press)(Player&, Key&, const Pressed&);  // nullptr: a press does nothing
 	State (*state)(const Player&);
 	Title (*title)(const Player&, Key&, KeyActions::TimePoint);
 	bool ticks;  // its title moves with time alone
+	// A basic key: its press needs nothing of its key, which the plugin shows itself (its
+	// state, or the title the plugin has always sent).
+	bool basic;
+	// Presses that wait together go as one request of their sum (KeyActions::sums).
+	bool sums = false;
+	// Its command changes the item or the play state, which VLC's answer does not show yet
+	// (KeyActions::movesPlayer).
+	bool moves = false;
 };
 
 // The keys in the manifest's order.
 const Action kActions[] = {
-	{"com.brisko.vlc.stop", "stop", stop, noState, noTitle, false},
-	{"com.brisko.vlc.mute", "mute", mute, muted, volumeTitle, false},
-	{"com.brisko.vlc.seekback", "seek back", seekBack, noState, noTitle, false},
-	{"com.brisko.vlc.seekforward", "seek forward", seekForward, noState, noTitle, false},
-	{"com.brisko.vlc.time", "time", nextTimeMode, noState, timeTitle, true},
-	{"com.brisko.vlc.loop", "loop", loop, looping, noTitle, false},
-	{"com.brisko.vlc.repeat", "repeat", repeat, repeating, noTitle, false},
-	{"com.brisko.vlc.shuffle", "shuffle", shuffle, shuffling, noTitle, false},
-	{"com.brisko.vlc.fullscreen", "fullscreen", fullscreen, fullscreenState, noTitle, false},
-	{"com.brisko.vlc.speed", "speed", speed, noState, rateTitle, false},
-	{"com.brisko.vlc.hotkey", "hotkey", hotkey, noState, hotkeyTitle, false},
-	{kNowPlayingAction, "title", nullptr, noState, titleLines, false},
+	{ControlIds::kPlay, playOrPause, noState, noTitle, false, true, false, true},
+	{ControlIds::kPause, playOrPause, noState, noTitle, false, true, false, true},
+	{ControlIds::kPlayPause, playPause, noState, noTitle, false, true, false, true},
+	{ControlIds::kNext, send<&VlcConnectionManager::sendNext>, noState, noTitle, false, true, false, true},
+	{ControlIds::kPrevious, send<&VlcConnectionManager::sendPrevious>, noState, noTitle, false, true, false, true},
+	{ControlIds::kVolumeUp, volumeUp, noState, noTitle, false, true, true},
+	{ControlIds::kVolumeDown, volumeDown, noState, noTitle, false, true, true},
+	{kNowPlayingAction, nullptr, noState, titleLines, false, false},
+	{ControlIds::kStop, send<&VlcConnectionManager::sendStop>, noState, noTitle, false, false, false, true},
+	{ControlIds::kMute, mute, muted, volumeTitle, false, false},
+	{ControlIds::kSeekBack, seekBack, noState, noTitle, false, false, true},
+	{ControlIds::kSeekForward, seekForward, noState, noTitle, false, false, true},
+	{ControlIds::kTime, nextTimeMode, noState, timeTitle, true, false},
+	{ControlIds::kLoop, send<&VlcConnectionManager::sendLoop>, looping, noTitle, false, false},
+	{ControlIds::kRepeat, send<&VlcConnectionManager::sendRepeat>, repeating, noTitle, false, false},
+	{ControlIds::kShuffle, send<&VlcConnectionManager::sendRandom>, shuffling, noTitle, false, false},
+	{ControlIds::kFullscreen, send<&VlcConnectionManager::sendFullscreen>, fullscreenState, noTitle, false, false},
+	{ControlIds::kSpeed, speed, noState, rateTitle, false, false},
+	{ControlIds::kHotkey, hotkey, noState, hotkeyTitle, false, false},
 };
-
-// VLC reports whole seconds, so a poll may put the clock up to a second back, and a time key
-// would then show one second for two. A time that is still within the polled second stays.
-void syncClock(Player& ioPlayer, const VlcStatus& inStatus, KeyActions::TimePoint inNow)
-{
-	const double counted = ioPlayer.clock.timeAt(inNow);
-	const bool sameItem = ioPlayer.known && ioPlayer.status.currentPlaylistId() == inStatus.currentPlaylistId() &&
-	                      ioPlayer.status.playState() == Playing;
-	if (sameItem && inStatus.playState() == Playing && counted >= inStatus.time() && counted < inStatus.time() + 1)
-		ioPlayer.clock.sync(counted, inStatus.length(), inStatus.rate(), true, inNow);
-	else
-		ioPlayer.clock.sync(inStatus, inNow);
-}
 
 const Action* findAction(const std::string& inAction)
 {
@@ -284,29 +327,46 @@ bool movesWithTime(const KeyActions::Key& inKey)
 	return entry != nullptr && (entry->ticks || scrolls(inKey));
 }
 
-nlohmann::json settingsOf(const nlohmann::json& inSettings)
-{
-	return inSettings.is_object() ? inSettings : nlohmann::json::object();
-}
 }
 
-bool KeyCommand::operator==(const KeyCommand& inOther) const
+KeyActions::KeyActions() : KeyActions(std::make_shared<PlayerView>(), std::make_shared<DeckOutput>())
 {
-	return kind == inOther.kind && context == inOther.context && text == inOther.text && state == inOther.state &&
-	       settings == inOther.settings;
+}
+
+KeyActions::KeyActions(std::shared_ptr<PlayerView> inView, std::shared_ptr<DeckOutput> inDeck)
+    : mView(std::move(inView)), mDeck(std::move(inDeck))
+{
 }
 
 bool KeyActions::handles(const std::string& inAction)
 {
 	const Action* entry = findAction(inAction);
-	return entry != nullptr && entry->press != nullptr;
+	return entry != nullptr && entry->press != nullptr && !entry->basic;
+}
+
+bool KeyActions::isBasic(const std::string& inAction)
+{
+	const Action* entry = findAction(inAction);
+	return entry != nullptr && entry->basic;
+}
+
+bool KeyActions::sums(const std::string& inAction)
+{
+	const Action* entry = findAction(inAction);
+	return entry != nullptr && entry->sums;
+}
+
+bool KeyActions::movesPlayer(const std::string& inAction)
+{
+	const Action* entry = findAction(inAction);
+	return entry != nullptr && entry->moves;
 }
 
 std::vector<std::string> KeyActions::actions()
 {
 	std::vector<std::string> identifiers;
 	for (const Action& entry : kActions)
-		if (entry.press != nullptr)
+		if (entry.press != nullptr && !entry.basic)
 			identifiers.emplace_back(entry.action);
 	return identifiers;
 }
@@ -326,9 +386,10 @@ void KeyActions::appear(const std::string& inAction, const std::string& inContex
 	std::lock_guard<std::mutex> lock(mMutex);
 	Key& key = mKeys[inContext];
 	key = Key();
+	// The host shows the key anew: all of it is to be sent.
+	mDeck->forget(inContext);
 	key.action = inAction;
-	key.settings = settingsOf(inSettings);
-	key.values = KeySettings::read(key.settings);
+	key.values = KeySettings::read(inSettings);
 	showKey(inContext, key, inNow, inSink);
 }
 
@@ -345,18 +406,17 @@ void KeyActions::changeSettings(const std::string& inContext, const nlohmann::js
 	const auto found = mKeys.find(inContext);
 	if (found == mKeys.end())
 		return;
-	found->second.settings = settingsOf(inSettings);
-	found->second.values = KeySettings::read(found->second.settings);
+	found->second.values = KeySettings::read(inSettings);
 	found->second.storedShow.reset();
 	showKey(inContext, found->second, inNow, inSink);
 }
 
 std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, const std::string& inContext,
                                                    const nlohmann::json& inPayload, const Sink& inSink,
-                                                   TimePoint inNow)
+                                                   TimePoint inNow, int inTimes)
 {
 	const Action* entry = findAction(inAction);
-	if (entry == nullptr || entry->press == nullptr)
+	if (entry == nullptr || entry->press == nullptr || entry->basic)
 		return std::nullopt;
 	std::lock_guard<std::mutex> lock(mMutex);
 	const auto found = mKeys.find(inContext);
@@ -367,31 +427,49 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 	const nlohmann::json& settings = EPLJSONUtils::GetMemberByName(inPayload, "settings");
 	if (settings.is_object())
 	{
-		key.settings = settings;
-		if (key.storedShow && EPLJSONUtils::GetStringByName(settings, "show", "") != *key.storedShow)
-			key.settings["show"] = *key.storedShow;
+		key.values = KeySettings::read(settings);
+		if (key.storedShow && ControlSettings::name(settings, "show") != *key.storedShow)
+			TimeText::modeFromName(*key.storedShow, key.values.timeMode);
 		else
 			key.storedShow.reset();
-		key.values = KeySettings::read(key.settings);
 	}
-	const nlohmann::json before = key.settings;
-	Press press{entry->label, entry->press(mPlayer, key)};
-	if (key.settings != before)
+	const TimeMode before = key.values.timeMode;
+	const Pressed pressed{inPayload, inTimes, mView};
+	Press press{Controls::find(inAction)->label,
+	            mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key, pressed); })};
+	if (key.values.timeMode != before)
 	{
-		key.storedShow = EPLJSONUtils::GetStringByName(key.settings, "show", "");
-		inSink(KeyCommand{KeyCommand::Kind::Settings, inContext, "", 0, key.settings});
+		// The settings the press carried, with the new mode: the host stores them whole.
+		key.storedShow = KeySettings::timeModeName(key.values.timeMode);
+		mDeck->show(KeyCommand{KeyCommand::Kind::Settings, inContext, "", 0,
+		                       KeySettings::withTimeMode(settings, key.values.timeMode), nullptr},
+		            inSink);
 	}
 	showKey(inContext, key, inNow, inSink);
 	return press;
 }
 
+std::optional<KeyActions::Press> KeyActions::pressBasic(const std::string& inAction, const nlohmann::json& inPayload,
+                                                        int inTimes)
+{
+	const Action* entry = findAction(inAction);
+	if (entry == nullptr || !entry->basic)
+		return std::nullopt;
+	Key key;
+	const Pressed pressed{inPayload, inTimes, mView};
+	return Press{Controls::find(inAction)->label,
+	             mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key, pressed); })};
+}
+
 void KeyActions::show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink)
 {
+	mView->show(inStatus, inNow);
+	refresh(inNow, inSink);
+}
+
+void KeyActions::refresh(TimePoint inNow, const Sink& inSink)
+{
 	std::lock_guard<std::mutex> lock(mMutex);
-	syncClock(mPlayer, inStatus, inNow);
-	mPlayer.known = true;
-	mPlayer.status = inStatus;
-	mPlayer.mute.observe(inStatus.volume());
 	showAll(inNow, inSink);
 }
 
@@ -419,57 +497,51 @@ bool KeyActions::ticks() const
 	return std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) { return movesWithTime(inEntry.second); });
 }
 
-void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink)
+void KeyActions::fetchArt(const VlcConnectionManager& inVlc, const Sink& inSink, const ArtDecode& inDecode)
 {
-	std::string item;
-	int itemId = -1;
 	{
 		std::lock_guard<std::mutex> lock(mMutex);
 		const bool wanted = std::any_of(mKeys.begin(), mKeys.end(), [](const auto& entry) {
 			return entry.second.action == kNowPlayingAction && entry.second.values.coverArt;
 		});
-		item = artItemOf(mPlayer.status);
-		if (!wanted || !mPlayer.known || mPlayer.status.artworkUrl().empty() || mPlayer.artItem == item ||
-		    mPlayer.artFetching == item)
+		if (!wanted)
 			return;
-		mPlayer.artFetching = item;
-		itemId = mPlayer.status.currentPlaylistId();
 	}
+	const std::string item = mView->read([](const Player& inPlayer) { return PlayerView::artItemOf(inPlayer.status); });
+	const std::optional<int> itemId = mView->startArtFetch(item);
+	if (!itemId)
+		return;
 	std::string bytes;
 	nlohmann::json result;
-	std::string image;
-	if (inVlc.getArtForItem(itemId, bytes, result))
-		image = CoverArt::keyImage(bytes, CoverArt::kKeySizeHighDensity);
-
-	std::lock_guard<std::mutex> lock(mMutex);
-	if (mPlayer.artFetching != item)
-		return;
-	mPlayer.artFetching.clear();
-	mPlayer.artItem = item;
-	mPlayer.artImage = image;
-	showAll(std::chrono::steady_clock::now(), inSink);
+	const auto show = [this, item, inSink](std::string inImage) {
+		if (!mView->finishArtFetch(item, std::move(inImage)))
+			return;
+		std::lock_guard<std::mutex> lock(mMutex);
+		showAll(mView->now(), inSink);
+	};
+	if (inVlc.getArtForItem(*itemId, bytes, result))
+		inDecode(std::move(bytes), show);
+	else
+		show(std::string());
 }
 
 void KeyActions::forgetShown()
 {
-	std::lock_guard<std::mutex> lock(mMutex);
-	for (auto& [context, key] : mKeys)
-	{
-		key.shownState.reset();
-		key.shownTitle.reset();
-		key.shownImage.reset();
-	}
+	mDeck->forgetAll();
 }
 
 std::optional<int> KeyActions::toggleMute()
 {
-	std::lock_guard<std::mutex> lock(mMutex);
-	if (!mPlayer.known)
-		return std::nullopt;
-	return mPlayer.mute.toggle(mPlayer.status.volume());
+	return mView->toggleMute();
 }
 
 void KeyActions::showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink)
+{
+	mView->read([&](const Player& inPlayer) { showKeyWith(inPlayer, inContext, ioKey, inNow, inSink); });
+}
+
+void KeyActions::showKeyWith(const Player& inPlayer, const std::string& inContext, Key& ioKey, TimePoint inNow,
+                             const Sink& inSink)
 {
 	const Action* entry = findAction(ioKey.action);
 	if (entry == nullptr)
@@ -478,54 +550,18 @@ void KeyActions::showKey(const std::string& inContext, Key& ioKey, TimePoint inN
 	{
 		// Without options the plugin shows the title as it always has; a picture that the
 		// cover art put there goes.
-		std::optional<std::string> image;
+		std::optional<Image> image = PlayerView::ownPicture();
 		if (!hasTitleOptions(ioKey))
-		{
-			ioKey.shownTitle.reset();
-			if (ioKey.shownImage && !ioKey.shownImage->empty())
-				image = std::string();
-		}
+			mDeck->forget(inContext, KeyCommand::Kind::Title);
 		else if (ioKey.values.coverArt)
-			image = artImage(mPlayer);
-		else if (ioKey.shownImage && !ioKey.shownImage->empty())
-			image = std::string();
-		if (image && image != ioKey.shownImage)
-		{
-			ioKey.shownImage = image;
-			inSink(KeyCommand{KeyCommand::Kind::Image, inContext, *image, 0, nullptr});
-		}
+			image = artImage(inPlayer);
+		if (image)
+			mDeck->show(KeyCommand{KeyCommand::Kind::Image, inContext, **image, 0, nullptr, *image}, inSink);
 		if (!hasTitleOptions(ioKey))
 			return;
 	}
-	const State state = entry->state(mPlayer);
-	if (state && state != ioKey.shownState)
-	{
-		ioKey.shownState = state;
-		inSink(KeyCommand{KeyCommand::Kind::State, inContext, "", *state, nullptr});
-	}
-	const Title title = entry->title(mPlayer, ioKey, inNow);
-	if (title && title != ioKey.shownTitle)
-	{
-		ioKey.shownTitle = title;
-		inSink(KeyCommand{KeyCommand::Kind::Title, inContext, *title, 0, nullptr});
-	}
-}
-
-void KeyActions::send(ESDConnectionManager& inConnection, const KeyCommand& inCommand)
-{
-	switch (inCommand.kind)
-	{
-	case KeyCommand::Kind::Title:
-		inConnection.SetTitle(inCommand.text, inCommand.context, 0);
-		break;
-	case KeyCommand::Kind::State:
-		inConnection.SetState(inCommand.state, inCommand.context);
-		break;
-	case KeyCommand::Kind::Image:
-		inConnection.SetImage(inCommand.text, inCommand.context, 0);
-		break;
-	case KeyCommand::Kind::Settings:
-		inConnection.SetSettings(inCommand.settings, inCommand.context);
-		break;
-	}
+	if (const State state = entry->state(inPlayer))
+		mDeck->show(KeyCommand{KeyCommand::Kind::State, inContext, "", *state, nullptr, nullptr}, inSink);
+	if (const Title title = entry->title(inPlayer, ioKey, inNow))
+		mDeck->show(KeyCommand{KeyCommand::Kind::Title, inContext, *title, 0, nullptr, nullptr}, inSink);
 }

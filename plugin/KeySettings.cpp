@@ -1,63 +1,54 @@
 #include "plugin/KeySettings.h"
 
-#include <cmath>
+#include <cstddef>
 
-#include "host/EPLJSONUtils.h"
+#include "plugin/ControlSettings.h"
 
 namespace
 {
-struct SpeedStepName
+// A setting's value by its name, as the settings page writes it.
+template <typename Value>
+struct Named
 {
 	const char* name;
-	SpeedStep step;
+	Value value;
 };
 
-const SpeedStepName kSpeedSteps[] = {
+const Named<SpeedStep> kSpeedSteps[] = {
 	{"slower", SpeedStep::Slower},
 	{"faster", SpeedStep::Faster},
 	{"normal", SpeedStep::Normal},
 };
 
-// Whole seconds within the range, given as a number or as decimal digits; 0 for anything else.
-int readSeekSeconds(const nlohmann::json& inValue)
-{
-	double seconds = 0;
-	if (inValue.is_number())
-		seconds = inValue.get<double>();
-	else if (inValue.is_string())
-	{
-		const std::string text = inValue.get<std::string>();
-		if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
-			return 0;
-		seconds = std::stoi(text);
-	}
-	if (!std::isfinite(seconds) || seconds != std::floor(seconds) || seconds < 1 ||
-	    seconds > KeySettings::kMaxSeekSeconds)
-		return 0;
-	return static_cast<int>(seconds);
-}
+const Named<PressMode> kPressModes[] = {
+	{"toggle", PressMode::Toggle},
+	{"play", PressMode::Play},
+	{"pause", PressMode::Pause},
+};
 
-bool flag(const nlohmann::json& inSettings, const char* inName)
+// Sets ioValue to the value that the setting names; leaves it for a name of none.
+template <typename Value, std::size_t Count>
+void readNamed(const nlohmann::json& inSettings, const char* inSetting, const Named<Value> (&inTable)[Count],
+               Value& ioValue)
 {
-	const nlohmann::json& value = EPLJSONUtils::GetMemberByName(inSettings, inName);
-	return value.is_boolean() && value.get<bool>();
+	const std::string name = ControlSettings::name(inSettings, inSetting);
+	for (const Named<Value>& entry : inTable)
+		if (name == entry.name)
+			ioValue = entry.value;
 }
 }
 
 KeySettings KeySettings::read(const nlohmann::json& inSettings)
 {
 	KeySettings settings;
-	if (const int seconds = readSeekSeconds(EPLJSONUtils::GetMemberByName(inSettings, "seconds")))
-		settings.seekSeconds = seconds;
-	TimeText::modeFromName(EPLJSONUtils::GetStringByName(inSettings, "show", ""), settings.timeMode);
-	const std::string step = EPLJSONUtils::GetStringByName(inSettings, "step", "");
-	for (const SpeedStepName& entry : kSpeedSteps)
-		if (step == entry.name)
-			settings.speedStep = entry.step;
-	VlcHotkeys::fromName(EPLJSONUtils::GetStringByName(inSettings, "hotkey", ""), settings.hotkey);
-	settings.coverArt = flag(inSettings, "coverArt");
-	settings.scroll = flag(inSettings, "scroll");
-	settings.artist = flag(inSettings, "artist");
+	settings.seekSeconds = ControlSettings::wholeNumber(inSettings, "seconds", kDefaultSeekSeconds, kMaxSeekSeconds);
+	TimeText::modeFromName(ControlSettings::name(inSettings, "show"), settings.timeMode);
+	readNamed(inSettings, "step", kSpeedSteps, settings.speedStep);
+	VlcHotkeys::fromName(ControlSettings::name(inSettings, "hotkey"), settings.hotkey);
+	settings.coverArt = ControlSettings::flag(inSettings, "coverArt");
+	settings.scroll = ControlSettings::flag(inSettings, "scroll");
+	settings.artist = ControlSettings::flag(inSettings, "artist");
+	readNamed(inSettings, "pressMode", kPressModes, settings.pressMode);
 	return settings;
 }
 

@@ -15,6 +15,15 @@ enum class SpeedStep
 	Normal,
 };
 
+// What a press of a play or pause key does: toggle, as VLC's pause command does, or only play
+// or only pause whatever VLC does now (for multi-actions).
+enum class PressMode
+{
+	Toggle,
+	Play,
+	Pause,
+};
+
 // The settings of one key, read from the action settings that the Stream Deck application
 // keeps for it (the "settings" of its events), with the default for every value that is
 // missing or of no use. The settings page writes the same names.
@@ -30,6 +39,7 @@ enum class SpeedStep
 // | "step"     | "slower", "faster", "normal"            | "faster"   | speed key       |
 // | "hotkey"   | one of VLC's hotkey names               | "snapshot" | hotkey key      |
 // | "coverArt", "scroll", "artist" | true or false       | false      | title key       |
+// | "pressMode" | "toggle", "play", "pause"              | "toggle"   | play, pause     |
 class KeySettings
 {
 public:
@@ -40,6 +50,7 @@ public:
 	bool coverArt = false;
 	bool scroll = false;
 	bool artist = false;
+	PressMode pressMode = PressMode::Toggle;
 
 	static KeySettings read(const nlohmann::json& inSettings);
 

@@ -8,38 +8,10 @@
 #include <websocketpp/base64/base64.hpp>
 
 #include "host/ESDUtilities.h"
+#include "plugin/Controls.h"
 
 namespace
 {
-struct OfflineImage
-{
-	const char* action;
-	const char* file;
-};
-
-// The 144-pixel images: the host scales them down for keys that are smaller.
-const OfflineImage kOfflineImages[] = {
-	{"com.brisko.vlc.play", "play@2x.png"},
-	{"com.brisko.vlc.pause", "pause@2x.png"},
-	{"com.brisko.vlc.playpause", "playpause@2x.png"},
-	{"com.brisko.vlc.next", "next@2x.png"},
-	{"com.brisko.vlc.prev", "prev@2x.png"},
-	{"com.brisko.vlc.volumeup", "volumeup@2x.png"},
-	{"com.brisko.vlc.volumedown", "volumedown@2x.png"},
-	{"com.brisko.vlc.title", "title@2x.png"},
-	{"com.brisko.vlc.stop", "stop@2x.png"},
-	{"com.brisko.vlc.mute", "mute@2x.png"},
-	{"com.brisko.vlc.seekback", "seekback@2x.png"},
-	{"com.brisko.vlc.seekforward", "seekforward@2x.png"},
-	{"com.brisko.vlc.time", "time@2x.png"},
-	{"com.brisko.vlc.loop", "loop@2x.png"},
-	{"com.brisko.vlc.repeat", "repeat@2x.png"},
-	{"com.brisko.vlc.shuffle", "shuffle@2x.png"},
-	{"com.brisko.vlc.fullscreen", "fullscreen@2x.png"},
-	{"com.brisko.vlc.speed", "speed@2x.png"},
-	{"com.brisko.vlc.hotkey", "hotkey@2x.png"},
-};
-
 const char* const kPngSignature = "\x89PNG\r\n\x1a\n";
 
 // The whole file at a UTF-8 path, or empty text when it cannot be read or is no PNG
@@ -77,11 +49,16 @@ OfflineImages OfflineImages::load(const std::string& inPluginFolder)
 		return images;
 	const std::string folder =
 		ESDUtilities::AddPathComponent(ESDUtilities::AddPathComponent(inPluginFolder, "images"), "offline");
-	for (const OfflineImage& entry : kOfflineImages)
+	// The keys' 144-pixel images: the host scales them down for keys that are smaller. The
+	// dials keep their own look: their strips show that VLC is away.
+	for (const Control& control : Controls::all())
 	{
-		const std::string bytes = readPng(ESDUtilities::AddPathComponent(folder, entry.file));
+		if (control.dial)
+			continue;
+		const std::string bytes =
+		    readPng(ESDUtilities::AddPathComponent(folder, std::string(control.image) + "@2x.png"));
 		if (!bytes.empty())
-			images.mImages[entry.action] = "data:image/png;base64," + websocketpp::base64_encode(bytes);
+			images.mImages[control.action] = "data:image/png;base64," + websocketpp::base64_encode(bytes);
 	}
 	return images;
 }

@@ -2,13 +2,22 @@
 
 #include <utility>
 
-#include "host/ESDConnectionManager.h"
+#include "plugin/DeckOutput.h"
+#include "plugin/Controls.h"
 
 namespace
 {
-// The keys whose state is 1 while VLC plays, and the key that shows the title.
-const char* const kPlayStateActions[] = {"com.brisko.vlc.play", "com.brisko.vlc.playpause"};
-const char* const kTitleKeyAction = "com.brisko.vlc.title";
+// The keys whose state is 1 while VLC plays, and the keys whose title shows a value of VLC's.
+const char* const kPlayStateActions[] = {ControlIds::kPlay, ControlIds::kPlayPause};
+const char* const kValueActions[] = {ControlIds::kTitle, ControlIds::kTime, ControlIds::kMute, ControlIds::kSpeed};
+
+bool showsValue(const std::string& inAction)
+{
+	for (const char* action : kValueActions)
+		if (inAction == action)
+			return true;
+	return false;
+}
 }
 
 bool OfflineLook::showsPlayState(const std::string& inAction)
@@ -25,14 +34,14 @@ OfflineLook::OfflineLook(OfflineImages inImages) : mImages(std::move(inImages))
 {
 }
 
-void OfflineLook::keyAppeared(ESDConnectionManager& inConnection, const std::string& inContext,
-                              const std::string& inAction, bool inOffline)
+void OfflineLook::keyAppeared(DeckOutput& inDeck, const std::string& inContext, const std::string& inAction,
+                              bool inOffline)
 {
 	mVisible[inContext] = inAction;
 	if (inOffline)
-		dim(inConnection, inContext, inAction);
+		dim(inDeck, inContext, inAction);
 	else if (mDimmed.count(inContext) != 0)
-		restore(inConnection, inContext);
+		restore(inDeck, inContext);
 }
 
 void OfflineLook::keyDisappeared(const std::string& inContext, const std::string& inAction)
@@ -40,36 +49,40 @@ void OfflineLook::keyDisappeared(const std::string& inContext, const std::string
 	const auto visible = mVisible.find(inContext);
 	if (visible != mVisible.end() && visible->second == inAction)
 		mVisible.erase(visible);
+	// Keys that come and go without end are not all remembered: past the bound, a key that
+	// leaves while dimmed may come back online with its dimmed image until VLC goes away again.
+	if (mDimmed.size() > kMaxRemembered)
+		mDimmed.erase(inContext);
 }
 
-void OfflineLook::show(ESDConnectionManager& inConnection, bool inOffline)
+void OfflineLook::show(DeckOutput& inDeck, bool inOffline)
 {
 	for (const auto& [context, action] : mVisible)
 	{
 		if (inOffline)
-			dim(inConnection, context, action);
+			dim(inDeck, context, action);
 		else if (mDimmed.count(context) != 0)
-			restore(inConnection, context);
+			restore(inDeck, context);
 	}
 }
 
-void OfflineLook::dim(ESDConnectionManager& inConnection, const std::string& inContext, const std::string& inAction)
+void OfflineLook::dim(DeckOutput& inDeck, const std::string& inContext, const std::string& inAction)
 {
 	// An action without an image of its own keeps the manifest's.
 	const std::string image = mImages.forAction(inAction);
 	if (!image.empty())
 	{
-		inConnection.SetImage(image, inContext, 0);
+		inDeck.send(KeyCommand{KeyCommand::Kind::Image, inContext, image, 0, nullptr, nullptr});
 		mDimmed.insert(inContext);
 	}
 	if (showsPlayState(inAction))
-		inConnection.SetState(0, inContext);
-	else if (inAction == kTitleKeyAction)
-		inConnection.SetTitle("", inContext, 0);
+		inDeck.send(KeyCommand{KeyCommand::Kind::State, inContext, "", 0, nullptr, nullptr});
+	else if (showsValue(inAction))
+		inDeck.send(KeyCommand{KeyCommand::Kind::Title, inContext, "", 0, nullptr, nullptr});
 }
 
-void OfflineLook::restore(ESDConnectionManager& inConnection, const std::string& inContext)
+void OfflineLook::restore(DeckOutput& inDeck, const std::string& inContext)
 {
-	inConnection.SetImage("", inContext, 0);
+	inDeck.send(KeyCommand{KeyCommand::Kind::Image, inContext, "", 0, nullptr, nullptr});
 	mDimmed.erase(inContext);
 }

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
 
 #include "plugin/OfflineImages.h"
 
-class ESDConnectionManager;
+class DeckOutput;
 
 // Shows on the keys whether VLC can be reached. Offline, every key takes its dimmed image,
-// the keys that show whether VLC plays (play, play/pause) take state 0 and the title keys
-// an empty title, since what VLC last said no longer holds. Back online, every key that
+// the keys that show whether VLC plays (play, play/pause) take state 0 and the keys that
+// show a value of VLC's (title, time, mute's volume, speed) an empty title, since what VLC
+// last said no longer holds; the view of the player forgets its status meanwhile, so that no
+// key counts on or shows an old value. Back online, every key that
 // was dimmed gets the manifest's image again (setImage with no image); states and titles
 // come with VLC's next status.
 //
@@ -18,10 +21,10 @@ class ESDConnectionManager;
 // of sight gets its own image back when it appears again online.
 //
 //     OfflineLook look(OfflineImages::load(pluginFolder));
-//     look.keyAppeared(*connection, context, action, health.look() == ConnectionHealth::Look::Offline);
+//     look.keyAppeared(deck, context, action, health.look() == ConnectionHealth::Look::Offline);
 //     ...
-//     look.show(*connection, true);   // VLC went away
-//     look.show(*connection, false);  // VLC answers again
+//     look.show(deck, true);   // VLC went away
+//     look.show(deck, false);  // VLC answers again
 //
 // Not synchronized: the owner guards it.
 class OfflineLook
@@ -29,19 +32,21 @@ class OfflineLook
 public:
 	explicit OfflineLook(OfflineImages inImages);
 
+	// The most dimmed keys it remembers, visible or not.
+	static constexpr std::size_t kMaxRemembered = 4096;
+
 	// Whether keys of the action show by their state that VLC plays: play and play/pause.
 	static bool showsPlayState(const std::string& inAction);
 
-	void keyAppeared(ESDConnectionManager& inConnection, const std::string& inContext, const std::string& inAction,
-	                 bool inOffline);
+	void keyAppeared(DeckOutput& inDeck, const std::string& inContext, const std::string& inAction, bool inOffline);
 	void keyDisappeared(const std::string& inContext, const std::string& inAction);
 
 	// Sends the look to every visible key.
-	void show(ESDConnectionManager& inConnection, bool inOffline);
+	void show(DeckOutput& inDeck, bool inOffline);
 
 private:
-	void dim(ESDConnectionManager& inConnection, const std::string& inContext, const std::string& inAction);
-	void restore(ESDConnectionManager& inConnection, const std::string& inContext);
+	void dim(DeckOutput& inDeck, const std::string& inContext, const std::string& inAction);
+	void restore(DeckOutput& inDeck, const std::string& inContext);
 
 	const OfflineImages mImages;
 	// The action of every visible key.

@@ -23,6 +23,7 @@ bool VlcRequestWorker::post(const std::string& inLabel, Job inJob)
 		{
 			mPending.push_back({inLabel, std::move(inJob), Clock::now()});
 			mWake.notify_one();
+			mQueuedOrWoken.notify_all();
 			return true;
 		}
 	}
@@ -36,6 +37,24 @@ void VlcRequestWorker::waitUntilIdle()
 	mIdle.wait(lock, [this]() { return (mPending.empty() && !mBusy) || mStopping; });
 }
 
+void VlcRequestWorker::waitUnlessQueued(const std::function<bool()>& inDone)
+{
+	std::unique_lock<std::mutex> lock(mMutex);
+	mQueuedOrWoken.wait(lock, [&]() { return !mPending.empty() || mStopping || inDone(); });
+}
+
+bool VlcRequestWorker::pauseUnlessQueued(Clock::duration inPause)
+{
+	std::unique_lock<std::mutex> lock(mMutex);
+	return !mQueuedOrWoken.wait_for(lock, inPause, [this]() { return !mPending.empty() || mStopping; });
+}
+
+void VlcRequestWorker::wake()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mQueuedOrWoken.notify_all();
+}
+
 void VlcRequestWorker::stop()
 {
 	{
@@ -45,6 +64,7 @@ void VlcRequestWorker::stop()
 	}
 	mWake.notify_one();
 	mIdle.notify_all();
+	mQueuedOrWoken.notify_all();
 	if (mThread.joinable())
 		mThread.join();
 }

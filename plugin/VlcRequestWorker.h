@@ -12,12 +12,12 @@
 // Runs VLC requests one at a time on a thread of its own, in the order they were handed
 // over, so that the thread handing them over never waits for VLC.
 //
-// Requests that pile up while VLC is slow or silent are bounded: a job handed over while
-// `inMaxPending` jobs already wait is dropped at once, and a job that has waited longer
-// than `inMaxAge` when its turn comes is dropped instead of being run late. Every drop
+// A job that has waited longer than `inMaxAge` when its turn comes is dropped instead of
+// being run late. The queue is bounded for memory alone: a job handed over while
+// `inMaxPending` jobs already wait is dropped at once. Every drop
 // is reported to the drop handler with the job's label, on the thread that dropped it.
 //
-//   VlcRequestWorker worker(4, std::chrono::seconds(2), [](const std::string& label, VlcRequestWorker::Drop) {
+//   VlcRequestWorker worker(256, std::chrono::seconds(2), [](const std::string& label, VlcRequestWorker::Drop) {
 //       ... log that label was dropped ...
 //   });
 //   worker.post("next", [&]() { ... one VLC request and its answer ... });
@@ -51,6 +51,16 @@ public:
 	// Returns once every job handed over before the call has run or been dropped.
 	void waitUntilIdle();
 
+	// For a job that has handed work to another thread: returns once inDone() holds, or once a
+	// job waits for its turn (which then need not wait for that work), or the worker stops.
+	// inDone is tested with the worker's lock held and must take no lock of a thread that
+	// waits for the worker; whoever makes it hold calls wake() afterwards.
+	void waitUnlessQueued(const std::function<bool()>& inDone);
+	void wake();
+	// For a job that looks again a little later: waits inPause, and returns true, unless a job
+	// waits for its turn meanwhile (or the worker stops), which it does not keep waiting: false.
+	bool pauseUnlessQueued(Clock::duration inPause);
+
 	// Drops the jobs still waiting, without reporting them, lets the job in progress run to
 	// its end and ends the thread. Later jobs are refused. Not to be called from a job.
 	void stop();
@@ -73,6 +83,7 @@ private:
 	std::mutex mMutex;
 	std::condition_variable mWake;  // a job is waiting, or the worker is to stop
 	std::condition_variable mIdle;  // the queue is empty and no job runs
+	std::condition_variable mQueuedOrWoken;  // a job was handed over, or wake() was called
 	std::deque<Pending> mPending;
 	bool mBusy = false;
 	bool mStopping = false;

@@ -3,12 +3,11 @@
 #include <chrono>
 #include <utility>
 
-#include "plugin/CallBackTimer.h"
-#include "plugin/ConnectionDiagnosis.h"
+#include "plugin/ArtDecoder.h"
+#include "plugin/Controls.h"
 #include "plugin/DialController.h"
 #include "plugin/KeyClock.h"
 #include "plugin/OfflineImages.h"
-#include "plugin/VlcAddress.h"
 #include "plugin/VlcRequestWorker.h"
 #include "host/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
@@ -23,27 +22,19 @@ const int kPollInterval = 3000;  // milliseconds between the end of a tick and t
 // pass between two probes, and VLC answering again shows on the keys within that time.
 const int kProbeInterval = 7000;
 const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys and seek strips
-const int kVolumeStep = 10;                      // what one volume-up press adds, in VLC's units
-const int kMaxVolume = 512;                      // 200 %, the top of VLC's own volume slider
 
-// Requests that may wait for VLC behind the one in progress; more are dropped.
-const std::size_t kMaxPendingRequests = 4;
+// Requests that may wait for VLC behind the one in progress, a bound for memory alone (presses
+// of a key that adds up wait as one); more are dropped, with a log line.
+const std::size_t kMaxPendingRequests = 256;
 // A press that has waited this long for its turn is dropped: replayed later it would act
 // on a player that the user has given up on, or that has moved on by itself.
 const std::chrono::seconds kMaxRequestWait{2};
 
-const char* const kTitleAction = "com.brisko.vlc.title";
-const char* const kStateEvent = "com.brisko.vlc.rpc.state";
-const char* const kRefreshLabel = "update status";
-
-// A refused password is no passing fault: the keys show it at once.
-bool passwordRefused(const nlohmann::json& inReport)
-{
-	const std::string diagnosis = connectionDiagnosis(false, inReport, "", "")["case"];
-	return diagnosis == "passwordRefused" || diagnosis == "noPassword";
-}
-
-using KeyHandler = void (VlcStreamDeckPlugin::*)(const nlohmann::json&);
+const char* const kTitleAction = ControlIds::kTitle;
+// After a command that moves the player, the pauses before the status is asked for again: VLC
+// acts on a playlist command within some tens of milliseconds, and the keys are to show it
+// within half a second of the press.
+const std::chrono::milliseconds kFollowUpPauses[] = {std::chrono::milliseconds(100), std::chrono::milliseconds(200)};
 
 std::string dropReason(VlcRequestWorker::Drop inReason)
 {
@@ -56,23 +47,6 @@ std::string dropReason(VlcRequestWorker::Drop inReason)
 	}
 	return "";
 }
-
-struct KeyAction
-{
-	const char* action;
-	KeyHandler handler;
-};
-
-// The keys that send a command to VLC, in the order in which a press is matched.
-const KeyAction kKeyActions[] = {
-	{"com.brisko.vlc.play", &VlcStreamDeckPlugin::keyPressedPlay},
-	{"com.brisko.vlc.pause", &VlcStreamDeckPlugin::keyPressedPause},
-	{"com.brisko.vlc.playpause", &VlcStreamDeckPlugin::keyPressedPlayPause},
-	{"com.brisko.vlc.next", &VlcStreamDeckPlugin::keyPressedNext},
-	{"com.brisko.vlc.prev", &VlcStreamDeckPlugin::keyPressedPrevious},
-	{"com.brisko.vlc.volumeup", &VlcStreamDeckPlugin::keyPressedVolumeUp},
-	{"com.brisko.vlc.volumedown", &VlcStreamDeckPlugin::keyPressedVolumeDown},
-};
 }
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin() : VlcStreamDeckPlugin(std::optional<int>(kPollInterval))
@@ -86,44 +60,53 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval)
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
                                          OfflineImages inOfflineImages)
-    : mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(std::move(inOfflineImages))
+    : VlcStreamDeckPlugin(inPollInterval, inProbeInterval, std::move(inOfflineImages), &std::chrono::steady_clock::now)
+{
+}
+
+VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
+                                         OfflineImages inOfflineImages, PlayerView::Now inNow)
+    : mPlayerView(std::make_shared<PlayerView>(std::move(inNow))),
+      mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })),
+      mKeyActions(mPlayerView, mDeck), mFeedback([this]() { return GetConnectionManager(); }),
+      mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(std::move(inOfflineImages))
 {
 	mRequestWorker = std::make_unique<VlcRequestWorker>(
 	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
-		    if (inLabel == kRefreshLabel)
-			    mRefreshQueued.store(false);
+		    mPolling->dropped(inLabel);
+		    mWaitingPresses.take(inLabel);
 		    mDials->forgetDropped(inLabel);
 		    logMessage(inLabel + " dropped: " + dropReason(inReason));
 	    });
+	mArtDecoder = std::make_unique<ArtDecoder>([this]() { mRequestWorker->wake(); });
 	mDials = std::make_unique<DialController>(DialController::Hooks{
 	    [this](const std::string& inLabel, std::function<void()> inJob) {
 		    return mRequestWorker->post(inLabel, std::move(inJob));
 	    },
-	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); },
-	    [this]() { return GetConnectionManager(); },
-	    [this]() { return mKeyActions.toggleMute(); }});
+	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); }},
+	    mPlayerView, mDeck);
+	mPolling = std::make_unique<StatusPolling>(StatusPolling::Hooks{
+	    [this]() { return pollDue(); }, [this]() { updateVlcStatus(); },
+	    [this](const std::string& inLabel, std::function<void()> inJob) {
+		    return mRequestWorker->post(inLabel, std::move(inJob));
+	    }});
+	mVlcConnectionManager.store(new VlcConnectionManager(), std::memory_order_release);
+	mPolling->start(inPollInterval);
 	if (inPollInterval)
 	{
-		mTimer = new CallBackTimer();
-		mTimer->start(*inPollInterval, [this]() { UpdateTimer(); });
 		mKeyClock = std::make_unique<KeyClock>(
 		    std::chrono::milliseconds(kKeyClockInterval),
 		    [this]() { return mKeyActions.ticks() || mDials->hasDials(); }, [this]() { updateKeyClock(); });
 	}
-	mVlcConnectionManager.store(new VlcConnectionManager(), std::memory_order_release);
 }
 
 VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 {
-	if (mTimer != nullptr)
-	{
-		mTimer->stop();
-		delete mTimer;
-		mTimer = nullptr;
-	}
+	mPolling->stop();
 	mKeyClock.reset();
 	// Lets the request in progress end; it still uses the VLC client and the dials.
 	mRequestWorker->stop();
+	mArtDecoder->stop();
 	mDials.reset();
 	delete mVlcConnectionManager.exchange(nullptr, std::memory_order_acq_rel);
 }
@@ -135,21 +118,17 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
 	logMessage("key pressed: " + inAction);
-	for (const KeyAction& key : kKeyActions)
-	{
-		if (inAction == key.action)
-		{
-			const KeyHandler handler = key.handler;
-			mRequestWorker->post("key press " + inAction + " on " + inContext,
-			                     [this, handler, payload = inPayload]() { (this->*handler)(payload); });
-			return;
-		}
-	}
-	if (KeyActions::handles(inAction))
-		mRequestWorker->post("key press " + inAction + " on " + inContext,
-		                     [this, inAction, inContext, payload = inPayload]() {
-			                     pressKeyAction(inAction, inContext, payload);
-		                     });
+	// The keys whose press asks VLC for something: every key's row but the title key's.
+	if (!KeyActions::handles(inAction) && !KeyActions::isBasic(inAction))
+		return;
+	const std::string label = "key press " + inAction + " on " + inContext;
+	// A press of a key that adds up joins one of the same key that waits.
+	const bool sums = KeyActions::sums(inAction);
+	if (sums && !mWaitingPresses.add(label))
+		return;
+	mRequestWorker->post(label, [this, inAction, inContext, label, sums, payload = inPayload]() {
+		pressKeyAction(inAction, inContext, payload, sums ? mWaitingPresses.take(label) : 1);
+	});
 }
 
 void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
@@ -161,8 +140,10 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
                                               const nlohmann::json& inPayload, const std::string& inDeviceID)
 {
 	logMessage("will appear for action: " + inAction);
+	if (!follows(inAction, inContext))
+		return;
 	mKeyActions.appear(inAction, inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
-	                   std::chrono::steady_clock::now());
+	                   mPlayerView->now());
 	postArtFetch(inAction, inPayload);
 
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
@@ -170,18 +151,13 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	if (vlc != nullptr && !vlc->hasPasswordSet() && connection != nullptr)
 	{
 		connection->RequestGlobalSettings(inDeviceID);
-		mSettingsBurst.asked(SettingsBurst::Clock::now());
+		mGlobalSettings.asked(mPlayerView->now());
 	}
 
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-	if (OfflineLook::showsPlayState(inAction))
-		mPlayContexts.insert(inContext);
-	else if (inAction == kTitleAction)
-		mTitleContexts.insert(inContext);
-	mVisibleContexts.insert(inContext);
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mFollowed.add(inAction, inContext);
 	// A key that appears while VLC is away shows it from the start.
-	if (connection != nullptr)
-		mLook.keyAppeared(*connection, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
+	mLook.keyAppeared(*mDeck, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
 	mDials->appear(inAction, inContext);
 	wakeKeyClock();
 }
@@ -191,14 +167,11 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
                                                  const std::string& /*inDeviceID*/)
 {
 	mKeyActions.disappear(inContext);
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-	if (OfflineLook::showsPlayState(inAction))
-		mPlayContexts.erase(inContext);
-	else if (inAction == kTitleAction)
-		mTitleContexts.erase(inContext);
-	mVisibleContexts.erase(inContext);
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mFollowed.remove(inAction, inContext);
 	mLook.keyDisappeared(inContext, inAction);
 	mDials->disappear(inContext);
+	mDeck->forget(inContext);
 }
 
 void VlcStreamDeckPlugin::DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& /*inDeviceInfo*/)
@@ -219,42 +192,25 @@ void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPaylo
 {
 	logMessage("received global settings");
 
-	nlohmann::json settings;
-	EPLJSONUtils::GetObjectByName(inPayload, "settings", settings);
-
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	if (vlc == nullptr)
-		return;
-	// A host typed as a URL ("http://host:8080/") gives its host name and port.
-	const VlcAddress address = readVlcAddress(EPLJSONUtils::GetStringByName(settings, "vlcHost", ""),
-	                                          EPLJSONUtils::GetStringByName(settings, "vlcPort", ""));
-	const VlcSettings applied{address.host, address.port, EPLJSONUtils::GetStringByName(settings, "vlcPassword", "")};
-	const bool changed = !(applied == mSettings);
-	mSettings = applied;
-	vlc->setHost(applied.host);
-	vlc->setPort(applied.port);
-	vlc->setPassword(applied.password);
-
-	// Without a password the refresh would ask for nothing. Keys that appear together each
-	// ask for the settings: their answers make one status request.
-	if (mSettingsBurst.answered(SettingsBurst::Clock::now(), changed, vlc->hasPasswordSet()))
-		requestStatusRefresh();
+	if (vlc != nullptr && mGlobalSettings.apply(inPayload, *vlc, mPlayerView->now()))
+		mPolling->refresh();
 }
 
 void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC started");
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		std::lock_guard<std::mutex> lock(mAnswersMutex);
 		mHealth.resume();
 	}
-	requestStatusRefresh();
+	mPolling->refresh();
 }
 
 void VlcStreamDeckPlugin::ApplicationDidTerminateForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC ended");
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
 	if (mHealth.vlcEnded())
 		showLook();
 }
@@ -263,10 +219,10 @@ void VlcStreamDeckPlugin::SystemDidWakeUp()
 {
 	logMessage("system woke up");
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+		std::lock_guard<std::mutex> lock(mAnswersMutex);
 		mHealth.resume();
 	}
-	requestStatusRefresh();
+	mPolling->refresh();
 }
 
 void VlcStreamDeckPlugin::DialRotateForAction(const std::string& inAction, const std::string& inContext,
@@ -288,59 +244,42 @@ void VlcStreamDeckPlugin::TouchTapForAction(const std::string& inAction, const s
 }
 
 // ---------------------------------------------------------------------------------------
-// Key handlers: one VLC command each, answered through processVlcResponse. A press runs
-// its handler on the request worker; called directly, a handler waits for VLC.
+// The basic keys' handlers: each the press of its row, answered as every key request is.
+// A press runs on the request worker; called directly, a handler waits for VLC.
 
-void VlcStreamDeckPlugin::keyPressedPlay(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedPlay(const nlohmann::json& inPayload)
 {
-	// VLC's pause command toggles, so the play key both starts and pauses playback.
-	sendKeyRequest("play", &VlcConnectionManager::sendPause);
+	pressKeyAction(ControlIds::kPlay, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedPause(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedPause(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("pause", &VlcConnectionManager::sendPause);
+	pressKeyAction(ControlIds::kPause, "", inPayload);
 }
 
 void VlcStreamDeckPlugin::keyPressedPlayPause(const nlohmann::json& inPayload)
 {
-	// The key's own state, as the Stream Deck application reports it with the press.
-	if (EPLJSONUtils::GetIntByName(inPayload, "state", 0) == 0)
-		sendKeyRequest("play/pause", &VlcConnectionManager::sendPlay);
-	else
-		sendKeyRequest("play/pause", &VlcConnectionManager::sendPause);
+	pressKeyAction(ControlIds::kPlayPause, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedNext(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedNext(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("next", &VlcConnectionManager::sendNext);
+	pressKeyAction(ControlIds::kNext, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedPrevious(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedPrevious(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("previous", &VlcConnectionManager::sendPrevious);
+	pressKeyAction(ControlIds::kPrevious, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedVolumeUp(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedVolumeUp(const nlohmann::json& inPayload)
 {
-	// VLC accepts any relative step, so repeated presses would go far beyond its own
-	// maximum; near the top the key sets the maximum instead.
-	int lastVolume = 0;
-	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-		lastVolume = mLastStatus.volume();
-	}
-	if (lastVolume > kMaxVolume - kVolumeStep)
-		sendKeyRequest("volume up", [](const VlcConnectionManager& vlc, nlohmann::json& response) {
-			return vlc.sendVolume(kMaxVolume, response);
-		});
-	else
-		sendKeyRequest("volume up", &VlcConnectionManager::sendVolumeUp);
+	pressKeyAction(ControlIds::kVolumeUp, "", inPayload);
 }
 
-void VlcStreamDeckPlugin::keyPressedVolumeDown(const nlohmann::json& /*inPayload*/)
+void VlcStreamDeckPlugin::keyPressedVolumeDown(const nlohmann::json& inPayload)
 {
-	sendKeyRequest("volume down", &VlcConnectionManager::sendVolumeDown);
+	pressKeyAction(ControlIds::kVolumeDown, "", inPayload);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -348,132 +287,102 @@ void VlcStreamDeckPlugin::keyPressedVolumeDown(const nlohmann::json& /*inPayload
 
 void VlcStreamDeckPlugin::UpdateTimer()
 {
-	// Runs on the timer thread, where an escaping error would end the process.
-	try
-	{
-		if (GetConnectionManager() == nullptr)
-			return;
-		if (mVlcConnectionManager.load(std::memory_order_acquire) == nullptr)
-			return;
-		{
-			std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-			if (mVisibleContexts.empty() || !mHealth.pollDue(ConnectionHealth::Clock::now()))
-				return;
-		}
-		updateVlcStatus();
-	}
-	catch (...)
-	{
-	}
+	mPolling->tick();
+}
+
+bool VlcStreamDeckPlugin::pollDue()
+{
+	if (GetConnectionManager() == nullptr || mVlcConnectionManager.load(std::memory_order_acquire) == nullptr)
+		return false;
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	return !mFollowed.empty() && mHealth.pollDue(mPlayerView->now());
 }
 
 void VlcStreamDeckPlugin::updateVlcStatus()
 {
-	nlohmann::json response;
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	if (vlc == nullptr || !vlc->hasPasswordSet())
 		return;
 
-	const bool success = callVlc(&VlcConnectionManager::getStatusFields, response);
-	if (!success)
+	VlcAnswer answer;
+	answer.success = vlc->readStatus(answer.status, answer.failure);
+	if (!answer.success)
 	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-		if (mHealth.statusFailed(ConnectionHealth::Clock::now(), passwordRefused(response)))
+		// A refused password is no passing fault: the keys show it at once.
+		std::lock_guard<std::mutex> lock(mAnswersMutex);
+		if (mHealth.statusFailed(mPlayerView->now(), answer.passwordRefused()))
 			showLook();
 	}
-	processVlcResponse(kRefreshLabel, success, response);
+	answered(StatusPolling::kRefreshLabel, answer);
 }
 
 void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 {
-	VlcStatus status(inPayload);
-	const int state = status.playState() == Playing ? 1 : 0;
-	const std::string title = status.displayTitle();
+	showStatus(VlcStatus(inPayload));
+}
 
-	ESDConnectionManager* connection = GetConnectionManager();
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-	mLastStatus = std::move(status);
-	mDials->showStatus(mLastStatus, std::chrono::steady_clock::now());
-	mKeyActions.show(mLastStatus, std::chrono::steady_clock::now(), keySink());
-	if (connection == nullptr)
-		return;
-	connection->SetStateForContexts(state, mPlayContexts);
+void VlcStreamDeckPlugin::showStatus(const VlcStatus& inStatus)
+{
+	const int state = inStatus.playState() == Playing ? 1 : 0;
+	const std::string title = inStatus.displayTitle();
+
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	// The one place where the player's view is fed; every key and dial reads it.
+	const PlayerView::TimePoint now = mPlayerView->now();
+	mPlayerView->show(inStatus, now);
+	mDials->showStatus(now);
+	mKeyActions.refresh(now, keySink());
+	mDeck->sendStates(state, mFollowed.playKeys());
 	std::set<std::string> titleContexts;
-	for (const std::string& context : mTitleContexts)
+	for (const std::string& context : mFollowed.titleKeys())
 		if (!mKeyActions.showsTitleOf(context))
 			titleContexts.insert(titleContexts.end(), context);
-	connection->SetTitleForContexts(title, titleContexts, 0);
+	mDeck->sendTitles(title, titleContexts);
 }
 
 // ---------------------------------------------------------------------------------------
-// Connection feedback.
+// The answers: the keys' look and display, then the settings pages' feedback.
 
 void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool inSuccess,
                                              const nlohmann::json& inResponse)
+{
+	answered(inLabel, VlcAnswer::of(inSuccess, inResponse));
+}
+
+void VlcStreamDeckPlugin::answered(const std::string& inLabel, const VlcAnswer& inAnswer)
 {
 	// The frames that answer a response leave together.
 	std::optional<ESDConnectionManager::FrameGroup> together;
 	if (GetConnectionManager() != nullptr)
 		together.emplace(*GetConnectionManager());
 
-	nlohmann::json payload;
-	payload["event"] = kStateEvent;
-
-	if (inSuccess)
+	if (inAnswer.success)
 	{
 		{
-			std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
+			std::lock_guard<std::mutex> lock(mAnswersMutex);
 			if (mHealth.succeeded())
 				showLook();
 		}
-		updateVlcStatus(inResponse);
-		if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
-			mKeyActions.fetchArt(*vlc, keySink());
-		payload["state"] = "Connection Successful";
+		showStatus(inAnswer.status);
+		fetchArt();
 	}
-	else
-	{
-		logMessage(inLabel + " failed: " + EPLJSONUtils::GetStringByName(inResponse, "logMessage", ""));
-		payload["state"] = EPLJSONUtils::GetStringByName(inResponse, "message", "");
-	}
-
 	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	const nlohmann::json diagnosis =
-	    connectionDiagnosis(inSuccess, inResponse, vlc != nullptr ? vlc->host() : "", vlc != nullptr ? vlc->port() : "");
-
-	rememberMessages(payload, diagnosis);
-	ESDConnectionManager* connection = GetConnectionManager();
-	if (connection == nullptr)
-		return;
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-	connection->SendToPropertyInspectorForContexts(
-	    mVisibleContexts, {{kStateEvent, payload}, {kConnectionDiagnosisEvent, diagnosis}});
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mFeedback.answered(inLabel, inAnswer, vlc != nullptr ? vlc->host() : "", vlc != nullptr ? vlc->port() : "",
+	                   mFollowed.visible());
 }
 
-void VlcStreamDeckPlugin::rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis)
-{
-	std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-	mLastStateMessage = inState;
-	mLastDiagnosis = inDiagnosis;
-}
-
-// A property inspector opened between two responses would otherwise wait for the
-// next one to learn how the connection stands.
 void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inAction*/, const std::string& inContext,
                                                      const std::string& /*inDeviceID*/)
 {
-	nlohmann::json state;
-	nlohmann::json diagnosis;
-	{
-		std::lock_guard<std::mutex> lock(mVisibleContextsMutex);
-		state = mLastStateMessage;
-		diagnosis = mLastDiagnosis;
-	}
-	ESDConnectionManager* connection = GetConnectionManager();
-	if (connection == nullptr || state.is_null())
-		return;
-	connection->SendToPropertyInspector(kStateEvent, inContext, state);
-	connection->SendToPropertyInspector(kConnectionDiagnosisEvent, inContext, diagnosis);
+	mFeedback.opened(inContext);
+}
+
+void VlcStreamDeckPlugin::PropertyInspectorDidDisappear(const std::string& /*inAction*/,
+                                                        const std::string& inContext,
+                                                        const std::string& /*inDeviceID*/)
+{
+	mFeedback.closed(inContext);
 }
 
 void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inAction, const std::string& inContext,
@@ -481,9 +390,17 @@ void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inActio
                                                       const std::string& /*inDeviceID*/)
 {
 	mKeyActions.changeSettings(inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), keySink(),
-	                           std::chrono::steady_clock::now());
+	                           mPlayerView->now());
 	postArtFetch(inAction, inPayload);
 	wakeKeyClock();
+}
+
+bool VlcStreamDeckPlugin::follows(const std::string& inAction, const std::string& inContext)
+{
+	const std::string refusal = mFollowed.refusal(inAction, inContext);
+	if (!refusal.empty())
+		logMessage("not followed: " + refusal);
+	return refusal.empty();
 }
 
 // A key or dial that moves with time may have appeared, or a title key may scroll now.
@@ -498,10 +415,20 @@ void VlcStreamDeckPlugin::postArtFetch(const std::string& inAction, const nlohma
 {
 	if (inAction != kTitleAction || !KeySettings::read(EPLJSONUtils::GetMemberByName(inPayload, "settings")).coverArt)
 		return;
-	mRequestWorker->post("cover art", [this]() {
-		if (const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire))
-			mKeyActions.fetchArt(*vlc, keySink());
+	mRequestWorker->post("cover art", [this]() { fetchArt(); });
+}
+
+void VlcStreamDeckPlugin::fetchArt()
+{
+	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
+	if (vlc == nullptr)
+		return;
+	mKeyActions.fetchArt(*vlc, keySink(), [this](std::string inBytes, ArtDecoder::Done inShow) {
+		mArtDecoder->decode(std::move(inBytes), std::move(inShow));
 	});
+	// The answer's own frames follow the art as long as no request waits; one that waits goes
+	// first, and the art shows when it is ready.
+	mRequestWorker->waitUnlessQueued([this]() { return mArtDecoder->idle(); });
 }
 
 void VlcStreamDeckPlugin::updateKeyClock()
@@ -509,7 +436,7 @@ void VlcStreamDeckPlugin::updateKeyClock()
 	// Runs on the clock's thread, where an escaping error would end the process.
 	try
 	{
-		const auto now = std::chrono::steady_clock::now();
+		const auto now = mPlayerView->now();
 		mKeyActions.tick(now, keySink());
 		mDials->showTime(now);
 	}
@@ -520,12 +447,35 @@ void VlcStreamDeckPlugin::updateKeyClock()
 }
 
 void VlcStreamDeckPlugin::pressKeyAction(const std::string& inAction, const std::string& inContext,
-                                         const nlohmann::json& inPayload)
+                                         const nlohmann::json& inPayload, int inTimes)
 {
-	const std::optional<KeyActions::Press> press =
-	    mKeyActions.press(inAction, inContext, inPayload, keySink(), std::chrono::steady_clock::now());
-	if (press)
-		sendKeyRequest(press->label, press->request);
+	std::optional<KeyActions::Press> press = mKeyActions.pressBasic(inAction, inPayload, inTimes);
+	if (!press)
+		press = mKeyActions.press(inAction, inContext, inPayload, keySink(), mPlayerView->now(), inTimes);
+	if (!press)
+		return;
+	const std::pair<int, int> before = itemAndState();
+	if (sendKeyRequest(press->label, press->request) && KeyActions::movesPlayer(inAction))
+		followPress(before);
+}
+
+void VlcStreamDeckPlugin::followPress(const std::pair<int, int>& inBefore)
+{
+	for (const std::chrono::milliseconds pause : kFollowUpPauses)
+	{
+		if (!mRequestWorker->pauseUnlessQueued(pause))
+			return;
+		updateVlcStatus();
+		if (itemAndState() != inBefore)
+			return;
+	}
+}
+
+std::pair<int, int> VlcStreamDeckPlugin::itemAndState()
+{
+	return mPlayerView->read([](const PlayerView::State& inState) {
+		return std::make_pair(inState.status.currentPlaylistId(), static_cast<int>(inState.status.playState()));
+	});
 }
 
 KeyActions::Sink VlcStreamDeckPlugin::keySink()
@@ -533,62 +483,39 @@ KeyActions::Sink VlcStreamDeckPlugin::keySink()
 	return [this](const KeyCommand& inCommand) {
 		ESDConnectionManager* connection = GetConnectionManager();
 		if (connection != nullptr)
-			KeyActions::send(*connection, inCommand);
+			DeckOutput::send(*connection, inCommand);
 	};
 }
 
 void VlcStreamDeckPlugin::waitForVlcRequests()
 {
 	mRequestWorker->waitUntilIdle();
+	mArtDecoder->waitUntilIdle();
 }
 
 // ---------------------------------------------------------------------------------------
 // Helpers.
 
-void VlcStreamDeckPlugin::sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest)
+bool VlcStreamDeckPlugin::sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest)
 {
 	nlohmann::json response;
-	const bool success = callVlc(inRequest, response);
-	processVlcResponse(inLabel, success, response);
-}
-
-bool VlcStreamDeckPlugin::callVlc(const VlcRequest& inRequest, nlohmann::json& outResponse)
-{
 	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	return vlc != nullptr && inRequest(*vlc, outResponse);
-}
-
-void VlcStreamDeckPlugin::requestStatusRefresh()
-{
-	// One refresh waiting is enough: it reads the settings when it runs.
-	if (mRefreshQueued.exchange(true))
-		return;
-	if (!mRequestWorker->post(kRefreshLabel, [this]() { refreshStatus(); }))
-		mRefreshQueued.store(false);
-}
-
-void VlcStreamDeckPlugin::refreshStatus()
-{
-	// Settings that arrive from here on need a refresh of their own.
-	mRefreshQueued.store(false);
-	updateVlcStatus();
+	const bool success = vlc != nullptr && inRequest(*vlc, response);
+	// The one place where a request's document becomes a typed answer.
+	answered(inLabel, VlcAnswer::of(success, response));
+	return success;
 }
 
 void VlcStreamDeckPlugin::showLook()
 {
 	// The look replaces the keys' images and some titles: the keys beyond the basic ones
 	// show all they show again with the next status.
-	mKeyActions.forgetShown();
-	ESDConnectionManager* connection = GetConnectionManager();
+	mDeck->forgetAll();
 	const bool offline = mHealth.look() == ConnectionHealth::Look::Offline;
-	if (connection != nullptr)
-		mLook.show(*connection, offline);
+	if (offline)
+		mPlayerView->forgetStatus();
+	mLook.show(*mDeck, offline);
 	mDials->showOffline(offline);
-}
-
-bool VlcStreamDeckPlugin::VlcSettings::operator==(const VlcSettings& inOther) const
-{
-	return host == inOther.host && port == inOther.port && password == inOther.password;
 }
 
 void VlcStreamDeckPlugin::logMessage(const std::string& inMessage)

@@ -7,26 +7,44 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "host/ESDBasePlugin.h"
 #include "player/VlcStatus.h"
+#include "plugin/ConnectionFeedback.h"
 #include "plugin/ConnectionHealth.h"
+#include "plugin/DeckOutput.h"
+#include "plugin/FollowedControls.h"
+#include "plugin/GlobalSettings.h"
 #include "plugin/KeyActions.h"
 #include "plugin/OfflineImages.h"
 #include "plugin/OfflineLook.h"
-#include "plugin/SettingsBurst.h"
+#include "plugin/PlayerView.h"
+#include "plugin/StatusPolling.h"
+#include "plugin/VlcAnswer.h"
+#include "plugin/WaitingPresses.h"
 
-class CallBackTimer;
+class ArtDecoder;
 class DialController;
 class KeyClock;
 class VlcConnectionManager;
 class VlcRequestWorker;
 
-// The plugin object: key actions, status polling and key display, global settings
-// and connection feedback. Key presses and settings refreshes reach VLC on a request
-// worker thread, in the order they came; the timer thread makes the polls.
+// The plugin object: it wires the table of controls (KeyActions' key rows, DialController with
+// DialActions' dial rows), the view of the player they read, the deck output, the followed
+// controls, the connection's health, look and feedback, the status polling and the global
+// settings, and handles the host's events.
+//
+// Which thread runs what:
+// - the event loop (the host connection's): every host event; it hands presses, dial turns and
+//   settings refreshes to the request worker and never waits for VLC;
+// - the request worker: those requests, one at a time in the order they came, and their answers;
+// - the polling's timer thread: the polls and their answers;
+// - the key clock's thread: every second, the time keys, scrolling titles and seek strips;
+// - the art decoder's thread: cover art made into key images, shown when ready.
+// Answers from the worker and the timer reach the controls one at a time (mAnswersMutex).
 class VlcStreamDeckPlugin : public ESDBasePlugin
 {
 public:
@@ -38,7 +56,17 @@ public:
 	// As above; while polling is paused after failures, VLC is probed at most once per
 	// inProbeInterval milliseconds, and the keys' offline look uses these images.
 	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages);
+	// As above, with the clock that every control's time comes from (the time keys, the strips,
+	// the connection's health): a test's own, so that no test waits real seconds.
+	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages,
+	                    PlayerView::Now inNow);
 	virtual ~VlcStreamDeckPlugin();
+
+	// The most keys and dials the plugin follows at once, and the longest context it follows.
+	// A control beyond either gets a log line and nothing else: no display, no requests of its
+	// own (a press of a basic key, which needs nothing of its control, still reaches VLC).
+	static constexpr std::size_t kMaxControls = FollowedControls::kMaxControls;
+	static constexpr std::size_t kMaxContextLength = FollowedControls::kMaxContextLength;
 
 	void KeyDownForAction(const std::string& inAction, const std::string& inContext,
 	                      const nlohmann::json& inPayload, const std::string& inDeviceID) override;
@@ -59,8 +87,11 @@ public:
 	void ApplicationDidTerminateForApp(const std::string& inApplication) override;
 	void SystemDidWakeUp() override;
 	// Shows the opened property inspector the last state and diagnosis messages sent, if any.
+	// The diagnosis goes to the open inspectors alone, when it changes.
 	void PropertyInspectorDidAppear(const std::string& inAction, const std::string& inContext,
 	                                const std::string& inDeviceID) override;
+	void PropertyInspectorDidDisappear(const std::string& inAction, const std::string& inContext,
+	                                   const std::string& inDeviceID) override;
 	// The dials of a Stream Deck +: handed to the dial controller.
 	void DialRotateForAction(const std::string& inAction, const std::string& inContext,
 	                         const nlohmann::json& inPayload, const std::string& inDeviceID) override;
@@ -98,53 +129,63 @@ public:
 private:
 	using VlcRequest = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
 
-	struct VlcSettings
-	{
-		std::string host;
-		std::string port;
-		std::string password;
-		bool operator==(const VlcSettings& inOther) const;
-	};
-
-	void sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest);
-	bool callVlc(const VlcRequest& inRequest, nlohmann::json& outResponse);
-	void requestStatusRefresh();
-	void refreshStatus();
+	// On the request worker: asks VLC and answers; whether VLC took the request.
+	bool sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest);
+	// Whether a tick of the polling asks VLC now.
+	bool pollDue();
+	// An answer: the keys' look and display, then the settings pages' feedback.
+	void answered(const std::string& inLabel, const VlcAnswer& inAnswer);
+	// Feeds the player's view with a status and shows it on every control.
+	void showStatus(const VlcStatus& inStatus);
 	void logMessage(const std::string& inMessage);
-	void rememberMessages(const nlohmann::json& inState, const nlohmann::json& inDiagnosis);
-	// Sends the look of mHealth to the keys; expects mVisibleContextsMutex held.
+	// Sends the look of mHealth to the keys; expects mAnswersMutex held.
 	void showLook();
-	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
+	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload,
+	                    int inTimes = 1);
+	// After a command that changes the item or the play state: VLC answered with the status
+	// from before it acted, so the status is asked for again shortly after, and once more if
+	// VLC has not moved from inBefore yet. A press that waits meanwhile comes first; its answer
+	// shows the change.
+	void followPress(const std::pair<int, int>& inBefore);
+	std::pair<int, int> itemAndState();
 	KeyActions::Sink keySink();
 	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
+	// Asks for the current item's cover art when a title key wants it; the picture is decoded
+	// off the request worker.
+	void fetchArt();
 	void wakeKeyClock();
+	// Whether a control that appears now is followed; logs why not.
+	bool follows(const std::string& inAction, const std::string& inContext);
 
-	std::mutex mVisibleContextsMutex;
-	// The keys whose state shows whether VLC plays (play and play/pause) and the title keys.
-	std::set<std::string> mPlayContexts;
-	std::set<std::string> mTitleContexts;
-	std::set<std::string> mVisibleContexts;
-	CallBackTimer* mTimer = nullptr;
-	// The keys beyond the eight basic ones, and the clock that moves their time displays and
-	// the seek strips, which sleeps while no such key or strip is visible.
+	// Held while an answer is shown, so that answers reach the controls whole and one at a
+	// time; guards the connection's health and look. Never held during a VLC request; taken
+	// before the locks of the pieces below, never after them.
+	std::mutex mAnswersMutex;
+	// The controls the plugin follows: the visible ones, the play keys and the title keys.
+	FollowedControls mFollowed;
+	// What the plugin knows of the player, fed once per answer; the keys and dials read it.
+	const std::shared_ptr<PlayerView> mPlayerView;
+	// The one way out to the deck for what the controls show; it remembers what they show.
+	const std::shared_ptr<DeckOutput> mDeck;
+	// The keys' rows, and the clock that moves their time displays and the seek strips, which
+	// sleeps while no such key or strip is visible.
 	KeyActions mKeyActions;
 	std::unique_ptr<KeyClock> mKeyClock;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
+	std::unique_ptr<ArtDecoder> mArtDecoder;
 	// The volume and seek dials and their touch strips; shows every status, so it is fed
-	// under mVisibleContextsMutex (and never takes that mutex itself).
+	// under mAnswersMutex (and never takes that mutex itself).
 	std::unique_ptr<DialController> mDials;
 	std::atomic<VlcConnectionManager*> mVlcConnectionManager{nullptr};
-	// Guarded by mVisibleContextsMutex, as are the three below.
+	// The state and diagnosis messages for the settings pages.
+	ConnectionFeedback mFeedback;
+	// Guarded by mAnswersMutex.
 	ConnectionHealth mHealth;
 	OfflineLook mLook;
-	VlcStatus mLastStatus;
-	// The payloads of the last property-inspector state and diagnosis messages; null
-	// before the first.
-	nlohmann::json mLastStateMessage;
-	nlohmann::json mLastDiagnosis;
-	// A status refresh waits on the request worker: another one adds nothing.
-	std::atomic<bool> mRefreshQueued{false};
+	// The polls and the status refresh; made once the rest is, stopped first.
+	std::unique_ptr<StatusPolling> mPolling;
 	// The settings last applied, and the open requests for them; on the event-loop thread only.
-	VlcSettings mSettings;
-	SettingsBurst mSettingsBurst;
+	GlobalSettings mGlobalSettings;
+	// The presses of keys that add up, waiting for their request.
+	WaitingPresses mWaitingPresses;
 };

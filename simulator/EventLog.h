@@ -13,12 +13,16 @@
 //   EventLog log(true);
 //   log.addSecrets({"hunter2"});
 //   log.add("error", "refused hunter2");  // shows "refused ********"
+//   log.add("error", "the plugin sent: ", frame);  // the frame masked, then cut
 class EventLog
 {
 public:
 	explicit EventLog(bool echo) : mEcho(echo) {}
 
 	void add(const std::string& level, const std::string& text);
+	// An entry that quotes a peer's frame after the text: the secrets masked first, then the
+	// frame cut to a length that the panel shows.
+	void add(const std::string& level, const std::string& text, const std::string& frame);
 	// Secrets stay masked for the rest of the run, also after the settings have dropped them.
 	void addSecrets(const std::vector<std::string>& secrets);
 
@@ -26,9 +30,6 @@ public:
 	const std::deque<nlohmann::json>& entries() const { return mEntries; }
 
 	std::function<void(const nlohmann::json& entry)> onEntry;
-
-	// A peer's frame cut to a length that the panel shows.
-	static std::string shortened(const std::string& text);
 
 private:
 	bool mEcho;

@@ -16,7 +16,7 @@ PluginLink::PluginLink(boost::asio::io_context& io, DeckModel& model, EventLog& 
 {
 	mProcess.onOutput = [this](const std::string& line, bool fromError) {
 		mLog.add("error", std::string("the plugin wrote to ") + (fromError ? "standard error" : "standard output") +
-		                      " (a plugin writes only to the application's log): " + EventLog::shortened(line));
+		                      " (a plugin writes only to the application's log): ", line);
 	};
 	mProcess.onExit = [this](int exitStatus, const std::string& how) { exited(exitStatus, how); };
 }

@@ -63,6 +63,20 @@ struct Pipe
 	OwnedFd write;
 };
 
+// In the child after the fork: no descriptor of the simulator (its listening socket, its
+// connections, the other end of the pipes) reaches the plugin; the report pipe stays open
+// until the exec. Only calls that are safe between fork and exec.
+void closeOnExecFromDescriptor3()
+{
+#ifdef CLOSE_RANGE_CLOEXEC
+	if (::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) == 0)
+		return;
+#endif
+	const long limit = ::sysconf(_SC_OPEN_MAX);
+	for (int fd = 3; fd < (limit > 0 ? limit : 1024); ++fd)
+		::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 bool makePipe(Pipe& pipe, std::string& error)
 {
 	int fds[2];
@@ -128,6 +142,7 @@ pid_t PluginProcess::startChild(ChildPipes& pipes, const std::string& executable
 	// The child. A process group of its own: Ctrl-C in the terminal reaches the simulator,
 	// which ends the plugin as the application does, by closing its connection.
 	::setpgid(0, 0);
+	closeOnExecFromDescriptor3();
 	::dup2(pipes.out.write.get(), STDOUT_FILENO);
 	::dup2(pipes.err.write.get(), STDERR_FILENO);
 	const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -52,7 +52,8 @@ Simulator::Simulator(boost::asio::io_context& io, SimulatorOptions options)
 	  mPlugin(io, mModel, mLog),
 	  mInspector(mModel),
 	  mPages(mModel, mLog),
-	  mPeers{mModel, mLog, mPlugin, mInspector, mPages}
+	  mPeers{mModel, mLog, mPlugin, mInspector, mPages},
+	  mGate(mLog)
 {
 	mModel.onChanged = [this]() { mPages.deckChanged(); };
 	mLog.onEntry = [this](const json& entry) { mPages.logged(entry); };
@@ -123,6 +124,8 @@ void Simulator::stopped()
 
 HttpResponse Simulator::serve(const HttpRequest& request)
 {
+	if (!mGate.allowRequest(request, mModel.port))
+		return textResponse(request, http::status::forbidden, "forbidden\n");
 	if (request.method() != http::verb::get && request.method() != http::verb::head)
 		return textResponse(request, http::status::method_not_allowed, "only GET and HEAD are served\n");
 	std::string target(request.target());
@@ -150,16 +153,9 @@ HttpResponse Simulator::serve(const HttpRequest& request)
 
 bool Simulator::allowUpgrade(const HttpRequest& request)
 {
-	if (request.target() != "/deck-page")
-		return request.target() == "/";  // plugins and property inspectors, checked at registration
-	// Only the deck page itself may drive the deck: other sites that the browser shows
-	// could otherwise reach this port too.
-	const std::string origin(request[http::field::origin]);
-	const std::string port = std::to_string(mModel.port);
-	if (origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port)
-		return true;
-	mLog.add("error", "refused a deck page connection from origin \"" + origin + "\"");
-	return false;
+	// Only the simulator's own pages may drive the deck or speak for a plugin: other sites
+	// that the browser shows could otherwise reach this port too.
+	return mGate.allowUpgrade(request, mModel.port);
 }
 
 void Simulator::connected(const HttpRequest& request, const std::shared_ptr<WebSocketConnection>& connection)
@@ -199,7 +195,7 @@ void Simulator::peerRegistration(const std::shared_ptr<WebSocketConnection>& con
 		else
 			reason = "\"" + checked.event + "\" before any registration";
 	}
-	mLog.add("error", "refused a connection whose first frame is " + reason + ": " + EventLog::shortened(text));
+	mLog.add("error", "refused a connection whose first frame is " + reason + ": ", text);
 	connection->close();
 }
 
@@ -224,7 +220,7 @@ void Simulator::pluginFrame(const std::string& text, bool isText)
 	const CheckedFrame checked = checkFrame(pluginEvents(), text, scopeOf(mPeers));
 	if (!checked.ok())
 		return mLog.add("error", "the application would reject this frame from the plugin (" + checked.problem +
-		                             "): " + EventLog::shortened(text));
+		                             "): ", text);
 	checked.row->apply(mPeers, checked);
 }
 
@@ -233,8 +229,7 @@ void Simulator::inspectorFrame(const std::string& text, bool isText)
 	const CheckedFrame checked = checkFrame(inspectorEvents(), isText ? text : std::string(), scopeOf(mPeers));
 	if (!isText || !checked.ok())
 		return mLog.add("error", "the application would reject this frame from the property inspector (" +
-		                             (isText ? checked.problem : std::string("a binary frame")) + "): " +
-		                             EventLog::shortened(text));
+		                             (isText ? checked.problem : std::string("a binary frame")) + "): ", text);
 	if (mModel.deck.key(mModel.inspector.key))
 		checked.row->apply(mPeers, checked);
 }

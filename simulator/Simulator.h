@@ -12,6 +12,7 @@
 #include "PageHub.h"
 #include "Peers.h"
 #include "PluginLink.h"
+#include "RequestGate.h"
 #include "WebServer.h"
 
 struct SimulatorOptions
@@ -62,5 +63,6 @@ private:
 	InspectorLink mInspector;
 	PageHub mPages;
 	Peers mPeers;
+	RequestGate mGate;
 	std::unique_ptr<WebServer> mServer;
 };

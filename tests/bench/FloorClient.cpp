@@ -1,10 +1,12 @@
 #include "FloorClient.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,6 +69,31 @@ bool writeAll(int inSocket, const char* inData, std::size_t inSize)
 		inSize -= static_cast<std::size_t>(written);
 	}
 	return true;
+}
+
+// Wakes the server as the plugin's VLC client does once its request is out and the answer is
+// not in yet: a second connection to the same address that sends nothing, closed when the
+// answer begins to arrive or a millisecond after it connected (VLC's web server otherwise
+// holds the answer for the end of a 20 ms wait).
+void wakeUp(int inConnection, const sockaddr_in& inAddress)
+{
+	pollfd answer{inConnection, POLLIN, 0};
+	if (::poll(&answer, 1, 0) != 0)
+		return;
+	const int wakeUp = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+	if (wakeUp < 0)
+		return;
+	if (::connect(wakeUp, reinterpret_cast<const sockaddr*>(&inAddress), sizeof(inAddress)) == 0 || errno == EINPROGRESS)
+	{
+		pollfd entries[2] = {{inConnection, POLLIN, 0}, {wakeUp, POLLOUT, 0}};
+		int wait = -1;
+		while (::poll(entries, 2, wait) > 0 && entries[0].revents == 0)
+		{
+			entries[1].fd = -1;  // connected or refused: held a millisecond more at most
+			wait = 1;
+		}
+	}
+	::close(wakeUp);
 }
 
 // The body's length from the header's Content-Length field; -1 without one.
@@ -153,7 +180,7 @@ void FloorClient::setFrames(const std::vector<std::string>& inTexts)
 
 bool FloorClient::poll()
 {
-	return request() && writeFrames();
+	return request(true) && writeFrames();
 }
 
 // From either thread: the one that polls, or the writer.
@@ -168,7 +195,7 @@ bool FloorClient::writeFrames()
 
 bool FloorClient::pollHandingOver()
 {
-	if (!request())
+	if (!request(true))
 		return false;
 	{
 		std::lock_guard<std::mutex> lock(mHandOverMutex);
@@ -201,7 +228,12 @@ void FloorClient::write()
 	}
 }
 
-bool FloorClient::request()
+bool FloorClient::bareRequest()
+{
+	return request(false);
+}
+
+bool FloorClient::request(bool inWakeUp)
 {
 	const int connection = ::socket(AF_INET, SOCK_STREAM, 0);
 	if (connection < 0)
@@ -213,6 +245,8 @@ bool FloorClient::request()
 	if (::connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
 	    writeAll(connection, mRequest.data(), mRequest.size()))
 	{
+		if (inWakeUp)
+			wakeUp(connection, address);
 		// Reads until the header and the body it announces are in, or the peer closes.
 		std::size_t received = 0;
 		long wanted = -1;

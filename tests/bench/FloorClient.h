@@ -10,8 +10,8 @@
 #include <vector>
 
 // The least a status poll can cost: a hand-written client on plain sockets that makes the
-// plugin's request on a fresh connection (connect, the same GET bytes, read the whole answer,
-// close) and then writes the frames that the plugin sends for it, framed and masked as a
+// plugin's request on a fresh connection (connect, the same GET bytes, the same wake-up
+// connection beside it, read the whole answer, close) and then writes the frames that the plugin sends for it, framed and masked as a
 // WebSocket client sends them, in one write to a sink that reads and drops them. It parses
 // nothing, and the frames' texts are ready before it runs (the benchmark gives it those of one
 // of the plugin's own polls): the yardstick for the plugin's CPU time.
@@ -48,6 +48,9 @@ public:
 
 	// One poll on the calling thread; false when the request failed or the answer was not a 200.
 	bool poll();
+	// The request alone and without the wake-up connection: the bare GET, which VLC 3 answers
+	// only when its web server's wait ends.
+	bool bareRequest();
 
 	// The poll with its frames written by the writer thread; returns once they are handed over.
 	bool pollHandingOver();
@@ -58,7 +61,7 @@ public:
 	std::size_t answerBytes() const { return mAnswerBytes; }
 
 private:
-	bool request();
+	bool request(bool inWakeUp);
 	bool writeFrames();
 	void drain(int inListener);
 	void write();

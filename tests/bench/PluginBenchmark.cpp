@@ -4,7 +4,8 @@
 // real status document at once, and against the real VLC; with 1, 8, 100 and 1000 visible
 // keys: the CPU time per poll and per key press as ratios to the floor's, the cost of each
 // further frame, the key press round trip beside the plain client's request; with eight keys
-// also bursts of presses and presses at fixed rates; last, with VLC down, the plugin's CPU time a
+// also the bare GET (a plain request without the wake-up connection) beside the client's poll
+// and dial-turn requests and the press round trip, bursts of presses and presses at fixed rates; last, with VLC down, the plugin's CPU time a
 // second beside that with VLC up. Prints one report; exits with 1 only when the set-up fails,
 // 2 on a wrong option. --help lists the options that keep a run short.
 #include <algorithm>
@@ -49,6 +50,10 @@ const char* const kActions[] = {kPlay, kPause, kPlayPause, kNext, kPrevious, kVo
 const char* const kPressedAction = kVolumeDown;
 const char* const kPressedContext = "key-6";
 const char* const kPlayContext = "key-0";
+const char* const kNextContext = "key-3";
+const char* const kTitleContext = "key-7";
+const int kVolumeUpStep = 10;  // a volume-up press, in VLC's units
+const int kTitlePresses = 10;
 
 // Presses are measured in windows that start right after a poll and end before the next one
 // (the timer waits three seconds after each), so that no poll's frames mix with theirs.
@@ -168,7 +173,8 @@ std::string machineLoad()
 {
 	std::ifstream file("/proc/loadavg");
 	double one = 0;
-	file >> one;
+	if (!(file >> one))
+		return "not measured (no /proc/loadavg)";
 	char text[32];
 	std::snprintf(text, sizeof(text), "%.1f", one);
 	return text;
@@ -218,6 +224,9 @@ public:
 		  mPassword(std::move(inPassword)), mStopVlc(std::move(inStopVlc)), mDeck(mHost, kDevice),
 		  mFloor(mVlcHost, mVlcPort, mPassword)
 	{
+		mClient.setHost(mVlcHost);
+		mClient.setPort(mVlcPort);
+		mClient.setPassword(mPassword);
 	}
 
 	bool run();
@@ -240,12 +249,16 @@ private:
 	bool start();
 	bool showKeys(int inKeys);
 	// The frame that ends the answer to a poll or a press.
-	std::string lastFrame() const { return diagnosisMessage(*mContexts.rbegin(), "ok", mVlcHost, mVlcPort); }
+	std::string lastFrame() const { return stateMessage(*mContexts.rbegin(), kConnected); }
+	bool realVlc() const { return static_cast<bool>(mStopVlc); }
+	std::optional<int> vlcVolume();
 	std::optional<std::size_t> afterNextPoll();
 	bool measureFloor(Row& ioRow);
 	bool measurePolls(Row& ioRow);
 	bool measurePresses(Row& ioRow);
+	bool measureRequests();
 	bool measureBursts();
+	bool measurePressToTitle();
 	bool measureRate(double inPerSecond);
 	bool measureOutage();
 	std::vector<Clock::time_point> collectAnswers(std::size_t inFrom, std::size_t inPresses);
@@ -259,13 +272,16 @@ private:
 	StreamDeckHost mHost;
 	DeckScript mDeck;
 	FloorClient mFloor;
+	VlcConnectionManager mClient;  // the plugin's VLC client, in this process
 	std::unique_ptr<ChildProcess> mPlugin;
 	std::optional<ProcessMeter> mMeter;
 	std::set<std::string> mContexts;  // in the order the plugin keeps them
 	std::vector<std::string> mPollFrames;  // what a poll of the plugin sent
 	std::vector<Row> mRows;
 	std::vector<std::string> mRateLines;
+	std::string mRequestLine;
 	std::string mBurstLine;
+	std::string mTitleLine;
 	std::string mOutageLine;
 	std::string mLoadBefore;
 	double mFloorPressWall = 0;
@@ -421,6 +437,53 @@ bool Bench::measurePresses(Row& ioRow)
 	return true;
 }
 
+// Round trips to VLC in windows between polls, so that no poll of the plugin's meets them at
+// VLC: the bare GET (the floor's request without the wake-up connection), and the plugin's VLC
+// client making a poll's request and a dial turn's (volume steps up and down in turn), one of
+// each after the other; beside them the press round trip through the plugin.
+bool Bench::measureRequests()
+{
+	std::vector<double> bare;
+	std::vector<double> polls;
+	std::vector<double> turns;
+	const auto timed = [](std::vector<double>& outTimes, const std::function<bool()>& inRequest) {
+		const Clock::time_point start = Clock::now();
+		const bool answered = inRequest();
+		outTimes.push_back(milliseconds(Clock::now() - start));
+		return answered;
+	};
+	nlohmann::json result;
+	while (static_cast<int>(bare.size()) < mOptions.presses)
+	{
+		if (!afterNextPoll())
+			return false;
+		std::this_thread::sleep_for(20ms);
+		const Clock::time_point windowStart = Clock::now();
+		while (static_cast<int>(bare.size()) < mOptions.presses && Clock::now() - windowStart < kPressWindow)
+		{
+			const int step = bare.size() % 2 == 0 ? 1 : -1;
+			if (!timed(bare, [this] { return mFloor.bareRequest(); }) ||
+			    !timed(polls, [&] { return mClient.getStatusFields(result); }) ||
+			    !timed(turns, [&] { return mClient.sendVolumeStep(step, result); }))
+				return false;
+		}
+	}
+	const Summary get = summarize(bare);
+	const Summary poll = summarize(polls);
+	const Summary turn = summarize(turns);
+	const auto press = std::find_if(mRows.begin(), mRows.end(), [](const Row& row) { return row.keys == 8; });
+	const double pressMedian = press == mRows.end() ? 0.0 : press->roundTrip.median;
+	char line[768];
+	std::snprintf(line, sizeof(line),
+	              "  round trips to VLC, medians (p90) of %zu: the bare GET %.2f ms (%.2f ms); the plugin's client: a "
+	              "poll's request %.2f ms (%.2f ms), %.3fx the bare GET, a dial turn's %.2f ms (%.2f ms), %.3fx; a press "
+	              "through the plugin, 8 keys, %.2f ms, %.3fx   target: at most 3 ms\n",
+	              bare.size(), get.median, get.p90, poll.median, poll.p90, poll.median / get.median, turn.median,
+	              turn.p90, turn.median / get.median, pressMedian, pressMedian / get.median);
+	mRequestLine = line;
+	return true;
+}
+
 // When each answer to a run of inPresses presses arrived: the pressed key's state messages
 // from inFrom on, until every press has been answered or dropped, or none came for a second.
 std::vector<Clock::time_point> Bench::collectAnswers(std::size_t inFrom, std::size_t inPresses)
@@ -446,14 +509,20 @@ bool Bench::measureBursts()
 	std::vector<double> gaps;
 	std::size_t answered = 0;
 	std::size_t dropped = 0;
+	int reached = 0;  // presses whose step VLC's volume took
+	nlohmann::json result;
 	for (int burst = 0; burst < mOptions.bursts; ++burst)
 	{
+		// From no volume, so that every step of the burst shows in VLC's volume.
+		if (realVlc() && !mClient.sendVolume(0, result))
+			return false;
 		const std::optional<std::size_t> mark = afterNextPoll();
 		if (!mark)
 			return false;
+		const std::optional<int> before = vlcVolume();
 		std::vector<std::string> presses;
 		for (int press = 0; press < kBurstSize; ++press)
-			presses.push_back(keyEvent("keyDown", kPressedAction,
+			presses.push_back(keyEvent("keyDown", kVolumeUp,
 			                           "burst-" + std::to_string(burst) + "-" + std::to_string(press), kDevice));
 		const Clock::time_point start = Clock::now();
 		mHost.sendTextsTogether(presses);
@@ -465,16 +534,87 @@ bool Bench::measureBursts()
 			gaps.push_back(milliseconds(answers[i] - answers[i - 1]));
 		answered += answers.size();
 		dropped += droppedKeys(mHost, *mark).size();
+		const std::optional<int> after = vlcVolume();
+		if (!before || !after)
+			return false;
+		reached += (*after - *before) / kVolumeUpStep;
 	}
 	const Summary first = summarize(firstAnswers);
 	const Summary gap = summarize(gaps);
-	char line[512];
+	char effect[128] = "";
+	if (realVlc())
+		std::snprintf(effect, sizeof(effect), "; VLC's volume took %.1f presses' steps a burst",
+		              static_cast<double>(reached) / mOptions.bursts);
+	char line[640];
 	std::snprintf(line, sizeof(line),
-	              "  bursts of %d presses in one read (%d): first answer median %.2f ms (%.1fx the plain "
-	              "client's request), between answers median %.2f ms; %.1f answered, %.1f dropped a burst\n",
+	              "  bursts of %d volume-up presses in one read (%d): first answer median %.2f ms (%.1fx the plain "
+	              "client's request), between answers median %.2f ms; %.1f answers, %.1f dropped a burst%s\n",
 	              kBurstSize, mOptions.bursts, first.median, first.median / mFloorPressWall, gap.median,
-	              static_cast<double>(answered) / mOptions.bursts, static_cast<double>(dropped) / mOptions.bursts);
+	              static_cast<double>(answered) / mOptions.bursts, static_cast<double>(dropped) / mOptions.bursts,
+	              effect);
 	mBurstLine = line;
+	return true;
+}
+
+std::optional<int> Bench::vlcVolume()
+{
+	nlohmann::json status;
+	if (!mClient.getStatus(status) || !status.contains("volume") || !status["volume"].is_number())
+		return std::nullopt;
+	return status["volume"].get<int>();
+}
+
+// The title a setTitle frame of the title key's carries; none for any other frame.
+std::optional<std::string> titleKeyTitle(const std::string& inFrame)
+{
+	if (inFrame.find("\"setTitle\"") == std::string::npos || inFrame.find(kTitleContext) == std::string::npos)
+		return std::nullopt;
+	const nlohmann::json message = nlohmann::json::parse(inFrame, nullptr, false);
+	if (!message.is_object() || message.value("context", "") != kTitleContext || !message["payload"].is_object())
+		return std::nullopt;
+	return message["payload"].value("title", "");
+}
+
+// The title key's last title; empty before the first.
+std::string lastTitle(const StreamDeckHost& inHost)
+{
+	const std::vector<std::string> frames = inHost.frames();
+	for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
+		if (const std::optional<std::string> title = titleKeyTitle(*frame))
+			return *title;
+	return "";
+}
+
+// Next pressed with the real VLC, a pause before each: from the keyDown to the title key's
+// first frame with the new item's title.
+bool Bench::measurePressToTitle()
+{
+	std::vector<double> times;
+	for (int press = 0; press < kTitlePresses; ++press)
+	{
+		if (!afterNextPoll())
+			return false;
+		std::this_thread::sleep_for(500ms);
+		const std::string old = lastTitle(mHost);
+		const auto isNewTitle = [&old](const std::string& frame) {
+			const std::optional<std::string> title = titleKeyTitle(frame);
+			return title && !title->empty() && *title != old;
+		};
+		const std::size_t mark = mDeck.mark();
+		const Clock::time_point start = Clock::now();
+		mDeck.press(kNext, kNextContext);
+		if (!indexOf(mHost, isNewTitle, mark, 10s))
+			return false;
+		times.push_back(milliseconds(Clock::now() - start));
+	}
+	const double median = summarize(times).median;
+	const double maximum = *std::max_element(times.begin(), times.end());
+	char line[256];
+	std::snprintf(line, sizeof(line),
+	              "  press to title (%zu presses of next): keyDown to the new title's frame median %.0f ms, "
+	              "maximum %.0f ms   target: within 500 ms\n",
+	              times.size(), median, maximum);
+	mTitleLine = line;
 	return true;
 }
 
@@ -580,11 +720,15 @@ bool Bench::run()
 		if (keys == 8)
 		{
 			mFloorPressWall = row.floorWall;
+			if (!measureRequests())
+				return false;
 			if (mOptions.bursts > 0 && !measureBursts())
 				return false;
 			for (const double rate : kRates)
 				if (mOptions.rateWindows > 0 && !measureRate(rate))
 					return false;
+			if (realVlc() && !measurePressToTitle())
+				return false;
 		}
 	}
 	if (mStopVlc && mOptions.outageSeconds > 0 && !measureOutage())
@@ -631,11 +775,17 @@ void Bench::report() const
 			            "paced and handed over), a further frame at most 3x the floor's\n",
 			            row.pluginCpu / row.floorCpu, row.pluginCpu / row.pacedFloorCpu,
 			            row.pluginCpu / row.handedOverFloorCpu);
-	std::printf("  peak resident memory of the plugin: %.2f MB\n", static_cast<double>(mPeakKilobytes) / 1024.0);
+	if (mPeakKilobytes == 0)
+		std::printf("  peak resident memory of the plugin: not measured (it is read from /proc, which this system lacks)\n");
+	else
+		std::printf("  peak resident memory of the plugin: %.2f MB\n", static_cast<double>(mPeakKilobytes) / 1024.0);
 	if (!mBurstLine.empty())
 		std::printf("\n%s", mBurstLine.c_str());
 	for (const std::string& line : mRateLines)
 		std::printf("%s", line.c_str());
+	if (!mRequestLine.empty())
+		std::printf("%s", mRequestLine.c_str());
+	std::printf("%s", mTitleLine.c_str());
 	std::printf("%s", mOutageLine.c_str());
 	std::printf("\n");
 }

@@ -11,7 +11,7 @@ public:
 
 	// Time on a CPU of all the process's threads together, ended ones included, in nanoseconds.
 	std::uint64_t cpuNanoseconds() const;
-	// The peak resident set size (VmHWM), in kilobytes.
+	// The peak resident set size (VmHWM), in kilobytes; 0 where there is no /proc to read it from.
 	std::uint64_t peakResidentKilobytes() const;
 
 private:

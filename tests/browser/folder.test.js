@@ -52,10 +52,21 @@ function copyOfFolder(t) {
 	return copy;
 }
 
+// A folder with the Linux executable alone is a plugin for OpenDeck: its manifest.json names
+// no platform of the Stream Deck application, which the application's validator refuses.
+const forStreamDeck = Boolean(paths.windowsExecutable() || paths.macExecutable());
+
 test.describe('the official validator', () => {
-	test('accepts the built folder', () => {
+	test('accepts the built folder', { skip: !forStreamDeck && 'the folder holds the Linux executable alone' }, () => {
 		const result = validate(folder);
 		assert.equal(result.status, 0, result.output);
+	});
+
+	test('refuses a Linux-only folder for naming no platform, and for nothing else', { skip: forStreamDeck && 'the folder holds an executable of the application\'s' }, () => {
+		const result = validate(folder);
+		assert.notEqual(result.status, 0, result.output);
+		assert.match(result.output, /OS must contain at least 1 item/);
+		assert.match(result.output, /Failed with 1 error/);
 	});
 
 	test('refuses a folder that lacks an image its manifest names', (t) => {
@@ -153,18 +164,27 @@ test.describe('the Linux overlay', () => {
 		assert.equal(base.ApplicationsToMonitor.linux, undefined);
 	});
 
-	test('names the platforms whose executables the folder holds', () => {
+	test('names the platforms whose executables the folder holds, and no other', () => {
+		const held = { mac: paths.macExecutable(), windows: paths.windowsExecutable() };
 		const platforms = base.OS.map((entry) => entry.Platform).sort();
-		if (paths.windowsExecutable()) {
-			// With the Windows executable beside the Linux one: Windows, and no macOS.
-			assert.deepEqual(platforms, ['windows']);
-			assert.equal(base.CodePathWin, paths.windowsExecutable());
-			assert.equal(base.CodePathMac, undefined);
-			assert.ok(fs.existsSync(path.join(folder, base.CodePathWin)), base.CodePathWin);
-		} else {
-			assert.deepEqual(platforms, ['mac']);
-			assert.equal(base.CodePathWin, undefined);
+		assert.deepEqual(platforms, Object.keys(held).filter((platform) => held[platform]).sort());
+		for (const [platform, key] of [['mac', 'CodePathMac'], ['windows', 'CodePathWin']]) {
+			assert.equal(base[key], held[platform] || undefined, key);
+			if (held[platform]) {
+				assert.ok(fs.existsSync(path.join(folder, base[key])), base[key]);
+			}
 		}
+		const mac = base.OS.find((entry) => entry.Platform === 'mac');
+		if (mac) {
+			assert.equal(mac.MinimumVersion, '12');
+		}
+	});
+
+	test('gives each platform\'s executable a name of its own, so that none overwrites another', () => {
+		const source = manifests(path.join(paths.sourceDir(), 'sdplugin'));
+		const names = [source.base.CodePathMac, source.base.CodePathWin, source.overlay.CodePathLin];
+		assert.equal(new Set(names).size, 3, names.join(', '));
+		assert.deepEqual(source.base.OS.map((entry) => entry.Platform).sort(), ['mac', 'windows']);
 	});
 
 	test('keeps the Linux keys out of manifest.json', () => {

@@ -63,22 +63,41 @@ test.describe('the .streamDeckPlugin file', () => {
 		for (const executable of paths.executables()) {
 			assertExecutable(path.join(folder, executable));
 		}
-		const result = validate(folder);
-		assert.equal(result.status, 0, result.output);
+		// With the Linux executable alone the package is OpenDeck's, which the application's
+		// validator refuses for naming none of its platforms (folder.test.js checks that).
+		if (paths.windowsExecutable() || paths.macExecutable()) {
+			const result = validate(folder);
+			assert.equal(result.status, 0, result.output);
+		}
 	});
 
 	test('holds what the built folder holds', (t) => {
 		const unpacked = unpackedPackage(t);
 		const packed = filesBelow(path.join(unpacked, FOLDER_NAME));
 		const sources = filesBelow(path.join(paths.sourceDir(), 'sdplugin'));
-		assert.deepEqual(packed, [...sources, ...paths.executables()].sort());
-		for (const file of ['manifest.json', 'pi/index.html', 'en.json']) {
+		assert.deepEqual(packed, [...sources, 'LICENSE', ...paths.executables()].sort());
+		for (const file of ['manifest.json', 'pi/index.html', 'en.json', 'LICENSE']) {
 			assert.deepEqual(
 				fs.readFileSync(path.join(unpacked, FOLDER_NAME, file)),
 				fs.readFileSync(path.join(paths.pluginFolder(), file)),
 				file);
 		}
 	});
+});
+
+test('carries the license of the source tree and the version in its name', (t) => {
+	const unpacked = unpackedPackage(t);
+	assert.deepEqual(
+		fs.readFileSync(path.join(unpacked, FOLDER_NAME, 'LICENSE')),
+		fs.readFileSync(path.join(paths.sourceDir(), 'LICENSE')));
+	const { Version } = JSON.parse(fs.readFileSync(path.join(paths.sourceDir(), 'sdplugin', 'manifest.json'), 'utf8'));
+	assert.equal(path.basename(paths.pluginPackage()), `com.brisko.vlc-${Version}.streamDeckPlugin`);
+});
+
+test('the macOS executable is packed as it was built, stripped already', { skip: !paths.macExecutable() }, (t) => {
+	const packed = path.join(unpackedPackage(t), FOLDER_NAME, paths.macExecutable());
+	assertExecutable(packed);
+	assert.deepEqual(fs.readFileSync(packed), fs.readFileSync(path.join(paths.pluginFolder(), paths.macExecutable())));
 });
 
 test('the Windows executable is packed without its symbol table', { skip: !paths.windowsExecutable() }, (t) => {

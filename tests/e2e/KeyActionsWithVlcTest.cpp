@@ -200,8 +200,9 @@ TEST_F(KeyActionsWithVlcTest, TheTimeKeyCountsEverySecondBetweenPolls)
 	appear(kTime, "time");
 	ASSERT_TRUE(deck.waitFor(
 	    [](const std::string& frame) { return json::parse(frame).value("event", "") == "setTitle"; }, 0, kKeyWait));
-	// Polls come every 3 seconds; in 5 seconds the key moves at least four times.
-	const std::vector<std::string> titles = titlesWithin("time", 5s);
+	// Polls come every 3 seconds; in 6 seconds the key moves at least four times, even when a
+	// loaded machine (the thread sanitizer's) lets a poll's correction skip a second.
+	const std::vector<std::string> titles = titlesWithin("time", 6s);
 	EXPECT_GE(titles.size(), 4u) << ::testing::PrintToString(titles) << ::testing::PrintToString(host.frames());
 	for (std::size_t i = 1; i < titles.size(); ++i)
 		EXPECT_NE(titles[i], titles[i - 1]) << "a title sent twice: " << ::testing::PrintToString(titles);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,7 @@
 #include "player/VlcConnectionManager.h"
 #include "player/VlcStatus.h"
 #include "host/ESDConnectionManager.h"
+#include "plugin/VlcStreamDeckPlugin.h"
 
 using nlohmann::json;
 using namespace HostileDocuments;
@@ -118,10 +120,81 @@ TEST(PluginLimits, ThePluginStaysSmallWhateverItsPeersSend)
 	ASSERT_TRUE(vlc.waitForRequests(requests + 2, 20s));
 	ASSERT_FALSE(plugin->hasExited());
 
-	if (!sanitizers)
+	if (!ResidentMemory::notMeasured())
 	{
 		EXPECT_LT(ResidentMemory::peak(plugin->pid()), 64u << 20);
 	}
 	host.resumeReading();
+	closeAndExpectQuietExit(host, *plugin);
+	if (const char* reason = ResidentMemory::notMeasured())
+		GTEST_SKIP() << reason;
+}
+
+// Controls cost the plugin what it reads of them, not what the application sends: 300 keys whose
+// settings fill a frame each, then 100,000 keys that come and go, then more keys than the plugin
+// follows. It keeps under 64 MB, says once for each key beyond its bound that it does not follow
+// it, and still shows the followed keys.
+TEST(PluginLimits, ControlsCostWhatThePluginReadsOfThem)
+{
+	FakeVlcServer vlc;
+	StreamDeckHost host;
+	auto plugin = launchPlugin(host.port(), kLimitsPluginUUID);
+	ASSERT_TRUE(host.waitForFrame(0).has_value());
+	host.sendText(globalSettings("127.0.0.1", vlc.portText(), "secret"));
+	const auto handled = [&](const std::string& inMark) {
+		host.sendText(deviceDidConnect(inMark));
+		const std::string line = logLine("device did connect: " + inMark);
+		return host.waitForFrame([&](const std::string& inFrame) { return inFrame == line; }, 0, 60s).has_value();
+	};
+
+	const char* const actions[] = {"com.brisko.vlc.time", "com.brisko.vlc.seekback", "com.brisko.vlc.hotkey",
+	                               "com.brisko.vlc.title", "com.brisko.vlc.volumedial"};
+	// The costliest settings a frame can carry: tens of thousands of empty objects.
+	const json heavy = {{"seconds", 30}, {"show", "total"}, {"padding", json::parse(emptyObjects(60 * 1024))}};
+	for (int key = 0; key < 300; ++key)
+		host.sendText(keyEvent("willAppear", actions[key % 5], "heavy-" + std::to_string(key), kLimitsDevice,
+		                       {{"settings", heavy}}));
+	ASSERT_TRUE(handled("heavy"));
+
+	const std::string longContext(900, 'c');
+	const std::size_t cycles = ResidentMemory::distortedBySanitizers() ? 10000 : 100000;
+	for (std::size_t key = 0; key < cycles; ++key)
+	{
+		const std::string context = longContext + std::to_string(key);
+		const char* action = actions[key % 5];
+		host.sendText(keyEvent("willAppear", action, context, kLimitsDevice, {{"settings", {{"seconds", 5}}}}));
+		host.sendText(keyEvent("willDisappear", action, context, kLimitsDevice));
+	}
+	ASSERT_TRUE(handled("cycles"));
+
+	const std::size_t beyond = 10;
+	const std::size_t more = VlcStreamDeckPlugin::kMaxControls - 300 + beyond;
+	for (std::size_t key = 0; key < more; ++key)
+		host.sendText(keyEvent("willAppear", "com.brisko.vlc.next", longContext + std::to_string(key), kLimitsDevice));
+	host.sendText(keyEvent("willAppear", "com.brisko.vlc.next", std::string(1025, 'x'), kLimitsDevice));
+	ASSERT_TRUE(handled("beyond"));
+
+	std::size_t notFollowed = 0;
+	for (const std::string& frame : host.frames())
+		if (loggedText(frame).rfind("not followed: ", 0) == 0)
+			++notFollowed;
+	EXPECT_EQ(notFollowed, beyond + 1);
+	const std::vector<std::string> frames = host.frames();
+	EXPECT_EQ(std::count(frames.begin(), frames.end(),
+	                     logLine("not followed: a control of com.brisko.vlc.next with a context longer than 1024 bytes")),
+	          1);
+
+	// The followed keys still show what VLC says.
+	const std::size_t from = host.frames().size();
+	json longer = FakeVlcServer::sampleStatus();
+	longer["length"] = 30;
+	vlc.setStatusDocument(longer);
+	const std::string shown = setTitle("heavy-0", "0:30");
+	EXPECT_TRUE(host.waitForFrame([&](const std::string& inFrame) { return inFrame == shown; }, from, 20s));
+	ASSERT_FALSE(plugin->hasExited());
+	if (!ResidentMemory::distortedBySanitizers())
+	{
+		EXPECT_LT(ResidentMemory::peak(plugin->pid()), 64u << 20);
+	}
 	closeAndExpectQuietExit(host, *plugin);
 }

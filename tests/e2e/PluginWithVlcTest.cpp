@@ -18,6 +18,7 @@
 #include "FreePort.h"
 #include "PluginFrames.h"
 #include "PluginLaunch.h"
+#include "PollUntil.h"
 #include "RealVlc.h"
 #include "StatusWait.h"
 #include "StreamDeckHost.h"
@@ -182,6 +183,67 @@ TEST_F(LaunchedPluginWithRealVlcTest, KeysFollowTheRealPlayer)
 	EXPECT_EQ(vlcStatus().playState(), Playing);
 }
 
+// Play and pause keys set to only play or only pause do so whatever VLC does now: pressed twice,
+// VLC stays as the first press left it.
+TEST_F(LaunchedPluginWithRealVlcTest, ForcedPlayAndPauseDoNotToggle)
+{
+	std::size_t from = mDeck.mark();
+	mDeck.appear(kPlay, "play");
+	sendSettings(mVlcPassword);
+	ASSERT_TRUE(mDeck.waitFor(stateMessage("play", kConnected), from, kPollWait));
+	struct Case
+	{
+		const char* action;
+		const char* mode;
+		bool playing;
+	};
+	const Case cases[] = {
+		{kPause, "pause", false},
+		{kPause, "pause", false},
+		{kPlay, "play", true},
+		{kPlay, "play", true},
+	};
+	for (const Case& c : cases)
+	{
+		from = mDeck.mark();
+		mDeck.press(c.action, "forced", {{"settings", {{"pressMode", c.mode}}}});
+		ASSERT_TRUE(mDeck.waitFor(setState("play", c.playing ? 1 : 0), from, kPollWait)) << c.mode;
+		EXPECT_TRUE(pollUntil([&]() { return (vlcStatus().playState() == Playing) == c.playing; }, 5s)) << c.mode;
+		// The follow-up status has come and gone: VLC stays.
+		std::this_thread::sleep_for(500ms);
+		EXPECT_EQ(vlcStatus().playState() == Playing, c.playing) << c.mode;
+	}
+}
+
+// The volume changed elsewhere just before the mute: the unmute gives back that volume, not the
+// one the plugin last polled.
+TEST_F(LaunchedPluginWithRealVlcTest, MuteGivesBackTheVolumeVlcHadWhenItWasPressed)
+{
+	std::size_t from = mDeck.mark();
+	mDeck.appear(kMute, "mute");
+	sendSettings(mVlcPassword);
+	ASSERT_TRUE(mDeck.waitFor(stateMessage("mute", kConnected), from, kPollWait));
+	VlcConnectionManager client;
+	mVlc->configure(client);
+	json answer;
+	ASSERT_TRUE(client.sendVolume(256, answer));
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() == 256; }, 5s));
+	from = mDeck.mark();
+	mDeck.press(kMute, "mute");
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() == 0; }, 5s));
+	mDeck.press(kMute, "mute");
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() == 256; }, 5s));
+
+	// Elsewhere, less than a poll before the press.
+	ASSERT_TRUE(client.sendVolume(100, answer));
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() == 100; }, 5s));
+	mDeck.press(kMute, "mute");
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() == 0; }, 5s));
+	mDeck.press(kMute, "mute");
+	ASSERT_TRUE(pollUntil([&]() { return vlcStatus().volume() != 0; }, 5s));
+	EXPECT_EQ(vlcStatus().volume(), 100);
+}
+
 TEST_F(LaunchedPluginWithRealVlcTest, AWrongPasswordReachesEveryPropertyInspector)
 {
 	const std::size_t from = mDeck.mark();
@@ -263,7 +325,9 @@ protected:
 		}
 		EXPECT_TRUE(mDeck.waitFor(setState("play", 0), inFrom, kPollWait));
 		EXPECT_TRUE(mDeck.waitFor(setState("playpause", 0), inFrom, kPollWait));
-		EXPECT_TRUE(mDeck.waitFor(setTitle("title", ""), inFrom, kPollWait));
+		// The keys that show a value of VLC's show none.
+		for (const char* context : {"title", "time", "mute", "speed"})
+			EXPECT_TRUE(mDeck.waitFor(setTitle(context, ""), inFrom, kPollWait)) << context;
 	}
 
 	// The keys show what VLC does, with no key pressed: their own images, the play keys
@@ -285,6 +349,17 @@ protected:
 		    },
 		    inFrom, left()))
 		    << "the title key shows none of VLC's tracks";
+		// The value keys show their values again.
+		for (const char* context : {"time", "mute", "speed"})
+		{
+			const std::string key = context;
+			EXPECT_TRUE(mDeck.waitFor(
+			    [&](const std::string& frame) {
+				    return isKeyFrame(frame, "setTitle", key) && !json::parse(frame)["payload"].value("title", "").empty();
+			    },
+			    inFrom, left()))
+			    << "no value on " << key;
+		}
 	}
 
 	void TearDown() override
@@ -295,7 +370,8 @@ protected:
 	}
 
 	const std::vector<std::pair<const char*, const char*>> kKeys{
-	    {kTitle, "title"}, {kPlay, "play"}, {kPlayPause, "playpause"}, {kNext, "next"}};
+	    {kTitle, "title"}, {kPlay, "play"}, {kPlayPause, "playpause"}, {kNext, "next"},
+	    {kTime, "time"},   {kMute, "mute"}, {kSpeed, "speed"}};
 	const std::string mVlcPort = freePort();
 	const std::string mVlcPassword = "e2e-later-vlc";
 	std::unique_ptr<RealVlc> mVlc;

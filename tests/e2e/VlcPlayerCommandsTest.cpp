@@ -68,7 +68,9 @@ TEST_F(VlcPlayerCommandsTest, StopStopsAndPlayStartsAgain)
 {
 	json result;
 	expectTaken(client.sendStop(result), result);
-	const VlcStatus stopped = waitForStatus(client, [](const VlcStatus& s) { return s.playState() == Stopped; });
+	// VLC may show the stopped state a moment before it lets go of the item.
+	const VlcStatus stopped = waitForStatus(
+	    client, [](const VlcStatus& s) { return s.playState() == Stopped && s.currentPlaylistId() == -1; });
 	EXPECT_EQ(stopped.playState(), Stopped);
 	EXPECT_EQ(stopped.currentPlaylistId(), -1);
 

@@ -56,7 +56,10 @@ private:
 			mAcceptor.accept(socket, error);
 			if (error)
 				continue;
-			readRequest(socket);
+			// A connection that ends before a byte is the client's wake-up call beside its
+			// request, not a request: it gets no answer.
+			if (readRequest(socket) == 0)
+				continue;
 			{
 				std::lock_guard<std::mutex> lock(mMutex);
 				net::write(socket, net::buffer(mAnswer, mAnswerSize), error);
@@ -74,8 +77,9 @@ private:
 		}
 	}
 
-	// Reads until the blank line that ends the request's header, or the buffer is full.
-	void readRequest(tcp::socket& inSocket)
+	// Reads until the blank line that ends the request's header, or the buffer is full; the
+	// bytes read.
+	std::size_t readRequest(tcp::socket& inSocket)
 	{
 		std::size_t received = 0;
 		boost::system::error_code error;
@@ -84,8 +88,9 @@ private:
 			received += inSocket.read_some(net::buffer(mRequest + received, sizeof(mRequest) - received), error);
 			const std::string_view request(mRequest, received);
 			if (request.find("\r\n\r\n") != std::string_view::npos)
-				return;
+				break;
 		}
+		return received;
 	}
 
 	net::io_context mIo;

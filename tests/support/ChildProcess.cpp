@@ -37,6 +37,33 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra
 	return merged;
 }
 
+// A pipe whose ends no spawned child inherits.
+bool closeOnExecPipe(int fds[2])
+{
+#if defined(__APPLE__)
+	// macOS has no pipe2. Between pipe and fcntl another thread's child could inherit the
+	// ends, so every child is spawned with POSIX_SPAWN_CLOEXEC_DEFAULT as well (spawnFlags).
+	if (::pipe(fds) != 0)
+		return false;
+	for (int i = 0; i < 2; ++i)
+		::fcntl(fds[i], F_SETFD, FD_CLOEXEC);
+	return true;
+#else
+	return ::pipe2(fds, O_CLOEXEC) == 0;
+#endif
+}
+
+// The spawn flags of every child: on macOS, that it inherits only the descriptors that
+// the file actions give it.
+short spawnFlags()
+{
+#if defined(__APPLE__)
+	return POSIX_SPAWN_CLOEXEC_DEFAULT;
+#else
+	return 0;
+#endif
+}
+
 std::vector<char*> pointers(std::vector<std::string>& strings)
 {
 	std::vector<char*> result;
@@ -125,9 +152,9 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
 {
 	int outPipe[2];
 	int errPipe[2];
-	if (pipe2(outPipe, O_CLOEXEC) != 0)
+	if (!closeOnExecPipe(outPipe))
 		return;
-	if (pipe2(errPipe, O_CLOEXEC) != 0)
+	if (!closeOnExecPipe(errPipe))
 	{
 		::close(outPipe[0]);
 		::close(outPipe[1]);
@@ -148,9 +175,13 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
 	std::vector<char*> argvPointers = pointers(argv);
 	std::vector<char*> envpPointers = pointers(envp);
 
+	posix_spawnattr_t attributes;
+	posix_spawnattr_init(&attributes);
+	posix_spawnattr_setflags(&attributes, spawnFlags());
 	pid_t pid = -1;
-	const int spawnError = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argvPointers.data(),
+	const int spawnError = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argvPointers.data(),
 	                                   envpPointers.data());
+	posix_spawnattr_destroy(&attributes);
 	posix_spawn_file_actions_destroy(&actions);
 	::close(outPipe[1]);
 	::close(errPipe[1]);

@@ -179,7 +179,16 @@ void FakeVlcServer::setNextModes(const std::vector<Mode>& inModes)
 void FakeVlcServer::setStatusDocument(const json& inDocument)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
+	mNextBodies.clear();
 	mStatusBody = inDocument.dump();
+}
+
+void FakeVlcServer::setNextDocuments(const std::vector<json>& inDocuments)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mNextBodies.clear();
+	for (const json& document : inDocuments)
+		mNextBodies.push_back(document.dump());
 }
 
 void FakeVlcServer::setRawAnswer(const std::string& inBytes)
@@ -212,6 +221,12 @@ std::size_t FakeVlcServer::connectionCount() const
 	return mConnections;
 }
 
+std::size_t FakeVlcServer::silentConnectionCount() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return mSilentConnections;
+}
+
 bool FakeVlcServer::waitForRequests(std::size_t inCount, std::chrono::milliseconds inTimeout) const
 {
 	std::unique_lock<std::mutex> lock(mMutex);
@@ -223,18 +238,31 @@ void FakeVlcServer::accept()
 	mAcceptor.async_accept([this](boost::system::error_code inError, tcp::socket inSocket) {
 		if (inError)
 			return;
-		Mode mode;
-		{
-			std::lock_guard<std::mutex> lock(mMutex);
-			++mConnections;
-			mode = mMode;
-		}
-		if (mode == Mode::CloseAtOnce)
-			inSocket.close();
-		else
-			std::make_shared<Session>(*this, std::move(inSocket))->start();
+		// What a connection is shows once it is readable: the first bytes of a request, or an
+		// end without any.
+		auto socket = std::make_shared<tcp::socket>(std::move(inSocket));
+		socket->async_wait(tcp::socket::wait_read, [this, socket](boost::system::error_code inWaitError) {
+			if (!inWaitError)
+				serve(std::move(*socket));
+		});
 		accept();
 	});
+}
+
+void FakeVlcServer::serve(tcp::socket inSocket)
+{
+	boost::system::error_code error;
+	const bool silent = inSocket.available(error) == 0 || error;
+	Mode mode;
+	{
+		std::lock_guard<std::mutex> lock(mMutex);
+		++(silent ? mSilentConnections : mConnections);
+		mode = mMode;
+	}
+	if (silent || mode == Mode::CloseAtOnce)
+		inSocket.close(error);
+	else
+		std::make_shared<Session>(*this, std::move(inSocket))->start();
 }
 
 FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
@@ -250,6 +278,11 @@ FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
 		mNextModes.pop_front();
 	}
 	const std::string kJson = "application/json";
+	if (mode == Mode::Status && !mNextBodies.empty() && inRequest.rfind("GET /art", 0) != 0)
+	{
+		mStatusBody = std::move(mNextBodies.front());
+		mNextBodies.pop_front();
+	}
 	switch (mode)
 	{
 	case Mode::Unauthorized:

@@ -40,7 +40,7 @@ public:
 		Unauthorized,   // 401, as VLC answers a wrong or missing password
 		Forbidden,      // 403
 		UnusualStatus,  // 299, a code without a standard reason phrase
-		CloseAtOnce,    // closes each connection as soon as it is accepted, reading nothing
+		CloseAtOnce,    // closes each connection as soon as its request begins to arrive, reading nothing
 		NeverAnswer,    // reads the request, then keeps the connection open in silence
 		NotJson,        // 200 with an HTML page, as VLC answers some of its errors
 		Oversized,      // 200 with a body one byte over 8 MiB
@@ -63,6 +63,9 @@ public:
 	// again. CloseAtOnce acts before a request arrives, so it cannot be one of them.
 	void setNextModes(const std::vector<Mode>& inModes);
 	void setStatusDocument(const nlohmann::json& inDocument);
+	// The next status answers carry these documents, one each, and the last stays the status
+	// document: VLC that moves on after a command, say.
+	void setNextDocuments(const std::vector<nlohmann::json>& inDocuments);
 	void setRawAnswer(const std::string& inBytes);
 	// Bytes of any kind (NUL bytes included) that "/art" answers with; empty for a 404.
 	void setArt(const std::string& inBytes);
@@ -71,7 +74,10 @@ public:
 	// of arrival. Connections closed at once (Mode::CloseAtOnce) record no request.
 	std::vector<std::string> requests() const;
 	std::size_t requestCount() const;
+	// The connections that carried bytes: those that the client ended without sending any (the
+	// wake-up connections that the client opens beside a request) are counted apart.
 	std::size_t connectionCount() const;
+	std::size_t silentConnectionCount() const;
 	// Waits until at least inCount requests have arrived; false if the time ran out first.
 	bool waitForRequests(std::size_t inCount,
 	                     std::chrono::milliseconds inTimeout = std::chrono::milliseconds(5000)) const;
@@ -89,8 +95,9 @@ private:
 	class Session;
 
 	void accept();
+	// Serves a connection whose first bytes have arrived, or records it as silent.
+	void serve(boost::asio::ip::tcp::socket inSocket);
 	Answer answerFor(const std::string& inRequest);
-	void recordConnection();
 
 	boost::asio::io_context mIoContext;
 	boost::asio::ip::tcp::acceptor mAcceptor;
@@ -101,10 +108,12 @@ private:
 	Mode mMode = Mode::Status;
 	std::deque<Mode> mNextModes;
 	std::string mStatusBody;
+	std::deque<std::string> mNextBodies;
 	std::string mRawAnswer;
 	std::string mArt;
 	std::vector<std::string> mRequests;
 	std::size_t mConnections = 0;
+	std::size_t mSilentConnections = 0;
 
 	std::thread mThread;
 };

@@ -39,11 +39,32 @@ void ResidentMemory::resetPeak(pid_t pid)
 	std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
 }
 
+// GCC names the sanitizers with macros; clang 14 defines none of them and answers
+// __has_feature instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VSD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VSD_SANITIZED 1
+#endif
+#endif
+
 bool ResidentMemory::distortedBySanitizers()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef VSD_SANITIZED
 	return true;
 #else
 	return false;
+#endif
+}
+
+const char* ResidentMemory::notMeasured()
+{
+#if !defined(__linux__)
+	return "resident memory is read from /proc, which this system lacks: not measured here";
+#else
+	if (distortedBySanitizers())
+		return "resident memory is checked in the normal build";
+	return nullptr;
 #endif
 }

@@ -6,12 +6,13 @@
 
 // The resident memory of a running process, as Linux reports it in /proc/<pid>/status.
 // Sanitizer builds keep shadow memory and quarantines that dwarf the plugin's own, so
-// tests check memory figures in the normal build only.
+// tests check memory figures in the normal build only; a system without /proc (Windows,
+// macOS) gives no figures, and a test there says it did not measure.
 //
-//   if (ResidentMemory::distortedBySanitizers())
-//       GTEST_SKIP() << "resident memory is checked in the normal build";
 //   const std::size_t before = ResidentMemory::current();
-//   ... work ...
+//   ... work, and the checks of what it did ...
+//   if (const char* reason = ResidentMemory::notMeasured())
+//       GTEST_SKIP() << reason;
 //   EXPECT_LT(ResidentMemory::peak() - before, 64u << 20);
 namespace ResidentMemory
 {
@@ -24,4 +25,7 @@ std::size_t peak(pid_t pid = getpid());
 void resetPeak(pid_t pid = getpid());
 
 bool distortedBySanitizers();
+
+// Why this build's figures say nothing (no /proc, or sanitizers), or null when they do.
+const char* notMeasured();
 }

@@ -43,6 +43,7 @@ struct StreamDeckHost::Impl
 	bool ended = false;
 	bool reading = false;
 	bool readingPaused = false;
+	bool deaf = false;  // closeAndStopReading: nothing is read or closed any more
 
 	// What the tests read; guarded by mutex.
 	mutable std::mutex mutex;
@@ -136,6 +137,8 @@ struct StreamDeckHost::Impl
 		reading = true;
 		ws->async_read(readBuffer, [this](boost::system::error_code ec, std::size_t) {
 			reading = false;
+			if (deaf)
+				return;
 			if (ec)
 			{
 				// A close frame that arrived is kept even when the socket failed right after it.
@@ -150,6 +153,18 @@ struct StreamDeckHost::Impl
 			readBuffer.consume(readBuffer.size());
 			read();
 		});
+	}
+
+	// Cancels the pending read and reads no more; false when no connection is open.
+	bool stopReading()
+	{
+		if (!ws || !isOpen())
+			return false;
+		deaf = true;
+		readingPaused = true;
+		boost::system::error_code ignored;
+		beast::get_lowest_layer(*ws).socket().cancel(ignored);
+		return true;
 	}
 
 	void end()
@@ -364,6 +379,25 @@ void StreamDeckHost::close()
 void StreamDeckHost::drop()
 {
 	mImpl->enqueue(Outgoing::Kind::Drop, {});
+}
+
+void StreamDeckHost::stopReading()
+{
+	net::post(mImpl->ioc, [this] { mImpl->stopReading(); });
+}
+
+void StreamDeckHost::closeAndStopReading()
+{
+	net::post(mImpl->ioc, [this] {
+		if (!mImpl->stopReading())
+			return;
+		// After the cancelled operations' handlers: a close frame from the server, unmasked.
+		net::post(mImpl->ioc, [this] {
+			auto frame = std::make_shared<std::string>("\x88\x02\x03\xE8", 4);
+			net::async_write(beast::get_lowest_layer(*mImpl->ws).socket(), net::buffer(*frame),
+			                 [frame](boost::system::error_code, std::size_t) {});
+		});
+	});
 }
 
 bool StreamDeckHost::waitForDisconnect(std::chrono::milliseconds timeout)

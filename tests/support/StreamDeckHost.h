@@ -76,6 +76,11 @@ public:
 	void close();
 	// Ends the TCP connection without a close handshake.
 	void drop();
+	// From now on reads nothing and closes nothing, not even on a close frame from the plugin:
+	// an application that hangs with the TCP connection open. closeAndStopReading sends a
+	// close frame (status 1000) first and leaves the plugin's answer unread.
+	void stopReading();
+	void closeAndStopReading();
 
 	// True once the plugin's connection has ended (closed by either side or dropped).
 	bool waitForDisconnect(std::chrono::milliseconds timeout = kDefaultTimeout);

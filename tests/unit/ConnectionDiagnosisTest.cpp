@@ -7,6 +7,7 @@
 #include "player/VlcConnectionManager.h"
 #include "plugin/ConnectionDiagnosis.h"
 #include "plugin/VlcAddress.h"
+#include "plugin/VlcAnswer.h"
 
 using nlohmann::json;
 using Mode = FakeVlcServer::Mode;
@@ -53,6 +54,14 @@ TEST(ConnectionDiagnosis, NamesTheCaseThatEachAnswerShows)
 		server.setMode(c.mode);
 		server.setRawAnswer(c.raw);
 		EXPECT_EQ(diagnoseStatusRequest(client), diagnosis(c.expected, "127.0.0.1", server.portText())) << c.name;
+		// The typed answer of a poll tells the same, and whether the keys show it at once.
+		VlcAnswer answer;
+		answer.success = client.readStatus(answer.status, answer.failure);
+		EXPECT_EQ(connectionDiagnosis(answer.success ? nullptr : &answer.failure, client.host(), client.port()),
+		          diagnosis(c.expected, "127.0.0.1", server.portText()))
+		    << c.name << ", typed";
+		const std::string expected = c.expected;
+		EXPECT_EQ(answer.passwordRefused(), expected == "passwordRefused" || expected == "noPassword") << c.name;
 	}
 }
 

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <websocketpp/base64/base64.hpp>
 
+#include "ArtFiles.h"
+#include "ResidentMemory.h"
 #include "TestImages.h"
 #include "plugin/CoverArt.h"
 
@@ -40,6 +43,52 @@ std::string withSegmentChanged(std::string inJpeg, unsigned char inMarker, Chang
 		}
 	ADD_FAILURE() << "no such marker";
 	return inJpeg;
+}
+
+// The bytes a PNG's compressed data inflates to: each row of each pass with its filter byte.
+std::uint64_t inflatedSize(const ArtFiles::Header& inHeader)
+{
+	const int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+	const std::uint64_t bits = static_cast<std::uint64_t>(kChannels[inHeader.colour] * inHeader.depth);
+	struct Pass { std::uint32_t x0, y0, dx, dy; };
+	const Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+	const Pass whole[] = {{0, 0, 1, 1}};
+	std::uint64_t size = 0;
+	for (const Pass& pass : inHeader.interlaced ? std::vector<Pass>(adam7, adam7 + 7) : std::vector<Pass>(whole, whole + 1))
+	{
+		const std::uint64_t columns = inHeader.width > pass.x0 ? (inHeader.width - pass.x0 + pass.dx - 1) / pass.dx : 0;
+		const std::uint64_t rows = inHeader.height > pass.y0 ? (inHeader.height - pass.y0 + pass.dy - 1) / pass.dy : 0;
+		if (columns > 0 && rows > 0)
+			size += rows * (1 + (columns * bits + 7) / 8);
+	}
+	return size;
+}
+
+// A black picture: compressed data that inflates to exactly what the header needs, and more.
+std::string blackPng(const ArtFiles::Header& inHeader, std::int64_t inExtraBytes = 0)
+{
+	return ArtFiles::png(inHeader, ArtFiles::zeros(inflatedSize(inHeader) + static_cast<std::uint64_t>(inExtraBytes)));
+}
+
+// The 89-byte file: fill bytes before the start of image, then four Huffman tables that claim
+// 4,080 codes each in segments of 19 bytes, then the end of image.
+std::string fillBytesBeforeHuffmanTables()
+{
+	std::string file = "\xFF\xFF\xD8";
+	for (int table = 0; table < 4; ++table)
+		file += std::string("\xFF\xC4\x00\x13\x00", 5) + std::string(16, '\xFF');
+	return file + "\xFF\xD9";
+}
+
+// The JPEG file with its frame header declaring another size.
+std::string withFrameSize(const std::string& inJpeg, int inWidth, int inHeight)
+{
+	return withSegmentChanged(inJpeg, 0xC0, [&](std::string& ioJpeg, std::size_t inAt) {
+		ioJpeg[inAt + 5] = static_cast<char>(inHeight >> 8);
+		ioJpeg[inAt + 6] = static_cast<char>(inHeight);
+		ioJpeg[inAt + 7] = static_cast<char>(inWidth >> 8);
+		ioJpeg[inAt + 8] = static_cast<char>(inWidth);
+	});
 }
 
 struct Decoded
@@ -181,4 +230,70 @@ TEST(CoverArt, APictureAtTheSizeCapIsStillTaken)
 {
 	const std::string url = CoverArt::keyImage(TestImages::png(CoverArt::kMaxSide, 2), 72);
 	EXPECT_EQ(decodeKeyImage(url).width, 72);
+}
+
+// Files whose decode would cost far more than a key image is worth, and files that would take
+// the image library past its buffers: each is refused from its header or its first bytes, at a
+// cost of no more than the file itself, and never reaches the library's decoder.
+TEST(CoverArt, ACostlyOrUnsafeFileIsRefusedBeforeItIsDecoded)
+{
+	const std::string photo = TestImages::jpeg("cover-halves-500x500.jpg");
+	struct Case { const char* what; std::string file; };
+	const Case cases[] = {
+		{"1 x 1 PNG whose data inflates to 4 GiB", ArtFiles::png({1, 1, 8, 2, false}, ArtFiles::zeros(std::uint64_t{4} << 30))},
+		{"1 x 1 PNG whose data inflates to 1 GiB", ArtFiles::png({1, 1, 8, 2, false}, ArtFiles::zeros(std::uint64_t{1} << 30))},
+		{"PNG data one byte beyond what the header needs", blackPng({64, 64, 8, 2, false}, 1)},
+		{"PNG data one byte short", blackPng({64, 64, 8, 2, false}, -1)},
+		{"4096 x 4096 PNG, 16-bit RGBA, interlaced", blackPng({4096, 4096, 16, 6, true})},
+		{"4000 x 4000 PNG, 8-bit RGB", blackPng({4000, 4000, 8, 2, false})},
+		{"2000 x 2000 PNG, 16-bit RGBA", blackPng({2000, 2000, 16, 6, false})},
+		{"4096 x 4096 JPEG", withFrameSize(photo, 4096, 4096)},
+		{"fill bytes, then Huffman tables of 4,080 codes", fillBytesBeforeHuffmanTables()},
+		{"fill bytes before a JPEG with too many codes", "\xFF" + withSegmentChanged(photo, 0xC4, [](std::string& ioJpeg, std::size_t inAt) {
+			 ioJpeg[inAt + 5 + 16] = static_cast<char>(0xFF);
+		 })},
+		{"a Huffman table running past its segment", withSegmentChanged(photo, 0xC4, [](std::string& ioJpeg, std::size_t inAt) {
+			 ioJpeg[inAt + 3] = static_cast<char>(ioJpeg[inAt + 3] - 1);
+		 })},
+	};
+	for (const Case& c : cases)
+	{
+		ResidentMemory::resetPeak();
+		const std::size_t before = ResidentMemory::current();
+		const auto start = std::chrono::steady_clock::now();
+		EXPECT_EQ(CoverArt::keyImage(c.file, 72), "") << c.what;
+		if (ResidentMemory::distortedBySanitizers())
+			continue;
+		EXPECT_LT(ResidentMemory::peak() - before, c.file.size() + (8u << 20)) << c.what;
+		// Far below what inflating or decoding any of them takes (seconds).
+		EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << c.what;
+	}
+}
+
+// What the screen lets through is what the decoder reads: data that inflates to exactly what
+// the header needs, in every layout, and a JPEG with fill bytes where the decoder skips them.
+TEST(CoverArt, EveryLayoutWithinTheBudgetIsTaken)
+{
+	const std::string photo = TestImages::jpeg("cover-halves-500x500.jpg");
+	struct Case { const char* what; std::string file; };
+	const Case cases[] = {
+		{"8-bit RGB", blackPng({64, 48, 8, 2, false})},
+		{"8-bit RGB, interlaced", blackPng({61, 37, 8, 2, true})},
+		{"1-bit grey, interlaced", blackPng({3, 5, 1, 0, true})},
+		{"4-bit palette", blackPng({33, 20, 4, 3, false})},
+		{"16-bit grey and alpha, interlaced", blackPng({9, 300, 16, 4, true})},
+		{"1300 x 1300 16-bit RGBA, near the budget", blackPng({1300, 1300, 16, 6, false})},
+		{"fill bytes before the start of image", "\xFF\xFF" + photo},
+	};
+	for (const Case& c : cases)
+	{
+		ResidentMemory::resetPeak();
+		const std::size_t before = ResidentMemory::current();
+		const Decoded key = decodeKeyImage(CoverArt::keyImage(c.file, 144));
+		EXPECT_EQ(key.width, 144) << c.what;
+		if (!ResidentMemory::distortedBySanitizers())
+		{
+			EXPECT_LT(ResidentMemory::peak() - before, 48u << 20) << c.what;
+		}
+	}
 }

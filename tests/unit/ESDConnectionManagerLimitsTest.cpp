@@ -192,8 +192,8 @@ TEST(ESDConnectionManagerLimits, TitlesForAKeySupersedeEachOtherWhileTheApplicat
 		EXPECT_EQ(prefix, std::to_string(10 + rounds - 1)) << context;
 	EXPECT_LT(titleFrames, keys * rounds);
 
-	if (ResidentMemory::distortedBySanitizers())
-		GTEST_SKIP() << "resident memory is checked in the normal build";
+	if (const char* reason = ResidentMemory::notMeasured())
+		GTEST_SKIP() << reason;
 	EXPECT_LT(peak - before, kMemoryBound);
 }
 
@@ -206,7 +206,9 @@ TEST(ESDConnectionManagerLimits, StripFeedbackForADialSupersedesWhileTheApplicat
 	connected.host.pauseReading();
 
 	const int dials = 4;
-	const int rounds = ResidentMemory::distortedBySanitizers() ? 8 : 20;
+	// 20 MiB in all, under the sanitizers too: fewer would fit in the kernel's socket
+	// buffers, which then take every frame as fast as the event loop writes them.
+	const int rounds = 20;
 	std::string value(256 * 1024, ' ');
 	for (int round = 0; round < rounds; ++round)
 	{
@@ -265,7 +267,7 @@ TEST(ESDConnectionManagerLimits, PingsFromAnApplicationThatDoesNotReadLeaveOnePo
 	EXPECT_TRUE(connected.host.waitForFrame(
 	    [](const std::string& frame) { return PluginFrames::loggedText(frame) == "still connected"; }, 0, 60s));
 
-	if (ResidentMemory::distortedBySanitizers())
-		GTEST_SKIP() << "resident memory is checked in the normal build";
+	if (const char* reason = ResidentMemory::notMeasured())
+		GTEST_SKIP() << reason;
 	EXPECT_LT(peak - before, kMemoryBound);
 }

@@ -110,6 +110,24 @@ protected:
 		const std::size_t frames = deck.mark();
 		const std::size_t requests = vlc.requestCount();
 		deck.press(inAction, inContext, inPayload);
+		return answeredSince(frames, requests);
+	}
+
+	// Presses the key with VLC answering these documents in turn (the last stays).
+	Answered pressWith(const std::string& inAction, const std::string& inContext, const std::vector<json>& inAnswers)
+	{
+		vlc.setStatusDocument(inAnswers.back());
+		vlc.setNextDocuments(inAnswers);
+		const std::size_t frames = deck.mark();
+		const std::size_t requests = vlc.requestCount();
+		deck.press(inAction, inContext, json::object());
+		return answeredSince(frames, requests);
+	}
+
+	Answered answeredSince(std::size_t inFrames, std::size_t inRequests)
+	{
+		const std::size_t frames = inFrames;
+		const std::size_t requests = inRequests;
 		Answered answered;
 		answered.frames = deck.framesSince(frames);
 		const std::vector<std::string> all = vlc.requests();
@@ -169,8 +187,15 @@ TEST_F(KeyActionsPluginTest, EachPressIsOneRequestAndItsAnswerShowsOnTheKey)
 		std::vector<std::string> expected{logLine(std::string("key pressed: ") + c.action)};
 		expected.insert(expected.end(), c.shown.begin(), c.shown.end());
 		expected.push_back(stateMessage("key", kConnected));
+		std::vector<std::string> targets{c.target};
+		// The stop has moved VLC by the status asked for after it.
+		if (KeyActions::movesPlayer(c.action))
+		{
+			expected.push_back(stateMessage("key", kConnected));
+			targets.push_back("/requests/status.json");
+		}
 		EXPECT_EQ(answered.frames, expected) << c.action << " " << c.settings;
-		EXPECT_EQ(answered.targets, std::vector<std::string>{c.target}) << c.action << " " << c.settings;
+		EXPECT_EQ(answered.targets, targets) << c.action << " " << c.settings;
 		deck.disappear(c.action, "key");
 	}
 }
@@ -206,35 +231,61 @@ TEST_F(KeyActionsPluginTest, AKeyShowsWhatIsKnownAsItAppears)
 	}
 }
 
+// A press of the mute key reads VLC's volume first, then mutes or gives back the volume it read.
 TEST_F(KeyActionsPluginTest, MuteRemembersTheVolumeAndGivesItBack)
 {
 	appear(kMute, "mute");
-	Answered muted = press(kMute, "mute", answerWith({{"volume", 0}}));
-	EXPECT_EQ(muted.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=0"});
+	Answered muted = pressWith(kMute, "mute", {answerWith({{"volume", 256}}), answerWith({{"volume", 0}})});
+	EXPECT_EQ(muted.targets,
+	          (std::vector<std::string>{"/requests/status.json", "/requests/status.json?command=volume&val=0"}));
 	EXPECT_EQ(muted.frames, (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.mute"), setState("mute", 1),
 	                                                  setTitle("mute", "0 %"), stateMessage("mute", kConnected)}));
 
-	Answered restored = press(kMute, "mute", answerWith({{"volume", 256}}));
-	EXPECT_EQ(restored.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=256"});
+	Answered restored = pressWith(kMute, "mute", {answerWith({{"volume", 0}}), answerWith({{"volume", 256}})});
+	EXPECT_EQ(restored.targets,
+	          (std::vector<std::string>{"/requests/status.json", "/requests/status.json?command=volume&val=256"}));
 	EXPECT_EQ(restored.frames,
 	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.mute"), setState("mute", 0),
 	                                    setTitle("mute", "100 %"), stateMessage("mute", kConnected)}));
 }
 
+// The volume was changed elsewhere since the last poll: the mute gives back the volume VLC had
+// when it was pressed, not the poll's.
 TEST_F(KeyActionsPluginTest, AVolumeChangedElsewhereEndsTheMute)
 {
+	struct Case
+	{
+		const char* name;
+		int polled;       // the volume of the last poll before the mute
+		int elsewhere;    // the volume when the mute is pressed
+		int restored;     // what the unmute sends
+	};
+	const Case cases[] = {
+		{"turned down since the poll", 256, 100, 100},
+		{"turned up since the poll", 64, 300, 300},
+		{"unchanged", 128, 128, 128},
+	};
 	appear(kMute, "mute");
-	appear(kStop, "other");
-	press(kMute, "mute", answerWith({{"volume", 0}}));
-	// Someone turns VLC up in its own window; the mute key learns it from the next answer.
-	Answered other = press(kStop, "other", answerWith({{"volume", 128}}));
-	EXPECT_EQ(other.frames, (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.stop"), setState("mute", 0),
-	                                                  setTitle("mute", "50 %"), stateMessage("mute", kConnected),
-	                                                  stateMessage("other", kConnected)}));
-	Answered muted = press(kMute, "mute", answerWith({{"volume", 0}}));
-	EXPECT_EQ(muted.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=0"});
-	Answered restored = press(kMute, "mute", answerWith({{"volume", 128}}));
-	EXPECT_EQ(restored.targets, std::vector<std::string>{"/requests/status.json?command=volume&val=128"});
+	for (const Case& c : cases)
+	{
+		poll(answerWith({{"volume", c.polled}}));
+		const Answered muted =
+		    pressWith(kMute, "mute", {answerWith({{"volume", c.elsewhere}}), answerWith({{"volume", 0}})});
+		EXPECT_EQ(muted.targets,
+		          (std::vector<std::string>{"/requests/status.json", "/requests/status.json?command=volume&val=0"}))
+		    << c.name;
+		const Answered restored = pressWith(kMute, "mute", {answerWith({{"volume", 0}}), answerWith({{"volume", 0}})});
+		EXPECT_EQ(restored.targets,
+		          (std::vector<std::string>{"/requests/status.json", "/requests/status.json?command=volume&val=" +
+		                                                                 std::to_string(c.restored)}))
+		    << c.name;
+	}
+
+	// Muted, then turned up elsewhere: the next press mutes again.
+	poll(answerWith({{"volume", 0}}));
+	const Answered again = pressWith(kMute, "mute", {answerWith({{"volume", 200}}), answerWith({{"volume", 0}})});
+	EXPECT_EQ(again.targets,
+	          (std::vector<std::string>{"/requests/status.json", "/requests/status.json?command=volume&val=0"}));
 }
 
 TEST_F(KeyActionsPluginTest, OneAnswerUpdatesEveryKeyAndOnlyWhatChanged)
@@ -348,7 +399,8 @@ TEST_F(KeyActionsPluginTest, ATitleKeyWithCoverArtShowsTheArtOncePerItem)
 	};
 	const Case cases[] = {
 		{"a photo", photo, CoverArt::keyImage(photo, CoverArt::kKeySizeHighDensity)},
-		{"a large picture", TestImages::png(3000, 3000), CoverArt::keyImage(TestImages::png(3000, 3000), 144)},
+		// Larger than the largest key, so that it is scaled down; the size cap has its own test.
+		{"a large picture", TestImages::png(800, 800), CoverArt::keyImage(TestImages::png(800, 800), 144)},
 		{"a picture that declares 20000 x 20000 pixels", declaringSize(TestImages::png(64, 64), 20000, 20000), ""},
 		{"a file beyond what the client takes", oversized, ""},
 		{"a broken file", photo.substr(0, 700), ""},
@@ -469,13 +521,27 @@ TEST_F(KeyActionsPluginTest, BackFromTheOfflineLookTheKeysShowTheirValuesAgain)
 {
 	appear(kShuffle, "shuffle");
 	appear(kTitle, "title", {{"artist", true}});
+	appear(kTime, "time");
+	appear(kMute, "mute");
+	appear(kSpeed, "speed");
 	vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+	std::size_t from = deck.mark();
 	for (int i = 0; i < ConnectionHealth::kOfflineAfterFailures; ++i)
 		plugin->UpdateTimer();
 	ASSERT_TRUE(deck.settle());
+	// Away: every key that shows a value of VLC's shows none, and the time does not count on.
+	std::vector<std::string> frames = deck.framesSince(from);
+	for (const char* context : {"title", "time", "mute", "speed"})
+		EXPECT_NE(std::find(frames.begin(), frames.end(), setTitle(context, "")), frames.end())
+		    << context << "\n" << ::testing::PrintToString(frames);
+	from = deck.mark();
+	plugin->updateKeyClock();
+	EXPECT_EQ(deck.framesSince(from), std::vector<std::string>{});
+
 	vlc.setMode(FakeVlcServer::Mode::Status);
-	const std::vector<std::string> frames = poll(pausedAnswer());
-	for (const std::string& frame : {setState("shuffle", 0), setTitle("title", "Sample Ti\xE2\x80\xA6\nSample Ar\xE2\x80\xA6")})
+	frames = poll(pausedAnswer());
+	for (const std::string& frame : {setState("shuffle", 0), setTitle("title", "Sample Ti\xE2\x80\xA6\nSample Ar\xE2\x80\xA6"),
+	                                 setTitle("time", "0:07"), setTitle("mute", "100 %"), setTitle("speed", "1\xC3\x97")})
 		EXPECT_NE(std::find(frames.begin(), frames.end(), frame), frames.end()) << frame << "\n"
 		                                                                         << ::testing::PrintToString(frames);
 }

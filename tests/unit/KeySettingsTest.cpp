@@ -59,6 +59,27 @@ TEST(KeySettings, TheTitleOptionsAreOnOnlyWhenTrue)
 	EXPECT_FALSE(loose.coverArt || loose.scroll || loose.artist);
 }
 
+TEST(KeySettings, ThePressModeIsToggleUnlessNamedExactly)
+{
+	struct Case
+	{
+		json settings;
+		PressMode mode;
+	};
+	const Case cases[] = {
+		{json::object(), PressMode::Toggle},
+		{{{"pressMode", "toggle"}}, PressMode::Toggle},
+		{{{"pressMode", "play"}}, PressMode::Play},
+		{{{"pressMode", "pause"}}, PressMode::Pause},
+		{{{"pressMode", "Pause"}}, PressMode::Toggle},
+		{{{"pressMode", 2}}, PressMode::Toggle},
+		{{{"pressMode", json::array({"play"})}}, PressMode::Toggle},
+		{json("play"), PressMode::Toggle},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(KeySettings::read(c.settings).pressMode, c.mode) << c.settings;
+}
+
 TEST(KeySettings, TheTimeModesCycleAndAreStoredByName)
 {
 	EXPECT_EQ(KeySettings::nextTimeMode(TimeMode::Elapsed), TimeMode::Remaining);

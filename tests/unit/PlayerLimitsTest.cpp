@@ -90,8 +90,8 @@ TEST_F(VlcBodyLimitTest, TheCostliestBodyWithinTheLimitIsReadInLittleMemory)
 	EXPECT_EQ(result.size(), (body.size() - 1) / 3);
 	const std::size_t peak = ResidentMemory::peak();
 
-	if (ResidentMemory::distortedBySanitizers())
-		GTEST_SKIP() << "resident memory is checked in the normal build";
+	if (const char* reason = ResidentMemory::notMeasured())
+		GTEST_SKIP() << reason;
 	EXPECT_LT(peak - before, 64u << 20);
 }
 
@@ -121,9 +121,11 @@ TEST_F(VlcBodyLimitTest, ABodyBeyondTheLimitOrNestedTooDeepIsAnError)
 		json result;
 		EXPECT_FALSE(client.getStatus(result)) << c.name;
 		EXPECT_EQ(result.value("logMessage", ""), c.logMessage) << c.name;
-		if (!ResidentMemory::distortedBySanitizers())
+		if (!ResidentMemory::notMeasured())
 		{
 			EXPECT_LT(ResidentMemory::peak() - before, 64u << 20) << c.name;
 		}
 	}
+	if (const char* reason = ResidentMemory::notMeasured())
+		GTEST_SKIP() << reason;
 }

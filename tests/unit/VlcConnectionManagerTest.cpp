@@ -148,6 +148,7 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		EXPECT_EQ(server.requests().back(), expectedRequest(c.target, "127.0.0.1", "OnNlY3JldA==")) << c.target;
 	}
 	EXPECT_EQ(server.connectionCount(), sent);
+	EXPECT_LE(server.silentConnectionCount(), sent) << "a wake-up call a request at most";
 }
 
 TEST_F(VlcConnectionManagerTest, HostFieldHoldsTheHostAloneAndAuthorizationTheBase64OfColonAndPassword)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,13 +35,38 @@ tcp::endpoint loopback(unsigned short inPort)
 	return {net::ip::make_address("127.0.0.1"), inPort};
 }
 
-// A listener on the loopback whose connections the test accepts itself, blocking.
+// A listener on the loopback whose connections the test accepts itself, blocking. A backlog
+// of 0 holds one connection that waits to be accepted; further ones wait to connect.
 struct Listener
 {
+	explicit Listener(int inBacklog = net::socket_base::max_listen_connections)
+	{
+		acceptor.open(tcp::v4());
+		acceptor.bind(loopback(0));
+		acceptor.listen(inBacklog);
+	}
+
 	net::io_context ioContext;
-	tcp::acceptor acceptor{ioContext, loopback(0)};
+	tcp::acceptor acceptor{ioContext};
 
 	tcp::endpoint endpoint() const { return acceptor.local_endpoint(); }
+
+	// The next connection, once it has arrived; none if the time ran out first.
+	std::optional<tcp::socket> acceptWithin(std::chrono::steady_clock::duration inTimeLimit)
+	{
+		acceptor.non_blocking(true);
+		const auto deadline = std::chrono::steady_clock::now() + inTimeLimit;
+		do
+		{
+			error_code error;
+			tcp::socket peer(ioContext);
+			acceptor.accept(peer, error);
+			if (!error)
+				return peer;
+			std::this_thread::sleep_for(1ms);
+		} while (std::chrono::steady_clock::now() < deadline);
+		return std::nullopt;
+	}
 
 	// True when a connection waits to be accepted, which is then accepted.
 	bool acceptWaiting()
@@ -55,8 +82,9 @@ struct Listener
 // A client socket connected to a listener, and the listener's side of it.
 struct ConnectedPair : Listener
 {
-	explicit ConnectedPair(std::chrono::steady_clock::duration inTimeLimit = kPatience)
-		: client(std::chrono::steady_clock::now() + inTimeLimit)
+	explicit ConnectedPair(std::chrono::steady_clock::duration inTimeLimit = kPatience,
+	                       int inBacklog = net::socket_base::max_listen_connections)
+		: Listener(inBacklog), client(std::chrono::steady_clock::now() + inTimeLimit)
 	{
 		error_code error;
 		client.connect({endpoint()}, error);
@@ -67,6 +95,59 @@ struct ConnectedPair : Listener
 	VlcSocket client;
 	tcp::socket peer{ioContext};
 };
+
+const std::string kRequest = "GET /requests/status.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+const std::string kAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}";
+
+struct Outcome
+{
+	std::string answer;
+	error_code error;
+};
+
+// The client's side of an exchange, on a thread of its own: the request, then the answer read
+// whole.
+std::future<Outcome> exchangeOn(VlcSocket& ioClient)
+{
+	return std::async(std::launch::async, [&ioClient] {
+		Outcome outcome;
+		net::write(ioClient, net::buffer(kRequest), outcome.error);
+		if (outcome.error)
+			return outcome;
+		outcome.answer.resize(kAnswer.size());
+		outcome.answer.resize(net::read(ioClient, net::buffer(outcome.answer), outcome.error));
+		return outcome;
+	});
+}
+
+// What a connection carries until its end (eof) or until the time runs out (would_block).
+Outcome readToTheEnd(tcp::socket& ioSocket, std::chrono::steady_clock::duration inTimeLimit)
+{
+	ioSocket.non_blocking(true);
+	const auto deadline = std::chrono::steady_clock::now() + inTimeLimit;
+	Outcome outcome;
+	char bytes[64];
+	do
+	{
+		outcome.error = {};
+		outcome.answer.append(bytes, ioSocket.read_some(net::buffer(bytes), outcome.error));
+		if (outcome.error != net::error::would_block)
+			return outcome;
+		std::this_thread::sleep_for(1ms);
+	} while (std::chrono::steady_clock::now() < deadline);
+	return outcome;
+}
+
+// The peer's side: reads the request whole, then answers after a pause in which the client's
+// read has to wait.
+void answerAfterAPause(tcp::socket& ioPeer)
+{
+	std::string request(kRequest.size(), '\0');
+	net::read(ioPeer, net::buffer(request));
+	EXPECT_EQ(request, kRequest);
+	std::this_thread::sleep_for(20ms);
+	net::write(ioPeer, net::buffer(kAnswer));
+}
 }
 
 TEST(VlcSocket, ConnectTakesTheFirstEndpointThatAcceptsElseReportsTheLastError)
@@ -190,4 +271,81 @@ TEST(VlcSocket, WritingToAPeerThatHasGoneIsAnErrorNotASignal)
 	EXPECT_TRUE(error == net::error::broken_pipe || error == net::error::connection_reset ||
 	            error == net::error::connection_aborted)
 		<< error.message();
+}
+
+TEST(VlcSocketWakeUp, TheFirstReadThatWaitsAfterTheRequestOpensOneConnectionThatCarriesNothingAndIsClosed)
+{
+	ConnectedPair pair;
+	std::future<Outcome> outcome = exchangeOn(pair.client);
+	std::optional<tcp::socket> wakeUp = pair.acceptWithin(kPatience);
+	ASSERT_TRUE(wakeUp) << "no wake-up connection arrived";
+	EXPECT_EQ(pair.peer.available(), kRequest.size()) << "the whole request came before the wake-up";
+	const Outcome carried = readToTheEnd(*wakeUp, kPatience);
+	EXPECT_EQ(carried.answer, "") << "the wake-up carries no bytes";
+	EXPECT_EQ(carried.error, net::error::eof) << "the wake-up is closed: " << carried.error.message();
+
+	// The answer in two parts: the read that waits for the second makes no second wake-up.
+	std::string request(kRequest.size(), '\0');
+	net::read(pair.peer, net::buffer(request));
+	EXPECT_EQ(request, kRequest) << "the request's bytes on its own connection, as they were";
+	net::write(pair.peer, net::buffer(kAnswer.substr(0, 9)));
+	std::this_thread::sleep_for(20ms);
+	net::write(pair.peer, net::buffer(kAnswer.substr(9)));
+	const Outcome result = outcome.get();
+	EXPECT_FALSE(result.error) << result.error.message();
+	EXPECT_EQ(result.answer, kAnswer);
+	EXPECT_FALSE(pair.acceptWaiting()) << "one wake-up a request at most";
+}
+
+TEST(VlcSocketWakeUp, NoneWhenTheReadNeedNotWaitOrNothingWasSent)
+{
+	{
+		// The answer is in before the read.
+		ConnectedPair pair;
+		net::write(pair.peer, net::buffer(kAnswer));
+		std::string request(kRequest.size(), '\0');
+		net::write(pair.client, net::buffer(kRequest));
+		net::read(pair.peer, net::buffer(request));
+		std::string answer(kAnswer.size(), '\0');
+		EXPECT_EQ(net::read(pair.client, net::buffer(answer)), kAnswer.size());
+		EXPECT_FALSE(pair.acceptWaiting()) << "the answer was there";
+	}
+	{
+		// A read that waits with nothing sent before it.
+		ConnectedPair pair;
+		std::thread answering([&pair] {
+			std::this_thread::sleep_for(20ms);
+			net::write(pair.peer, net::buffer(kAnswer));
+		});
+		std::string answer(kAnswer.size(), '\0');
+		EXPECT_EQ(net::read(pair.client, net::buffer(answer)), kAnswer.size());
+		answering.join();
+		EXPECT_FALSE(pair.acceptWaiting()) << "nothing was sent";
+	}
+}
+
+TEST(VlcSocketWakeUp, AWakeUpThatIsRefusedOrNeverConnectsChangesNothing)
+{
+	{
+		// The peer stops listening once the request's connection is in: the wake-up is refused.
+		ConnectedPair pair;
+		pair.acceptor.close();
+		std::future<Outcome> outcome = exchangeOn(pair.client);
+		answerAfterAPause(pair.peer);
+		const Outcome result = outcome.get();
+		EXPECT_FALSE(result.error) << "refused: " << result.error.message();
+		EXPECT_EQ(result.answer, kAnswer);
+	}
+	{
+		// A full backlog leaves the wake-up connecting, as a far peer would, until the socket goes:
+		// the answer is read all the same, long before the time limit.
+		ConnectedPair pair(2s, 0);
+		tcp::socket filler(pair.ioContext);
+		filler.connect(pair.endpoint());
+		std::future<Outcome> outcome = exchangeOn(pair.client);
+		answerAfterAPause(pair.peer);
+		const Outcome result = outcome.get();
+		EXPECT_FALSE(result.error) << "never connected: " << result.error.message();
+		EXPECT_EQ(result.answer, kAnswer);
+	}
 }

@@ -199,19 +199,29 @@ TEST(VlcStreamDeckPluginDials, TheMuteKeyAndTheVolumeDialUndoEachOthersMute)
 				dials.send("dialDown", kVolumeDial, "dial");
 		};
 
+		// VLC answers with these volumes; the key reads the volume before it mutes or restores.
+		const auto answer = [&](bool inKey, int inBefore, int inAfter) {
+			dials.vlc.setStatusDocument(PluginDials::status({{"volume", inAfter}}));
+			if (inKey)
+				dials.vlc.setNextDocuments(
+				    {PluginDials::status({{"volume", inBefore}}), PluginDials::status({{"volume", inAfter}})});
+		};
+
 		const std::size_t requests = dials.vlc.requestCount();
 		std::size_t from = dials.deck.mark();
-		dials.vlc.setStatusDocument(PluginDials::status({{"volume", 0}}));
+		answer(keyFirst, 320, 0);
 		press(keyFirst);
 		ASSERT_TRUE(dials.deck.settle()) << what;
 		EXPECT_TRUE(dials.deck.waitFor(setState("mute", 1), from)) << what;
 		EXPECT_TRUE(dials.deck.waitFor(setTitle("mute", "0 %"), from)) << what;
 
 		from = dials.deck.mark();
-		dials.vlc.setStatusDocument(PluginDials::status({{"volume", 320}}));
+		answer(!keyFirst, 0, 320);
 		press(!keyFirst);
 		ASSERT_TRUE(dials.deck.settle()) << what;
-		EXPECT_EQ(dials.vlcTargetsSince(requests), (std::vector<std::string>{volumeTo("0"), volumeTo("320")})) << what;
+		std::vector<std::string> targets{volumeTo("0"), volumeTo("320")};
+		targets.insert(targets.begin() + (keyFirst ? 0 : 1), "/requests/status.json");
+		EXPECT_EQ(dials.vlcTargetsSince(requests), targets) << what;
 		EXPECT_TRUE(dials.deck.waitFor(setState("mute", 0), from)) << what;
 		EXPECT_TRUE(dials.deck.waitFor(setTitle("mute", "125 %"), from)) << what;
 	}

@@ -240,30 +240,48 @@ TEST_F(PluginHealthTest, VlcEndingShowsTheOfflineLookAtOnce)
 	EXPECT_EQ(vlc.connectionCount(), connections);
 }
 
+// The state message goes to every visible key with every answer; the diagnosis goes to the
+// open inspectors alone, and only when it changes.
 TEST_F(PluginHealthTest, ThePropertyInspectorLearnsWhyBesideTheUnchangedStateMessage)
 {
 	deck.appear(kNext, "n");
+	deck.appear(kPlay, "p");
 	connectVlc();
 	ASSERT_TRUE(deck.settle());
 	const std::string port = vlc.portText();
+	const auto inspector = [&](const char* inEvent, const char* inContext) {
+		connected.host.sendText(json{{"event", inEvent}, {"action", kNext}, {"context", inContext},
+		                             {"device", kDevice}}.dump());
+	};
 
+	// An inspector that opens gets both at once.
 	std::size_t from = connected.host.frames().size();
-	tick();
+	inspector("propertyInspectorDidAppear", "n");
 	EXPECT_EQ(inspectorFramesSince(from), (std::vector<std::string>{stateMessage("n", kConnected),
 	                                                              diagnosisMessage("n", "ok", "127.0.0.1", port)}));
 
+	// Unchanged: the state messages alone.
+	from = connected.host.frames().size();
+	tick();
+	EXPECT_EQ(inspectorFramesSince(from),
+	          (std::vector<std::string>{stateMessage("n", kConnected), stateMessage("p", kConnected)}));
+
+	// Changed: the open inspector learns why.
 	vlc.setMode(Mode::Unauthorized);
 	from = connected.host.frames().size();
-	deck.press(kNext, "n");
-	const std::vector<std::string> refused{stateMessage("n", "Authentication to VLC Server failed."),
-	                                       diagnosisMessage("n", "passwordRefused", "127.0.0.1", port)};
-	EXPECT_EQ(inspectorFramesSince(from), refused);
+	deck.press(kVolumeUp, "n");
+	const std::string refusedText = "Authentication to VLC Server failed.";
+	EXPECT_EQ(inspectorFramesSince(from),
+	          (std::vector<std::string>{stateMessage("n", refusedText), stateMessage("p", refusedText),
+	                                    diagnosisMessage("n", "passwordRefused", "127.0.0.1", port)}));
 
-	// An inspector that opens gets both at once.
+	// Closed, it gets no diagnosis.
+	inspector("propertyInspectorDidDisappear", "n");
+	vlc.setMode(Mode::Status);
 	from = connected.host.frames().size();
-	connected.host.sendText(json{{"event", "propertyInspectorDidAppear"}, {"action", kNext}, {"context", "n"},
-	                             {"device", kDevice}}.dump());
-	EXPECT_EQ(inspectorFramesSince(from), refused);
+	tick();
+	EXPECT_EQ(inspectorFramesSince(from),
+	          (std::vector<std::string>{stateMessage("n", kConnected), stateMessage("p", kConnected)}));
 }
 
 TEST(PluginHealthTimer, APausedPollProbesAtItsOwnPaceAndComesBackAtTheFirstAnswer)

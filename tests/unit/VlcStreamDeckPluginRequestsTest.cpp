@@ -42,6 +42,7 @@ public:
 	}
 
 	bool registered() const { return mConnected.registered(); }
+	void waitForVlcRequests() { mPlugin->waitForVlcRequests(); }
 	StreamDeckHost& host() { return mConnected.host; }
 	FakeVlcServer& vlc() { return mVlc; }
 
@@ -157,20 +158,15 @@ TEST(VlcStreamDeckPluginRequests, PressesPilingUpBehindASilentVlcAreDroppedNotRe
 	plugin.deck.press(kNext, "k1");
 	ASSERT_TRUE(plugin.vlc().waitForRequests(1));
 
-	// Four wait behind the one that VLC holds; the fifth finds no room.
+	// Every press of a burst waits behind the one that VLC holds: none is dropped for want of room.
 	std::vector<std::string> burst;
 	for (const char* key : {"k2", "k3", "k4", "k5", "k6"})
 		burst.push_back(keyEvent("keyDown", kNext, key, "DEVICE-1"));
 	plugin.host().sendTextsTogether(burst);
-	const std::vector<std::string> frames = plugin.deck.framesSince(0);
-	const std::string full = logLine("key press com.brisko.vlc.next on k6 dropped: "
-	                                 "4 requests before it still wait for VLC");
-	ASSERT_TRUE(contains(frames, full));
-	EXPECT_EQ(*(std::find(frames.begin(), frames.end(), full) - 1), logLine("key pressed: com.brisko.vlc.next"));
 
-	// When the held press has failed, the four behind it are older than two seconds.
+	// When the held press has failed, those behind it are older than two seconds.
 	std::vector<std::string> expected{logLine(std::string("next failed: ") + kTimedOut)};
-	for (const char* key : {"k2", "k3", "k4", "k5"})
+	for (const char* key : {"k2", "k3", "k4", "k5", "k6"})
 		expected.push_back(logLine(std::string("key press com.brisko.vlc.next on ") + key +
 		                           " dropped: it waited more than 2 seconds for VLC"));
 	ASSERT_TRUE(plugin.waitForInOrder(0, expected));
@@ -178,7 +174,62 @@ TEST(VlcStreamDeckPluginRequests, PressesPilingUpBehindASilentVlcAreDroppedNotRe
 	// VLC, back again, gets the next press and only that.
 	plugin.vlc().setMode(FakeVlcServer::Mode::Status);
 	const std::size_t mark = plugin.host().frames().size();
-	plugin.deck.press(kNext, "k7");
+	plugin.deck.press(kVolumeUp, "k7");
 	ASSERT_TRUE(plugin.waitForInOrder(mark, {stateMessage("k", kConnected)}));
 	EXPECT_EQ(plugin.vlc().requestCount(), 2u);
+}
+
+// A burst in one read: every press reaches VLC, none is dropped; presses of a key that adds up
+// and wait together go as one request of their sum, however the burst falls into requests.
+TEST(VlcStreamDeckPluginRequests, ABurstReachesVlcWholeWithPressesThatAddUpSummed)
+{
+	PluginWithFakeVlc plugin;
+	ASSERT_TRUE(plugin.registered());
+	plugin.deck.appear(kSeekForward, "s");
+	ASSERT_TRUE(plugin.deck.settle());
+	const std::size_t from = plugin.vlc().requestCount();
+	std::vector<std::string> burst;
+	const auto add = [&](const char* inAction, const char* inContext, int inTimes) {
+		for (int i = 0; i < inTimes; ++i)
+			burst.push_back(keyEvent("keyDown", inAction, inContext, "DEVICE-1"));
+	};
+	add(kVolumeUp, "u", 8);
+	add(kSeekForward, "s", 6);
+	add(kVolumeDown, "d", 5);
+	plugin.host().sendTextsTogether(burst);
+	ASSERT_TRUE(plugin.deck.settle());
+	plugin.waitForVlcRequests();
+	const std::vector<std::string> frames = plugin.deck.framesSince(0);
+
+	struct Sum
+	{
+		const char* prefix;
+		int total = 0;
+		int requests = 0;
+	};
+	Sum volumeUp{"/requests/status.json?command=volume&val=+"};
+	Sum volumeDown{"/requests/status.json?command=volume&val=-"};
+	Sum seek{"/requests/status.json?command=seek&val=+"};
+	int others = 0;
+	const std::vector<std::string> targets = plugin.vlcTargets();
+	for (std::size_t i = from; i < targets.size(); ++i)
+	{
+		bool summed = false;
+		for (Sum* sum : {&volumeUp, &volumeDown, &seek})
+			if (targets[i].rfind(sum->prefix, 0) == 0)
+			{
+				sum->total += std::stoi(targets[i].substr(std::string(sum->prefix).size()));
+				++sum->requests;
+				summed = true;
+			}
+		if (!summed)
+			++others;
+	}
+	EXPECT_EQ(volumeUp.total, 80) << ::testing::PrintToString(targets);
+	EXPECT_EQ(volumeDown.total, 50) << ::testing::PrintToString(targets);
+	EXPECT_EQ(seek.total, 60) << ::testing::PrintToString(targets);
+	EXPECT_LE(volumeUp.requests + volumeDown.requests + seek.requests, 19);
+	EXPECT_EQ(others, 0) << ::testing::PrintToString(targets);
+	for (const std::string& frame : frames)
+		EXPECT_EQ(frame.find("dropped"), std::string::npos) << frame;
 }

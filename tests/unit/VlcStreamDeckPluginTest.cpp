@@ -43,6 +43,9 @@ protected:
 };
 }
 
+// A command that moves the player (the play state or the item) is followed by a status request:
+// VLC answers the command with the status from before it acted, and here it has moved by the
+// time of the next request.
 TEST_F(VlcStreamDeckPluginTest, EachKeySendsItsCommandToVlc)
 {
 	struct Case
@@ -50,34 +53,104 @@ TEST_F(VlcStreamDeckPluginTest, EachKeySendsItsCommandToVlc)
 		const char* action;
 		json payload;
 		const char* target;
+		bool moves;
 	};
 	const Case cases[] = {
-		{kPlay, json::object(), "/requests/status.json?command=pl_pause"},
-		{kPause, json::object(), "/requests/status.json?command=pl_pause"},
-		{kPlayPause, {{"state", 0}}, "/requests/status.json?command=pl_play"},
-		{kPlayPause, json::object(), "/requests/status.json?command=pl_play"},
-		{kPlayPause, {{"state", "1"}}, "/requests/status.json?command=pl_play"},
-		{kPlayPause, {{"state", true}}, "/requests/status.json?command=pl_play"},
-		{kPlayPause, {{"state", 1}}, "/requests/status.json?command=pl_pause"},
-		{kNext, json::object(), "/requests/status.json?command=pl_next"},
-		{kPrevious, json::object(), "/requests/status.json?command=pl_previous"},
-		{kVolumeUp, json::object(), "/requests/status.json?command=volume&val=+10"},
-		{kVolumeDown, json::object(), "/requests/status.json?command=volume&val=-10"},
+		{kPlay, json::object(), "/requests/status.json?command=pl_pause", true},
+		{kPause, json::object(), "/requests/status.json?command=pl_pause", true},
+		{kPlay, {{"settings", {{"pressMode", "toggle"}}}}, "/requests/status.json?command=pl_pause", true},
+		{kPlay, {{"settings", {{"pressMode", "play"}}}}, "/requests/status.json?command=pl_forceresume", true},
+		{kPlay, {{"settings", {{"pressMode", "pause"}}}}, "/requests/status.json?command=pl_forcepause", true},
+		{kPause, {{"settings", {{"pressMode", "pause"}}}}, "/requests/status.json?command=pl_forcepause", true},
+		{kPause, {{"settings", {{"pressMode", "play"}}}}, "/requests/status.json?command=pl_forceresume", true},
+		{kPause, {{"settings", {{"pressMode", "PLAY"}}}}, "/requests/status.json?command=pl_pause", true},
+		{kPause, {{"settings", {{"pressMode", 1}}}}, "/requests/status.json?command=pl_pause", true},
+		{kPlayPause, {{"state", 0}}, "/requests/status.json?command=pl_play", true},
+		{kPlayPause, json::object(), "/requests/status.json?command=pl_play", true},
+		{kPlayPause, {{"state", "1"}}, "/requests/status.json?command=pl_play", true},
+		{kPlayPause, {{"state", true}}, "/requests/status.json?command=pl_play", true},
+		{kPlayPause, {{"state", 1}}, "/requests/status.json?command=pl_pause", true},
+		{kNext, json::object(), "/requests/status.json?command=pl_next", true},
+		{kPrevious, json::object(), "/requests/status.json?command=pl_previous", true},
+		{kVolumeUp, json::object(), "/requests/status.json?command=volume&val=+10", false},
+		{kVolumeDown, json::object(), "/requests/status.json?command=volume&val=-10", false},
 	};
 	deck.appear(kNext, "visible");
 	connectVlc();
 	ASSERT_TRUE(deck.settle());
 
+	int item = FakeVlcServer::sampleStatus()["currentplid"];
 	for (const Case& c : cases)
 	{
+		if (c.moves)
+		{
+			vlc.setNextDocuments({status({{"currentplid", item}}), status({{"currentplid", item + 1}})});
+			++item;
+		}
 		const std::size_t frames = deck.mark();
 		const std::size_t requests = vlcMark();
 		deck.press(c.action, "pressed", c.payload);
-		EXPECT_EQ(deck.framesSince(frames),
-		          (std::vector<std::string>{logLine(std::string("key pressed: ") + c.action),
-		                                    stateMessage("visible", kConnected)}))
-		    << c.action << " " << c.payload;
-		EXPECT_EQ(vlcTargetsSince(requests), std::vector<std::string>{c.target}) << c.action << " " << c.payload;
+		std::vector<std::string> expectedFrames{logLine(std::string("key pressed: ") + c.action),
+		                                        stateMessage("visible", kConnected)};
+		std::vector<std::string> expectedTargets{c.target};
+		if (c.moves)
+		{
+			expectedFrames.push_back(stateMessage("visible", kConnected));
+			expectedTargets.push_back("/requests/status.json");
+		}
+		EXPECT_EQ(deck.framesSince(frames), expectedFrames) << c.action << " " << c.payload;
+		EXPECT_EQ(vlcTargetsSince(requests), expectedTargets) << c.action << " " << c.payload;
+	}
+}
+
+// Only play: a stopped VLC is started (a resume would leave it stopped).
+TEST_F(VlcStreamDeckPluginTest, OnlyPlayStartsAStoppedVlc)
+{
+	deck.appear(kPlay, "play");
+	vlc.setStatusDocument(status({{"state", "stopped"}}));
+	connectVlc();
+	ASSERT_TRUE(deck.settle());
+	vlc.setNextDocuments({status({{"state", "stopped"}}), status({{"state", "playing"}})});
+	const std::size_t requests = vlcMark();
+	deck.press(kPlay, "play", {{"settings", {{"pressMode", "play"}}}});
+	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(vlcTargetsSince(requests),
+	          (std::vector<std::string>{"/requests/status.json?command=pl_play", "/requests/status.json"}));
+}
+
+// VLC that has not moved by the first status request is asked once more, and no more.
+TEST_F(VlcStreamDeckPluginTest, APressThatVlcHasNotActedOnYetIsFollowedTwice)
+{
+	deck.appear(kTitle, "title");
+	connectVlc();
+	ASSERT_TRUE(deck.settle());
+	struct Case
+	{
+		std::vector<json> answers;  // the command's, then those of the status requests
+		std::vector<std::string> targets;
+		std::string title;          // what the title key shows in the end
+	};
+	const json before = status(json::object());
+	const json after = status({{"currentplid", 5}, {"information", {{"category", {{"meta", {{"title", "Second"}}}}}}}});
+	const std::string next = "/requests/status.json?command=pl_next";
+	const std::string asked = "/requests/status.json";
+	const Case cases[] = {
+		{{before, after}, {next, asked}, "Second"},
+		{{before, before, after}, {next, asked, asked}, "Second"},
+		{{before, before, before}, {next, asked, asked}, "Sample Title"},
+	};
+	for (const Case& c : cases)
+	{
+		vlc.setNextDocuments(c.answers);
+		const std::size_t requests = vlcMark();
+		const std::size_t frames = deck.mark();
+		deck.press(kNext, "next");
+		const std::vector<std::string> shown = deck.framesSince(frames);
+		EXPECT_EQ(vlcTargetsSince(requests), c.targets) << c.title;
+		EXPECT_NE(std::find(shown.begin(), shown.end(), setTitle("title", c.title)), shown.end())
+		    << c.title << "\n" << ::testing::PrintToString(shown);
+		vlc.setStatusDocument(before);
+		tick();
 	}
 }
 
@@ -137,19 +210,19 @@ TEST_F(VlcStreamDeckPluginTest, EveryResponseReachesEveryVisibleKeyInContextOrde
 	ASSERT_TRUE(deck.settle());
 
 	std::size_t frames = deck.mark();
-	deck.press(kNext, "mid");
+	deck.press(kVolumeUp, "mid");
 	EXPECT_EQ(deck.framesSince(frames),
-	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.next"), setState("zeta", 1),
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.volumeup"), setState("zeta", 1),
 	                                    setTitle("alpha", "Sample Title"), stateMessage("alpha", kConnected),
 	                                    stateMessage("mid", kConnected), stateMessage("zeta", kConnected)}));
 
 	vlc.setMode(FakeVlcServer::Mode::Forbidden);
 	frames = deck.mark();
-	deck.press(kNext, "mid");
+	deck.press(kVolumeUp, "mid");
 	const std::string unknown = "Received Unknown Error from Server.";
 	EXPECT_EQ(deck.framesSince(frames),
-	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.next"),
-	                                    logLine("next failed: Received Unknown Error from Server: 403"),
+	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.volumeup"),
+	                                    logLine("volume up failed: Received Unknown Error from Server: 403"),
 	                                    stateMessage("alpha", unknown), stateMessage("mid", unknown),
 	                                    stateMessage("zeta", unknown)}));
 }
@@ -384,8 +457,8 @@ TEST_F(VlcStreamDeckPluginTest, PollingPausesAfterFiveFailuresUntilASuccess)
 	// A successful press does, and gives the key its own image back.
 	vlc.setMode(FakeVlcServer::Mode::Status);
 	const std::size_t frames = deck.mark();
-	deck.press(kNext, "k");
-	EXPECT_EQ(deck.framesSince(frames), (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.next"),
+	deck.press(kVolumeUp, "k");
+	EXPECT_EQ(deck.framesSince(frames), (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.volumeup"),
 	                                                              setImage("k", ""), stateMessage("k", kConnected)}));
 	requests = vlcMark();
 	EXPECT_EQ(tick(), std::vector<std::string>{stateMessage("k", kConnected)});

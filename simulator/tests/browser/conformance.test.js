@@ -6,6 +6,7 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const http = require('node:http');
 const path = require('node:path');
 const WebSocket = require('./packages')('ws');
 const { waitFor, temporaryFolder, startSimulator, launchChromium, keySelector } = require('./support');
@@ -87,6 +88,34 @@ test('only the deck page and peers with a handed-out UUID may connect', async ()
 	});
 	assert.equal(closed, 'closed');
 	await waitFor('the refusal in the log', async () => (await logErrors()).some((line) => line.includes('did not hand out')));
+});
+
+// A page of another site that a DNS rebinding points at the simulator names its own host; a
+// page that connects from the browser names its origin. Neither gets anything, and a run of
+// them makes one line in the log, its count another once the simulator's own page asks again.
+test('only requests for the simulator itself are answered, and a run of refusals is logged once', async () => {
+	const port = new URL(simulator.url).port;
+	const get = (host) => new Promise((resolve, reject) => {
+		http.get({ host: '127.0.0.1', port, path: '/', headers: { Host: host } }, (response) => {
+			response.resume();
+			resolve(response.statusCode);
+		}).on('error', reject);
+	});
+	const upgrade = (origin) => new Promise((resolve) => {
+		const socket = new WebSocket('ws://127.0.0.1:' + port, { origin });
+		socket.on('unexpected-response', (request, response) => resolve(response.statusCode));
+		socket.on('open', () => { socket.close(); resolve('open'); });
+		socket.on('error', () => resolve('error'));
+	});
+	const before = (await logErrors()).length;
+	for (let i = 0; i < 20; ++i) assert.equal(await get('rebound.example:' + port), 403);
+	assert.equal(await upgrade('http://rebound.example:' + port), 403);
+	assert.equal(await upgrade('http://127.0.0.1:' + port), 'open');
+	await waitFor('the count of the run', async () => (await logErrors()).some((line) => line.includes('refused 20 more')));
+	const lines = (await logErrors()).slice(before);
+	assert.equal(lines.filter((line) => line.includes('refused')).length, 2, lines.join('\n'));
+	assert.match(lines[0], /refused a request for the host .*"rebound\.example:\d+"/);
+	assert.equal(await get('localhost:' + port), 200);
 });
 
 test('removing a key sends willDisappear, and a new action on it willAppear', async () => {

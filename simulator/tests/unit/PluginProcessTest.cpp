@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,4 +121,35 @@ TEST(PluginProcess, AMissingExecutableIsReportedAndItsExitFollows)
 	io.run_for(std::chrono::seconds(30));
 	EXPECT_EQ(how, "exit status 127");
 	EXPECT_FALSE(process.running());
+}
+
+// The simulator's listening socket, a connection's socket and a descriptor opened without
+// close-on-exec: none of them is open in the plugin; its standard streams are.
+TEST(PluginProcess, NoDescriptorOfTheSimulatorReachesThePlugin)
+{
+	boost::asio::io_context io;
+	boost::asio::ip::tcp::acceptor listening(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+	boost::asio::ip::tcp::socket connection(io);
+	connection.connect(listening.local_endpoint());
+	const int plainFile = ::open("/dev/null", O_RDONLY);
+	ASSERT_GE(plainFile, 0);
+	const std::vector<int> theirs = {listening.native_handle(), connection.native_handle(), plainFile};
+
+	std::string script = "for fd in 0 1 2";
+	for (int fd : theirs)
+		script += " " + std::to_string(fd);
+	script += "; do if [ -e /proc/$$/fd/$fd ]; then echo \"$fd open\"; else echo \"$fd closed\"; fi; done";
+	PluginProcess process(io);
+	std::vector<std::string> lines;
+	process.onOutput = [&](const std::string& line, bool) { lines.push_back(line); };
+	process.onExit = [&](int, const std::string&) { io.stop(); };
+	std::string error;
+	ASSERT_TRUE(process.start("/bin/sh", "/", {"-c", script}, error)) << error;
+	io.run_for(std::chrono::seconds(30));
+	::close(plainFile);
+
+	std::vector<std::string> expected = {"0 open", "1 open", "2 open"};
+	for (int fd : theirs)
+		expected.push_back(std::to_string(fd) + " closed");
+	EXPECT_EQ(lines, expected);
 }

@@ -22,8 +22,10 @@ module.exports = {
 	binaryDir: () => required('VSD_BINARY_DIR'),
 	artifactsDir: () => required('VSD_ARTIFACTS_DIR'),
 	cmake: () => required('VSD_CMAKE'),
-	// The executables the folder holds: the build's own and a cross-built Windows one.
-	executables: () => ['streamdeck-vlc', process.env.VSD_WINDOWS_EXECUTABLE_NAME].filter(Boolean),
+	// The executables the folder holds: the build's own and cross-built Windows and macOS ones.
+	executables: () => ['streamdeck-vlc', process.env.VSD_WINDOWS_EXECUTABLE_NAME, process.env.VSD_MAC_EXECUTABLE_NAME]
+		.filter(Boolean),
 	windowsExecutable: () => process.env.VSD_WINDOWS_EXECUTABLE_NAME || '',
+	macExecutable: () => process.env.VSD_MAC_EXECUTABLE_NAME || '',
 	validator: () => path.join(__dirname, '..', 'node_modules', '.bin', 'streamdeck'),
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CallBackTimer;
+
+// The status requests that no press asks for: a timer thread of its own that polls VLC while a
+// poll is due, and the one status refresh that may wait on the request worker (new settings,
+// VLC started, the system woke up).
+//
+//     StatusPolling polling({[&]() { return pollDue(); }, [&]() { poll(); },
+//                            [&](const std::string& label, std::function<void()> job) { return worker.post(label, job); }});
+//     polling.start(3000);       // a tick now, then 3000 ms after the end of each
+//     polling.refresh();         // on the worker; while one waits, another adds nothing
+//     polling.dropped(label);    // the worker's drop report
+//     polling.stop();            // before what the hooks use goes away
+class StatusPolling
+{
+public:
+	// The label of a refresh on the worker, and of its failure in the log.
+	static constexpr const char* kRefreshLabel = "update status";
+
+	struct Hooks
+	{
+		std::function<bool()> due;   // whether a tick polls now
+		std::function<void()> poll;  // asks VLC for its status and shows the answer
+		std::function<bool(const std::string& inLabel, std::function<void()> inJob)> post;
+	};
+
+	explicit StatusPolling(Hooks inHooks);
+	~StatusPolling();
+
+	// With no interval no timer runs, and ticks happen only when the owner calls tick().
+	void start(std::optional<int> inInterval);
+	void stop();
+	// One tick: a poll when one is due.
+	void tick();
+	void refresh();
+	void dropped(const std::string& inLabel);
+
+private:
+	const Hooks mHooks;
+	std::unique_ptr<CallBackTimer> mTimer;
+	std::atomic<bool> mRefreshQueued{false};
+};
