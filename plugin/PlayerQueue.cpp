@@ -41,6 +41,12 @@ void PlayerQueue::waitUntilIdle()
 	mIdle.wait(lock, [this]() { return (mPending.empty() && !mBusy) || mStopping; });
 }
 
+bool PlayerQueue::idle()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return mPending.empty() && !mBusy;
+}
+
 bool PlayerQueue::pauseUnlessQueued(Clock::duration inPause)
 {
 	std::unique_lock<std::mutex> lock(mMutex);

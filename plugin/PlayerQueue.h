@@ -48,6 +48,8 @@ public:
 	bool post(const std::string& inLabel, Job inJob);
 	// Returns once every job handed over before the call has run or been dropped.
 	void waitUntilIdle();
+	// Whether no job waits or runs now.
+	bool idle();
 	// For a job: waits inPause and returns true, unless a job of this queue waits for its turn
 	// meanwhile (or the queue stops): false.
 	bool pauseUnlessQueued(Clock::duration inPause);

@@ -33,6 +33,8 @@ void StatusPolling::tick()
 	// Runs on the timer thread, where an escaping error would end the process.
 	try
 	{
+		if (mHooks.others)
+			mHooks.others();
 		if (mHooks.due())
 			mHooks.poll();
 	}

@@ -29,6 +29,8 @@ public:
 		std::function<bool()> due;   // whether a tick polls now
 		std::function<void()> poll;  // asks VLC for its status and shows the answer
 		std::function<bool(const std::string& inLabel, std::function<void()> inJob)> post;
+		// Every tick, before the poll: the other players' polls, each on its own queue when due.
+		std::function<void()> others = nullptr;
 	};
 
 	explicit StatusPolling(Hooks inHooks);

@@ -28,6 +28,7 @@
 
 class ArtDecoder;
 class DialController;
+class FurtherPlayers;
 class KeyClock;
 class VlcConnectionManager;
 class VlcRequestWorker;
@@ -149,7 +150,14 @@ private:
 	void followPress(const std::pair<int, int>& inBefore);
 	std::pair<int, int> itemAndState();
 	KeyActions::Sink keySink();
-	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
+	void postArtFetch(const std::string& inAction, const nlohmann::json& inSettings);
+	// A control of the first player appears or goes (as it appears on inDeviceID, or moves to or
+	// from a further player: no device).
+	void appearAtFirst(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings,
+	                   const std::string& inDeviceID);
+	// Asks the host for the global settings while no password is known.
+	void askForSettings(const std::string& inDeviceID);
+	void disappearAtFirst(const std::string& inAction, const std::string& inContext);
 	// Asks for the current item's cover art when a title key wants it; the picture is decoded
 	// off the request worker.
 	void fetchArt();
@@ -188,4 +196,6 @@ private:
 	GlobalSettings mGlobalSettings;
 	// The presses of keys that add up, waiting for their request.
 	WaitingPresses mWaitingPresses;
+	// The players beyond the first, and which player each control uses; stopped first.
+	std::unique_ptr<FurtherPlayers> mFurther;
 };

@@ -166,6 +166,8 @@ TEST_F(VlcPlayersTest, APlayerThatNeverAnswersHoldsUpNoOtherPlayer)
 	ASSERT_TRUE(pollUntil([&]() { return otherAnswered.load(); }));
 	EXPECT_FALSE(hungFirst);
 	EXPECT_EQ(vlcOne.requestCount(), 1u);
+	// The hung exchange ends with the client's time limit, before what its answer uses goes.
+	mPlayers.stop();
 }
 
 TEST_F(VlcPlayersTest, ARemovedPlayerGivesBackItsControlsAndTakesNoMoreRequests)

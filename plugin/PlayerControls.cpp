@@ -1,0 +1,234 @@
+#include "plugin/PlayerControls.h"
+
+#include <chrono>
+#include <optional>
+#include <set>
+
+#include "host/ESDConnectionManager.h"
+#include "plugin/DialController.h"
+#include "plugin/WaitingPresses.h"
+
+namespace
+{
+// As for the first player's keys: after a command that moves the player, the status is asked
+// for again after these pauses, until it has moved.
+const std::chrono::milliseconds kFollowUpPauses[] = {std::chrono::milliseconds(100), std::chrono::milliseconds(200)};
+}
+
+PlayerControls::PlayerControls(std::shared_ptr<VlcPlayer> inPlayer, Shared inShared)
+    : mPlayer(std::move(inPlayer)), mShared(std::move(inShared)), mKeys(mPlayer->view(), mShared.deck),
+      mLook(mShared.images)
+{
+	mDials = std::make_unique<DialController>(
+	    DialController::Hooks{[this](const std::string& inLabel, std::function<void()> inJob) {
+		                          return mPlayer->queue().post(labelOf(inLabel), std::move(inJob));
+	                          },
+	                          [this](const std::string& inLabel, const Request& inRequest) {
+		                          sendRequest(labelOf(inLabel), inRequest);
+	                          }},
+	    mPlayer->view(), mShared.deck);
+}
+
+PlayerControls::~PlayerControls()
+{
+	stop();
+}
+
+void PlayerControls::stop()
+{
+	mPlayer->stop();
+}
+
+std::string PlayerControls::labelOf(const std::string& inWhat) const
+{
+	return inWhat + " of player " + mPlayer->id();
+}
+
+void PlayerControls::appear(const std::string& inAction, const std::string& inContext,
+                            const nlohmann::json& inSettings, ConnectionHealth::Clock::time_point inNow)
+{
+	mKeys.appear(inAction, inContext, inSettings, sink(), inNow);
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mFollowed.add(inAction, inContext);
+	mLook.keyAppeared(*mShared.deck, inContext, inAction, mPlayer->look() == ConnectionHealth::Look::Offline);
+	mDials->appear(inAction, inContext);
+	mPlayer->controlAppeared(inContext);
+}
+
+void PlayerControls::disappear(const std::string& inAction, const std::string& inContext)
+{
+	mKeys.disappear(inContext);
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mFollowed.remove(inAction, inContext);
+	mLook.keyDisappeared(inContext, inAction);
+	mDials->disappear(inContext);
+	mShared.deck->forget(inContext);
+	mPlayer->controlDisappeared(inContext);
+}
+
+void PlayerControls::changeSettings(const std::string& inContext, const nlohmann::json& inSettings,
+                                    ConnectionHealth::Clock::time_point inNow)
+{
+	mKeys.changeSettings(inContext, inSettings, sink(), inNow);
+}
+
+void PlayerControls::keyDown(const std::string& inAction, const std::string& inContext,
+                             const nlohmann::json& inPayload)
+{
+	if (!KeyActions::handles(inAction) && !KeyActions::isBasic(inAction))
+		return;
+	const std::string label = labelOf("key press " + inAction + " on " + inContext);
+	const bool sums = KeyActions::sums(inAction);
+	if (sums && !mShared.waiting->add(label))
+		return;
+	mPlayer->queue().post(label, [this, inAction, inContext, label, sums, payload = inPayload]() {
+		press(inAction, inContext, payload, sums ? mShared.waiting->take(label) : 1);
+	});
+}
+
+void PlayerControls::rotate(const std::string& inAction, const std::string& inContext,
+                            const nlohmann::json& inPayload)
+{
+	mDials->rotate(inAction, inContext, inPayload);
+}
+
+void PlayerControls::dialDown(const std::string& inAction, const std::string& inContext)
+{
+	mDials->press(inAction, inContext);
+}
+
+void PlayerControls::tap(const std::string& inAction, const std::string& inContext)
+{
+	mDials->tap(inAction, inContext);
+}
+
+void PlayerControls::poll(ConnectionHealth::Clock::time_point inNow)
+{
+	if (mPlayer->pollDue(inNow))
+		refresh();
+}
+
+void PlayerControls::refresh()
+{
+	mPlayer->postPoll([this](const VlcAnswer& inAnswer, bool inLookChanged) {
+		answered(mPlayer->pollLabel(), inAnswer, inLookChanged);
+	});
+}
+
+bool PlayerControls::ticks() const
+{
+	return mKeys.ticks() || mDials->hasDials();
+}
+
+void PlayerControls::tick(ConnectionHealth::Clock::time_point inNow)
+{
+	mKeys.tick(inNow, sink());
+	mDials->showTime(inNow);
+}
+
+void PlayerControls::dropped(const std::string& inLabel)
+{
+	mShared.waiting->take(inLabel);
+	mDials->forgetDropped(inLabel);
+}
+
+void PlayerControls::press(const std::string& inAction, const std::string& inContext,
+                           const nlohmann::json& inPayload, int inTimes)
+{
+	std::optional<KeyActions::Press> press = mKeys.pressBasic(inAction, inPayload, inTimes);
+	if (!press)
+		press = mKeys.press(inAction, inContext, inPayload, sink(), mPlayer->view()->now(), inTimes);
+	if (!press)
+		return;
+	const std::pair<int, int> before = itemAndState();
+	if (sendRequest(labelOf(press->label), press->request) && KeyActions::movesPlayer(inAction))
+		followPress(before);
+}
+
+bool PlayerControls::sendRequest(const std::string& inLabel, const Request& inRequest)
+{
+	nlohmann::json response;
+	const bool success = inRequest(mPlayer->vlc(), response);
+	answered(inLabel, VlcAnswer::of(success, response), false);
+	return success;
+}
+
+void PlayerControls::followPress(const std::pair<int, int>& inBefore)
+{
+	for (const std::chrono::milliseconds pause : kFollowUpPauses)
+	{
+		if (!mPlayer->queue().pauseUnlessQueued(pause))
+			return;
+		bool changed = false;
+		const VlcAnswer answer = mPlayer->readStatus(changed);
+		answered(mPlayer->pollLabel(), answer, changed);
+		if (itemAndState() != inBefore)
+			return;
+	}
+}
+
+std::pair<int, int> PlayerControls::itemAndState() const
+{
+	return mPlayer->view()->read([](const PlayerView::State& inState) {
+		return std::make_pair(inState.status.currentPlaylistId(), static_cast<int>(inState.status.playState()));
+	});
+}
+
+void PlayerControls::answered(const std::string& inLabel, const VlcAnswer& inAnswer, bool inLookChanged)
+{
+	ESDConnectionManager* connection = mShared.connection();
+	std::optional<ESDConnectionManager::FrameGroup> together;
+	if (connection != nullptr)
+		together.emplace(*connection);
+
+	{
+		std::lock_guard<std::mutex> lock(mAnswersMutex);
+		// The player's health has taken a poll's outcome; a press's success counts too.
+		const bool succeeded = inAnswer.success && mPlayer->succeeded();
+		if (inLookChanged || succeeded)
+			showLook();
+	}
+	if (inAnswer.success)
+		showStatus(inAnswer.status);
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mPlayer->feedback().answered(inLabel, inAnswer, mPlayer->vlc().host(), mPlayer->vlc().port(),
+	                             mFollowed.visible());
+}
+
+void PlayerControls::showStatus(const VlcStatus& inStatus)
+{
+	const int state = inStatus.playState() == Playing ? 1 : 0;
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	const PlayerView::TimePoint now = mPlayer->view()->now();
+	mPlayer->view()->show(inStatus, now);
+	mDials->showStatus(now);
+	mKeys.refresh(now, sink());
+	mShared.deck->sendStates(state, mFollowed.playKeys());
+	std::set<std::string> titleContexts;
+	for (const std::string& context : mFollowed.titleKeys())
+		if (!mKeys.showsTitleOf(context))
+			titleContexts.insert(titleContexts.end(), context);
+	mShared.deck->sendTitles(inStatus.displayTitle(), titleContexts);
+}
+
+void PlayerControls::showLook()
+{
+	// Only this player's controls change their look; they show all they show again with the
+	// next status.
+	for (const std::string& context : mFollowed.visible())
+		mShared.deck->forget(context);
+	const bool offline = mPlayer->look() == ConnectionHealth::Look::Offline;
+	if (offline)
+		mPlayer->view()->forgetStatus();
+	mLook.show(*mShared.deck, offline);
+	mDials->showOffline(offline);
+}
+
+KeyActions::Sink PlayerControls::sink() const
+{
+	return [connection = mShared.connection](const KeyCommand& inCommand) {
+		ESDConnectionManager* host = connection();
+		if (host != nullptr)
+			DeckOutput::send(*host, inCommand);
+	};
+}
