@@ -187,6 +187,12 @@ void FurtherPlayers::dropped(const std::string& inLabel)
 		controls->dropped(inLabel);
 }
 
+void FurtherPlayers::waitUntilIdle()
+{
+	for (const std::shared_ptr<PlayerControls>& controls : allControls())
+		controls->player().queue().waitUntilIdle();
+}
+
 void FurtherPlayers::stop()
 {
 	std::vector<std::shared_ptr<PlayerControls>> all;

@@ -72,6 +72,8 @@ public:
 	void tick(Clock::time_point inNow);
 	// A drop report of a player's queue.
 	void dropped(const std::string& inLabel);
+	// Returns once the requests handed to the players so far have ended.
+	void waitUntilIdle();
 	// Stops every player, waiting for the requests in flight.
 	void stop();
 

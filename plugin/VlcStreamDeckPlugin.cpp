@@ -74,7 +74,7 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 		                     mFurther->dropped(inLabel);
 		                     logMessage(inLabel + " dropped: " + dropReason(inReason == PlayerQueue::Drop::QueueFull));
 	                     },
-	                     kMaxPendingRequests, kMaxRequestWait, inNow},
+	                     kMaxPendingRequests, kMaxRequestWait, [this]() { return mPlayerView->now(); }},
 	    FurtherPlayers::First{[this](const std::string& inAction, const std::string& inContext,
 	                                 const nlohmann::json& inSettings) { appearAtFirst(inAction, inContext, inSettings, ""); },
 	                          [this](const std::string& inAction, const std::string& inContext) {
@@ -555,6 +555,7 @@ void VlcStreamDeckPlugin::waitForVlcRequests()
 {
 	mRequestWorker->waitUntilIdle();
 	mArtDecoder->waitUntilIdle();
+	mFurther->waitUntilIdle();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -123,8 +123,8 @@ public:
 	void updateKeyClock();
 
 	// Key presses and settings refreshes reach VLC on a request worker of the plugin's own,
-	// one after the other; this returns once every request handed to it so far has ended,
-	// answered or dropped.
+	// one after the other (those of a further player on that player's queue); this returns
+	// once every request handed over so far has ended, answered or dropped.
 	void waitForVlcRequests();
 
 private:

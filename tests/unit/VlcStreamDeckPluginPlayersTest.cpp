@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "FakeVlcServer.h"
+#include "InProcessPlugin.h"
+#include "PluginFrames.h"
+
+using nlohmann::json;
+using namespace PluginFrames;
+using Mode = FakeVlcServer::Mode;
+
+namespace
+{
+const char* const kMediaId = "0a0b0c0d";
+const char* const kMediaPassword = "media-Pa55";
+
+// A deck with two VLCs: the first player on `vlc` (the harness's) and the further player
+// "Media" on `media`. Keys "a-play" and "d-lost" use the first player (d-lost names a player
+// that is not there), "b-play" and "c-next" the media player. Ticks come from tick() alone.
+class VlcStreamDeckPluginPlayers : public ::testing::Test, protected InProcessPlugin
+{
+protected:
+	VlcStreamDeckPluginPlayers() : InProcessPlugin(std::nullopt) {}
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(connected.registered());
+		sendPlayers(true);
+		appearFor(kPlay, "a-play", "");
+		appearFor(kPlay, "b-play", kMediaId);
+		appearFor(kNext, "c-next", kMediaId);
+		appearFor(kNext, "d-lost", "ffffffff");
+		ASSERT_TRUE(deck.settle());
+	}
+
+	void sendPlayers(bool inWithMedia)
+	{
+		json settings = {{"vlcHost", "127.0.0.1"}, {"vlcPort", vlc.portText()}, {"vlcPassword", kPassword}};
+		if (inWithMedia)
+			settings["vlcPlayers"] = json::array({{{"id", kMediaId},
+			                                       {"name", "Media"},
+			                                       {"host", "127.0.0.1"},
+			                                       {"port", media.portText()},
+			                                       {"password", kMediaPassword}}});
+		deck.sendSettingsPayload({{"settings", settings}});
+	}
+
+	void appearFor(const char* inAction, const std::string& inContext, const std::string& inPlayer)
+	{
+		connected.host.sendText(keyEvent("willAppear", inAction, inContext, "DEVICE-1",
+		                                 {{"settings", {{"player", inPlayer}}}}));
+	}
+
+	void pressFor(const char* inAction, const std::string& inContext, const std::string& inPlayer)
+	{
+		deck.press(inAction, inContext, {{"settings", {{"player", inPlayer}}}});
+	}
+
+	// The targets of a VLC's requests from inMark on.
+	static std::vector<std::string> targetsSince(const FakeVlcServer& inVlc, std::size_t inMark)
+	{
+		std::vector<std::string> targets;
+		const std::vector<std::string> requests = inVlc.requests();
+		for (std::size_t i = inMark; i < requests.size(); ++i)
+			targets.push_back(requests[i].substr(4, requests[i].find(' ', 4) - 4));
+		return targets;
+	}
+
+	static bool carries(const std::string& inFrame, const std::string& inText)
+	{
+		return inFrame.find(inText) != std::string::npos;
+	}
+
+	FakeVlcServer media;
+};
+}
+
+TEST_F(VlcStreamDeckPluginPlayers, EachKeysPressGoesToItsOwnPlayer)
+{
+	const std::size_t first = vlc.requestCount();
+	const std::size_t further = media.requestCount();
+	pressFor(kNext, "c-next", kMediaId);
+	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(targetsSince(vlc, first), std::vector<std::string>{});
+	ASSERT_FALSE(targetsSince(media, further).empty());
+	EXPECT_EQ(targetsSince(media, further)[0], "/requests/status.json?command=pl_next");
+
+	// A key of a player that is not there uses the first.
+	const std::size_t firstAgain = vlc.requestCount();
+	const std::size_t furtherAgain = media.requestCount();
+	pressFor(kNext, "d-lost", "ffffffff");
+	ASSERT_TRUE(deck.settle());
+	ASSERT_FALSE(targetsSince(vlc, firstAgain).empty());
+	EXPECT_EQ(targetsSince(vlc, firstAgain)[0], "/requests/status.json?command=pl_next");
+	EXPECT_EQ(targetsSince(media, furtherAgain), std::vector<std::string>{});
+}
+
+TEST_F(VlcStreamDeckPluginPlayers, APlayersPasswordGoesToThatPlayerAloneAndNeverToTheLog)
+{
+	pressFor(kNext, "c-next", kMediaId);
+	pressFor(kNext, "a-play", "");
+	ASSERT_TRUE(deck.settle());
+	// ":media-Pa55" and ":s3cret-Pa55" in base 64.
+	const std::string mediaAuthorization = "Authorization: Basic Om1lZGlhLVBhNTU=\r\n";
+	const std::string firstAuthorization = "Authorization: Basic OnMzY3JldC1QYTU1\r\n";
+	ASSERT_FALSE(media.requests().empty());
+	for (const std::string& request : media.requests())
+		EXPECT_TRUE(carries(request, mediaAuthorization)) << request;
+	ASSERT_FALSE(vlc.requests().empty());
+	for (const std::string& request : vlc.requests())
+		EXPECT_TRUE(carries(request, firstAuthorization)) << request;
+	for (const std::string& frame : connected.host.frames())
+		EXPECT_FALSE(carries(frame, kMediaPassword) && !carries(frame, "didReceiveGlobalSettings")) << frame;
+}
+
+// The settings pages of a player's keys hear of that player, by its id; the first player's
+// messages name none, as they always have.
+TEST_F(VlcStreamDeckPluginPlayers, TheSettingsPagesOfAPlayersKeysHearOfThatPlayer)
+{
+	connected.host.sendText(json{{"event", "propertyInspectorDidAppear"}, {"action", kNext}, {"context", "c-next"},
+	                             {"device", "DEVICE-1"}}
+	                            .dump());
+	media.setMode(Mode::Unauthorized);
+	ASSERT_TRUE(deck.settle());
+	const std::size_t from = connected.host.frames().size();
+	tick();
+	ASSERT_TRUE(deck.settle());
+	std::vector<std::string> mediaPages;
+	std::vector<std::string> firstPages;
+	const std::vector<std::string> frames = connected.host.frames();
+	for (std::size_t i = from; i < frames.size(); ++i)
+	{
+		const json frame = json::parse(frames[i]);
+		if (frame.value("event", "") != "sendToPropertyInspector")
+			continue;
+		const std::string context = frame.value("context", "");
+		(context == "b-play" || context == "c-next" ? mediaPages : firstPages).push_back(frames[i]);
+	}
+	const auto named = [](const std::string& inFrame) {
+		json frame = json::parse(inFrame);
+		frame["payload"]["player"] = kMediaId;
+		return frame.dump();
+	};
+	const char* const refused = "Authentication to VLC Server failed.";
+	EXPECT_EQ(mediaPages, (std::vector<std::string>{
+	                          named(stateMessage("b-play", refused)), named(stateMessage("c-next", refused)),
+	                          named(diagnosisMessage("c-next", "passwordRefused", "127.0.0.1", media.portText()))}));
+	EXPECT_EQ(firstPages,
+	          (std::vector<std::string>{stateMessage("a-play", kConnected), stateMessage("d-lost", kConnected)}));
+}
+
+// The media VLC goes away: its keys dim after two failed polls, the first player's stay lit;
+// its first answer lights them again.
+TEST_F(VlcStreamDeckPluginPlayers, AKeyOfAnAwayPlayerDimsWhileTheOthersStayLit)
+{
+	tick();
+	ASSERT_TRUE(deck.settle());
+	media.setMode(Mode::CloseAtOnce);
+	tick();
+	const std::size_t from = deck.mark();
+	tick();
+	const std::vector<std::string> frames = deck.framesSince(from);
+	const auto sent = [&](const std::string& inFrame) {
+		return std::find(frames.begin(), frames.end(), inFrame) != frames.end();
+	};
+	EXPECT_TRUE(sent(setImage("b-play", offline.forAction(kPlay))));
+	EXPECT_TRUE(sent(setImage("c-next", offline.forAction(kNext))));
+	EXPECT_TRUE(sent(setState("b-play", 0)));
+	for (const std::string& frame : frames)
+		EXPECT_FALSE(carries(frame, "\"context\":\"a-play\"") && carries(frame, "setImage")) << frame;
+
+	media.setMode(Mode::Status);
+	const std::size_t back = deck.mark();
+	tick();
+	const std::vector<std::string> again = deck.framesSince(back);
+	EXPECT_NE(std::find(again.begin(), again.end(), setImage("b-play", "")), again.end());
+	EXPECT_NE(std::find(again.begin(), again.end(), setState("b-play", 1)), again.end());
+}
+
+// The media player removed: its keys use the first player, whose messages they get unnamed.
+TEST_F(VlcStreamDeckPluginPlayers, TheKeysOfARemovedPlayerFallBackToTheFirst)
+{
+	sendPlayers(false);
+	ASSERT_TRUE(deck.settle());
+	const std::size_t first = vlc.requestCount();
+	const std::size_t further = media.requestCount();
+	const std::size_t from = deck.mark();
+	pressFor(kNext, "c-next", kMediaId);
+	const std::vector<std::string> frames = deck.framesSince(from);
+	ASSERT_FALSE(targetsSince(vlc, first).empty());
+	EXPECT_EQ(targetsSince(vlc, first)[0], "/requests/status.json?command=pl_next");
+	EXPECT_EQ(targetsSince(media, further), std::vector<std::string>{});
+	EXPECT_NE(std::find(frames.begin(), frames.end(), stateMessage("c-next", kConnected)), frames.end());
+
+	// Added again, the player has its keys back.
+	sendPlayers(true);
+	ASSERT_TRUE(deck.settle());
+	const std::size_t back = media.requestCount();
+	pressFor(kNext, "c-next", kMediaId);
+	ASSERT_TRUE(deck.settle());
+	ASSERT_FALSE(targetsSince(media, back).empty());
+	EXPECT_NE(std::find(targetsSince(media, back).begin(), targetsSince(media, back).end(),
+	                    "/requests/status.json?command=pl_next"),
+	          targetsSince(media, back).end());
+}
+
+// A key's settings that name another player move it there.
+TEST_F(VlcStreamDeckPluginPlayers, AKeyWhoseSettingsNameAnotherPlayerMovesToIt)
+{
+	connected.host.sendText(keyEvent("didReceiveSettings", kPlay, "a-play", "DEVICE-1",
+	                                 {{"settings", {{"player", kMediaId}}}}));
+	ASSERT_TRUE(deck.settle());
+	const std::size_t first = vlc.requestCount();
+	const std::size_t further = media.requestCount();
+	pressFor(kPlay, "a-play", kMediaId);
+	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(targetsSince(vlc, first), std::vector<std::string>{});
+	ASSERT_FALSE(targetsSince(media, further).empty());
+	EXPECT_EQ(targetsSince(media, further)[0], "/requests/status.json?command=pl_pause");
+}
