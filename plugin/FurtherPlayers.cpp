@@ -31,7 +31,8 @@ std::string FurtherPlayers::ownerFor(const std::string& inChosen) const
 void FurtherPlayers::apply(const std::vector<PlayerSettings>& inPlayers, Clock::time_point inNow)
 {
 	const VlcPlayers::Applied applied = mPlayers.apply(inPlayers);
-	std::lock_guard<std::mutex> lock(mMutex);
+	std::vector<std::shared_ptr<PlayerControls>> changed;
+	std::unique_lock<std::mutex> lock(mMutex);
 	// Players gone: their controls go to the first player.
 	for (auto entry = mControls.begin(); entry != mControls.end();)
 	{
@@ -59,9 +60,13 @@ void FurtherPlayers::apply(const std::vector<PlayerSettings>& inPlayers, Clock::
 	for (auto& route : mRoutes)
 		if (route.second.owner != ownerFor(route.second.chosen))
 			move(route.first, route.second, ownerFor(route.second.chosen), inNow);
-	// A changed address or password is asked at once, as the first player's is.
 	for (const std::shared_ptr<VlcPlayer>& player : applied.changed)
-		mControls.at(player->id())->poll(inNow);
+		changed.push_back(mControls.at(player->id()));
+	lock.unlock();
+	// A changed address or password is asked at once, as the first player's is; a request that
+	// cannot be queued is reported through dropped(), which takes the lock.
+	for (const std::shared_ptr<PlayerControls>& controls : changed)
+		controls->poll(inNow);
 }
 
 void FurtherPlayers::move(const std::string& inContext, Route& ioRoute, const std::string& inOwner,

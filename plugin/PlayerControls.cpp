@@ -20,8 +20,9 @@ PlayerControls::PlayerControls(std::shared_ptr<VlcPlayer> inPlayer, Shared inSha
       mLook(mShared.images)
 {
 	mDials = std::make_unique<DialController>(
+	    // A turn goes by the dial's own label, which its drop report must give back.
 	    DialController::Hooks{[this](const std::string& inLabel, std::function<void()> inJob) {
-		                          return mPlayer->queue().post(labelOf(inLabel), std::move(inJob));
+		                          return mPlayer->queue().post(inLabel, std::move(inJob));
 	                          },
 	                          [this](const std::string& inLabel, const Request& inRequest) {
 		                          sendRequest(labelOf(inLabel), inRequest);

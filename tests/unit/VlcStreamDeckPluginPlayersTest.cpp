@@ -223,3 +223,20 @@ TEST_F(VlcStreamDeckPluginPlayers, AKeyWhoseSettingsNameAnotherPlayerMovesToIt)
 	ASSERT_FALSE(targetsSince(media, further).empty());
 	EXPECT_EQ(targetsSince(media, further)[0], "/requests/status.json?command=pl_pause");
 }
+
+// A dial of the media player turns the media VLC's volume, and its strip follows that VLC.
+TEST_F(VlcStreamDeckPluginPlayers, ADialTurnsItsOwnPlayersVolume)
+{
+	const json settings = {{"player", kMediaId}};
+	connected.host.sendText(keyEvent("willAppear", kVolumeDial, "dial-1", "DEVICE-1", {{"settings", settings}}));
+	ASSERT_TRUE(deck.settle());
+	const std::size_t first = vlc.requestCount();
+	const std::size_t further = media.requestCount();
+	connected.host.sendText(
+	    keyEvent("dialRotate", kVolumeDial, "dial-1", "DEVICE-1", dialPayload({{"ticks", 2}}, settings)));
+	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(targetsSince(vlc, first), std::vector<std::string>{});
+	const std::vector<std::string> targets = targetsSince(media, further);
+	ASSERT_FALSE(targets.empty());
+	EXPECT_EQ(targets[0].rfind("/requests/status.json?command=volume&val=", 0), 0u) << targets[0];
+}
