@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "plugin/Controls.h"
+#include "plugin/PlayerSettings.h"
+
 namespace
 {
 // Nine digits always fit an int; a number with more is beyond every setting's range.
@@ -45,6 +48,11 @@ int ControlSettings::wholeNumber(const nlohmann::json& inSettings, const char* i
 	return static_cast<int>(value);
 }
 
+int ControlSettings::wholeNumber(const nlohmann::json& inSettings, const ControlSetting& inSetting)
+{
+	return wholeNumber(inSettings, inSetting.name, inSetting.fallback, inSetting.maximum);
+}
+
 bool ControlSettings::flag(const nlohmann::json& inSettings, const char* inName)
 {
 	const nlohmann::json& value = member(inSettings, inName);
@@ -57,4 +65,10 @@ std::string ControlSettings::name(const nlohmann::json& inSettings, const char* 
 	if (!value.is_string() || value.get_ref<const std::string&>().size() > kMaxNameLength)
 		return {};
 	return value.get<std::string>();
+}
+
+std::string ControlSettings::player(const nlohmann::json& inSettings)
+{
+	const std::string id = name(inSettings, "player");
+	return PlayerSettings::isId(id) ? id : "";
 }

@@ -1,6 +1,8 @@
 #include "plugin/Controls.h"
 
+#include "player/VlcConnectionManager.h"
 #include "plugin/DialActions.h"
+#include "plugin/KeyRows.h"
 #include "plugin/KeySettings.h"
 
 namespace
@@ -17,29 +19,71 @@ const ControlSetting kVolumeDialStep{"step", Kind::WholeNumber, DialActions::kDe
 
 const ControlSetting kPressMode{"pressMode", Kind::Name, 0, 0};
 
+using Vlc = VlcConnectionManager;
+using Rows = KeyRows;
+
+// What a key's row is beside its press, state and title.
+enum Traits : unsigned
+{
+	kPlain = 0,
+	kTicks = 1,  // KeyRow::ticks
+	kBasic = 2,  // KeyRow::basic
+	kSums = 4,   // KeyRow::sums
+	kMoves = 8,  // KeyRow::moves
+};
+
+KeyRow key(decltype(KeyRow::press) inPress, decltype(KeyRow::state) inState, decltype(KeyRow::title) inTitle,
+           unsigned inTraits = kPlain)
+{
+	return {inPress, inState, inTitle, (inTraits & kTicks) != 0, (inTraits & kBasic) != 0, (inTraits & kSums) != 0,
+	        (inTraits & kMoves) != 0};
+}
+
+// A basic key shows nothing of these rows: the plugin shows its state or title itself.
+KeyRow basic(decltype(KeyRow::press) inPress, unsigned inTraits)
+{
+	return key(inPress, Rows::noState, Rows::noTitle, kBasic | inTraits);
+}
+
+const KeyRow kNoKey{nullptr, nullptr, nullptr, false, false, false, false};
+const DialActions::Row kNoDial{nullptr, nullptr, nullptr, nullptr, nullptr};
+
 const std::vector<Control> kControls = {
-	{kPlay, "play", false, "play", {kPressMode}},
-	{kPause, "pause", false, "pause", {kPressMode}},
-	{kPlayPause, "playpause", false, "play/pause", {}},
-	{kNext, "next", false, "next", {}},
-	{kPrevious, "prev", false, "previous", {}},
-	{kVolumeUp, "volumeup", false, "volume up", {}},
-	{kVolumeDown, "volumedown", false, "volume down", {}},
+	{kPlay, "play", false, "play", {kPressMode}, basic(Rows::playOrPause, kMoves), kNoDial},
+	{kPause, "pause", false, "pause", {kPressMode}, basic(Rows::playOrPause, kMoves), kNoDial},
+	{kPlayPause, "playpause", false, "play/pause", {}, basic(Rows::playPause, kMoves), kNoDial},
+	{kNext, "next", false, "next", {}, basic(Rows::send<&Vlc::sendNext>, kMoves), kNoDial},
+	{kPrevious, "prev", false, "previous", {}, basic(Rows::send<&Vlc::sendPrevious>, kMoves), kNoDial},
+	{kVolumeUp, "volumeup", false, "volume up", {}, basic(Rows::volumeUp, kSums), kNoDial},
+	{kVolumeDown, "volumedown", false, "volume down", {}, basic(Rows::volumeDown, kSums), kNoDial},
+	// A press of the title key does nothing; without its options the plugin shows its title.
 	{kTitle, "title", false, "title",
-	 {{"coverArt", Kind::Flag, 0, 0}, {"scroll", Kind::Flag, 0, 0}, {"artist", Kind::Flag, 0, 0}}},
-	{kStop, "stop", false, "stop", {}},
-	{kMute, "mute", false, "mute", {}},
-	{kSeekBack, "seekback", false, "seek back", {kSeekSeconds}},
-	{kSeekForward, "seekforward", false, "seek forward", {kSeekSeconds}},
-	{kTime, "time", false, "time", {{"show", Kind::Name, 0, 0}}},
-	{kLoop, "loop", false, "loop", {}},
-	{kRepeat, "repeat", false, "repeat", {}},
-	{kShuffle, "shuffle", false, "shuffle", {}},
-	{kFullscreen, "fullscreen", false, "fullscreen", {}},
-	{kSpeed, "speed", false, "speed", {{"step", Kind::Name, 0, 0}}},
-	{kHotkey, "hotkey", false, "hotkey", {{"hotkey", Kind::Name, 0, 0}}},
-	{kVolumeDial, "volumedial", true, "volume dial", {kVolumeDialStep}},
-	{kSeekDial, "seekdial", true, "seek dial", {kDialSeconds}},
+	 {{"coverArt", Kind::Flag, 0, 0}, {"scroll", Kind::Flag, 0, 0}, {"artist", Kind::Flag, 0, 0}},
+	 key(nullptr, Rows::noState, Rows::titleLines), kNoDial},
+	{kStop, "stop", false, "stop", {}, key(Rows::send<&Vlc::sendStop>, Rows::noState, Rows::noTitle, kMoves), kNoDial},
+	{kMute, "mute", false, "mute", {}, key(Rows::mute, Rows::muted, Rows::volumeTitle), kNoDial},
+	{kSeekBack, "seekback", false, "seek back", {kSeekSeconds},
+	 key(Rows::seekBack, Rows::noState, Rows::noTitle, kSums), kNoDial},
+	{kSeekForward, "seekforward", false, "seek forward", {kSeekSeconds},
+	 key(Rows::seekForward, Rows::noState, Rows::noTitle, kSums), kNoDial},
+	{kTime, "time", false, "time", {{"show", Kind::Name, 0, 0}},
+	 key(Rows::nextTimeMode, Rows::noState, Rows::timeTitle, kTicks), kNoDial},
+	{kLoop, "loop", false, "loop", {}, key(Rows::send<&Vlc::sendLoop>, Rows::looping, Rows::noTitle), kNoDial},
+	{kRepeat, "repeat", false, "repeat", {}, key(Rows::send<&Vlc::sendRepeat>, Rows::repeating, Rows::noTitle),
+	 kNoDial},
+	{kShuffle, "shuffle", false, "shuffle", {}, key(Rows::send<&Vlc::sendRandom>, Rows::shuffling, Rows::noTitle),
+	 kNoDial},
+	{kFullscreen, "fullscreen", false, "fullscreen", {},
+	 key(Rows::send<&Vlc::sendFullscreen>, Rows::fullscreenState, Rows::noTitle), kNoDial},
+	{kSpeed, "speed", false, "speed", {{"step", Kind::Name, 0, 0}}, key(Rows::speed, Rows::noState, Rows::rateTitle),
+	 kNoDial},
+	{kHotkey, "hotkey", false, "hotkey", {{"hotkey", Kind::Name, 0, 0}},
+	 key(Rows::hotkey, Rows::noState, Rows::hotkeyTitle), kNoDial},
+	{kVolumeDial, "volumedial", true, "volume dial", {kVolumeDialStep}, kNoKey,
+	 {DialActions::volumeTurn, DialActions::mute, DialActions::mute, DialActions::volumeStripOf,
+	  DialActions::offlineVolumeStrip}},
+	{kSeekDial, "seekdial", true, "seek dial", {kDialSeconds}, kNoKey,
+	 {DialActions::seekTurn, DialActions::playPause, nullptr, DialActions::seekStripOf, DialActions::offlineSeekStrip}},
 };
 }
 

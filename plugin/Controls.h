@@ -1,7 +1,18 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "plugin/DialActions.h"
+#include "plugin/PlayerView.h"
+#include "plugin/VisibleKey.h"
+
+class VlcConnectionManager;
 
 // The action identifiers, written here alone: every other place names them through these.
 // The manifest (sdplugin/manifest.json) declares the same actions to the host.
@@ -47,12 +58,47 @@ struct ControlSetting
 	int maximum;   // whole numbers: the largest value (the least is 1)
 };
 
-// One row of the table of controls: the keys and dials that the plugin has, with what a
-// reader of the plugin (and its tests) needs to know of each beside its behaviour.
+// What a key's press is made from, beside the view's state and the key: the press's payload,
+// how many presses of the key waited together (summed into one request) and the view itself,
+// for a request that reads it when it runs.
+struct KeyPressInput
+{
+	const nlohmann::json& payload;
+	int times;
+	const std::shared_ptr<PlayerView>& view;
+};
+
+// What a key does: what a press asks of VLC (from the view, the key's settings and the press's
+// payload), and what the key shows.
+struct KeyRow
+{
+	using Request = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
+	using State = std::optional<int>;
+	using Title = std::optional<std::string>;
+
+	Request (*press)(PlayerView::State& ioPlayer, VisibleKey& ioKey, const KeyPressInput& inPress);  // nullptr: none
+	State (*state)(const PlayerView::State& inPlayer);
+	Title (*title)(const PlayerView::State& inPlayer, VisibleKey& ioKey, PlayerView::TimePoint inNow);
+	bool ticks;  // its title moves with time alone
+	// A basic key: its press needs nothing of its key, which the plugin shows itself (its
+	// state, or the title the plugin has always sent).
+	bool basic;
+	// Presses that wait together go as one request of their sum (KeyActions::sums).
+	bool sums;
+	// Its command changes the item or the play state, which VLC's answer does not show yet
+	// (KeyActions::movesPlayer).
+	bool moves;
+};
+
+// One row of the table of controls: every key and dial that the plugin has, with what a press,
+// turn or touch sends to VLC, what the control shows and which settings it reads. KeyActions
+// and DialController look a control's row up here; a new control needs its row, its manifest
+// entry, its strings and its art.
 //
 //     for (const Control& control : Controls::all())
 //         images.load(control.action, "images/offline/" + std::string(control.image) + "@2x.png");
 //     const Control* seek = Controls::find("com.brisko.vlc.seekdial");  // seek->dial is true
+//     const Control* mute = Controls::find("com.brisko.vlc.mute");      // mute->key.state(player)
 struct Control
 {
 	const char* action;
@@ -62,6 +108,8 @@ struct Control
 	// Names the control's requests in the log's failure lines ("play", "seek dial").
 	const char* label;
 	std::vector<ControlSetting> settings;
+	KeyRow key;              // a key's; all nullptr for a dial
+	DialActions::Row turns;  // a dial's; all nullptr for a key
 };
 
 class Controls

@@ -35,6 +35,15 @@ void DeckOutput::show(const KeyCommand& inCommand)
 	show(inCommand, [connection](const KeyCommand& inShown) { send(*connection, inShown); });
 }
 
+DeckOutput::Sink DeckOutput::sink() const
+{
+	return [connection = mConnection](const KeyCommand& inCommand) {
+		ESDConnectionManager* manager = connection ? connection() : nullptr;
+		if (manager != nullptr)
+			send(*manager, inCommand);
+	};
+}
+
 void DeckOutput::show(const KeyCommand& inCommand, const Sink& inSink)
 {
 	std::lock_guard<std::mutex> lock(mMutex);

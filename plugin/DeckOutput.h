@@ -76,6 +76,8 @@ public:
 
 	// Sends one command through the connection.
 	static void send(ESDConnectionManager& inConnection, const KeyCommand& inCommand);
+	// A sink that sends each command through the connection there is then (none: nothing).
+	Sink sink() const;
 
 private:
 	// What a control shows, as far as it is known; every control starts with its manifest's

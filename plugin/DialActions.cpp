@@ -21,9 +21,9 @@ namespace
 const std::size_t kShortTimeText = 11;
 const int kTimeFontSize = 16;
 const int kLongTimeFontSize = 11;
+}
 
-
-DialActions::Request volumeTurn(int inAmount, const PlayerView& inView)
+DialActions::Request DialActions::volumeTurn(int inAmount, const PlayerView& inView)
 {
 	const int volume = inView.read([](const PlayerView::State& inState) { return inState.status.volume(); });
 	const DialActions::VolumeChange change = DialActions::volumeChange(inAmount, volume);
@@ -38,7 +38,7 @@ DialActions::Request volumeTurn(int inAmount, const PlayerView& inView)
 	};
 }
 
-DialActions::Request seekTurn(int inAmount, const PlayerView& inView)
+DialActions::Request DialActions::seekTurn(int inAmount, const PlayerView& inView)
 {
 	const PlayerView::TimePoint now = inView.now();
 	const double time = inView.read([now](const PlayerView::State& inState) { return inState.clock.timeAt(now); });
@@ -49,7 +49,7 @@ DialActions::Request seekTurn(int inAmount, const PlayerView& inView)
 }
 
 // Through the view's mute memory, which the mute keys share.
-DialActions::Ask muteDial(PlayerView& ioView)
+DialActions::Ask DialActions::mute(PlayerView& ioView)
 {
 	const std::optional<int> volume = ioView.toggleMute();
 	// Without a volume to remember, an unmute would go to full volume: it asks first.
@@ -61,34 +61,25 @@ DialActions::Ask muteDial(PlayerView& ioView)
 }
 
 // VLC's pause command toggles: it pauses a playing VLC and resumes a paused one.
-DialActions::Ask playPauseDial(PlayerView&)
+DialActions::Ask DialActions::playPause(PlayerView&)
 {
 	return {"play/pause", &VlcConnectionManager::sendPause};
 }
 
-json volumeStripOf(const PlayerView::State& inState, PlayerView::TimePoint)
+json DialActions::volumeStripOf(const PlayerView::State& inState, PlayerView::TimePoint)
 {
 	return DialActions::volumeStrip(inState.status.volume());
 }
 
-json seekStripOf(const PlayerView::State& inState, PlayerView::TimePoint inNow)
+json DialActions::seekStripOf(const PlayerView::State& inState, PlayerView::TimePoint inNow)
 {
 	return DialActions::seekStrip(inState.clock.timeAt(inNow), inState.clock.length());
 }
 
-// The dials in the manifest's order.
-const DialActions::Row kDialRows[] = {
-	{ControlIds::kVolumeDial, volumeTurn, muteDial, muteDial, volumeStripOf, DialActions::offlineVolumeStrip},
-	{ControlIds::kSeekDial, seekTurn, playPauseDial, nullptr, seekStripOf, DialActions::offlineSeekStrip},
-};
-}
-
 const DialActions::Row* DialActions::row(const std::string& inAction)
 {
-	for (const Row& entry : kDialRows)
-		if (inAction == entry.action)
-			return &entry;
-	return nullptr;
+	const Control* control = Controls::find(inAction);
+	return control != nullptr && control->dial ? &control->turns : nullptr;
 }
 
 int DialActions::stepSetting(const json& inSettings, const char* inName, int inDefault, int inMax)

@@ -9,9 +9,9 @@
 
 class VlcConnectionManager;
 
-// What the two dials of a Stream Deck + do, apart from the plugin's plumbing: their rows (what
-// a turn, a press and a touch send to VLC, and what the strip shows), and the pieces the rows
-// are made of: the requests, the strips and the step settings.
+// What the two dials of a Stream Deck + do, apart from the plugin's plumbing: the pieces their
+// rows in Controls are made of (what a turn, a press and a touch send to VLC, and what the strip
+// shows), the requests, the strips and the step settings.
 //
 //     const DialActions::Row* row = DialActions::row("com.brisko.vlc.volumedial");
 //     const int percent = ticks * DialActions::stepSetting(settings, "step", DialActions::kDefaultVolumeStep, 100);
@@ -29,11 +29,10 @@ public:
 		Request request;
 	};
 
-	// One row a dial, as KeyActions has one a key. A turn's label and the setting that says
-	// what one tick is worth are the dial's row in Controls.
+	// What a dial does: its part of the dial's row in Controls, beside its label and the
+	// setting that says what one tick is worth.
 	struct Row
 	{
-		const char* action;
 		// Turns worth inAmount in the dial's units (per cent, seconds), from the view now.
 		Request (*turn)(int inAmount, const PlayerView& inView);
 		// A press of the dial and a touch of its strip; nullptr: they do nothing.
@@ -45,6 +44,16 @@ public:
 	};
 	// The row of a dial's action identifier; nullptr for any other action.
 	static const Row* row(const std::string& inAction);
+
+	// What the dials' rows are made of. The volume dial: turns step VLC's volume, a press and
+	// a touch mute or unmute through the view's mute memory, which the mute keys share.
+	static Request volumeTurn(int inAmount, const PlayerView& inView);
+	static Ask mute(PlayerView& ioView);
+	static nlohmann::json volumeStripOf(const PlayerView::State& inState, PlayerView::TimePoint inNow);
+	// The seek dial: turns seek from the time shown now, a press plays or pauses.
+	static Request seekTurn(int inAmount, const PlayerView& inView);
+	static Ask playPause(PlayerView& ioView);
+	static nlohmann::json seekStripOf(const PlayerView::State& inState, PlayerView::TimePoint inNow);
 
 	// The top of VLC's volume scale: 200 %.
 	static constexpr int kMaxVolume = 512;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/EPLJSONUtils.h"
+#include "plugin/ControlSettings.h"
 #include "plugin/DialTicks.h"
 
 using nlohmann::json;
@@ -26,7 +27,13 @@ DialController::DialController(Hooks inHooks, std::shared_ptr<PlayerView> inView
 
 bool DialController::isDial(const std::string& inAction)
 {
-	return DialActions::row(inAction) != nullptr;
+	return dialOf(inAction) != nullptr;
+}
+
+const Control* DialController::dialOf(const std::string& inAction)
+{
+	const Control* control = Controls::find(inAction);
+	return control != nullptr && control->dial ? control : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -34,16 +41,16 @@ bool DialController::isDial(const std::string& inAction)
 
 bool DialController::appear(const std::string& inAction, const std::string& inContext)
 {
-	const Row* row = DialActions::row(inAction);
-	if (row == nullptr)
+	const Control* dial = dialOf(inAction);
+	if (dial == nullptr)
 		return false;
 	std::lock_guard<std::mutex> lock(mMutex);
-	mDials[inContext] = row;
+	mDials[inContext] = dial;
 	// The host shows the manifest's layout and items anew: the strip is to be sent again.
 	mDeck->forget(inContext);
 	mDeck->show(KeyCommand{KeyCommand::Kind::FeedbackLayout, inContext, DialActions::kStripLayout, 0, nullptr, nullptr});
 	if (mOffline || mView->read([](const PlayerView::State& inState) { return inState.known; }))
-		showStrip(inContext, *row, mView->now());
+		showStrip(inContext, dial->turns, mView->now());
 	return true;
 }
 
@@ -59,16 +66,16 @@ bool DialController::disappear(const std::string& inContext)
 
 void DialController::rotate(const std::string& inAction, const std::string& inContext, const json& inPayload)
 {
-	const Row* row = DialActions::row(inAction);
-	if (row == nullptr)
+	const Control* dial = dialOf(inAction);
+	if (dial == nullptr)
 		return;
 	// What one tick is worth: the one setting that the dial's row reads.
-	const ControlSetting& step = Controls::find(inAction)->settings.front();
+	const ControlSetting& step = dial->settings.front();
 	json settings;
 	EPLJSONUtils::GetObjectByName(inPayload, "settings", settings);
 	// Each turn counts with the step its own event carries, summed in the dial's units.
 	const long long amount = static_cast<long long>(EPLJSONUtils::GetIntByName(inPayload, "ticks", 0)) *
-	                         DialActions::stepSetting(settings, step.name, step.fallback, step.maximum);
+	                         ControlSettings::wholeNumber(settings, step);
 	if (amount == 0)
 		return;
 	{
@@ -87,21 +94,21 @@ void DialController::rotate(const std::string& inAction, const std::string& inCo
 		ticks = entry;
 	}
 	if (ticks->add(static_cast<int>(std::clamp(amount, -kLargestDialTurn, kLargestDialTurn))))
-		postTurn(*row, inContext, ticks);
+		postTurn(*dial, inContext, ticks);
 }
 
 void DialController::press(const std::string& inAction, const std::string& inContext)
 {
-	const Row* row = DialActions::row(inAction);
-	if (row != nullptr)
-		postAsk("dial press ", row->press, inAction, inContext);
+	const Control* dial = dialOf(inAction);
+	if (dial != nullptr)
+		postAsk("dial press ", dial->turns.press, inAction, inContext);
 }
 
 void DialController::tap(const std::string& inAction, const std::string& inContext)
 {
-	const Row* row = DialActions::row(inAction);
-	if (row != nullptr)
-		postAsk("strip tap ", row->touch, inAction, inContext);
+	const Control* dial = dialOf(inAction);
+	if (dial != nullptr)
+		postAsk("strip tap ", dial->turns.touch, inAction, inContext);
 }
 
 bool DialController::forgetDropped(const std::string& inLabel)
@@ -129,12 +136,13 @@ void DialController::postAsk(const char* inWhat, DialActions::Ask (*inAsk)(Playe
 	});
 }
 
-void DialController::postTurn(const Row& inRow, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks)
+void DialController::postTurn(const Control& inDial, const std::string& inContext,
+                              const std::shared_ptr<DialTicks>& inTicks)
 {
-	const bool posted = mHooks.post(kDialTurnLabel + inContext, [this, row = &inRow, inContext, inTicks]() {
-		sendTurn(*row, inTicks->take());
+	const bool posted = mHooks.post(kDialTurnLabel + inContext, [this, dial = &inDial, inContext, inTicks]() {
+		sendTurn(*dial, inTicks->take());
 		if (inTicks->finish())
-			postTurn(*row, inContext, inTicks);
+			postTurn(*dial, inContext, inTicks);
 	});
 	// Refused: the drop report has named it already, or the worker has stopped. Either
 	// way the turns are gone and the next turn starts a request of its own.
@@ -142,11 +150,11 @@ void DialController::postTurn(const Row& inRow, const std::string& inContext, co
 		inTicks->reset();
 }
 
-void DialController::sendTurn(const Row& inRow, int inAmount)
+void DialController::sendTurn(const Control& inDial, int inAmount)
 {
 	if (inAmount == 0)
 		return;
-	mHooks.request(Controls::find(inRow.action)->label, inRow.turn(inAmount, *mView));
+	mHooks.request(inDial.label, inDial.turns.turn(inAmount, *mView));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -180,8 +188,8 @@ void DialController::showStrips(Clock::time_point inNow)
 {
 	if (!mOffline && !mView->read([](const PlayerView::State& inState) { return inState.known; }))
 		return;
-	for (const auto& [context, row] : mDials)
-		showStrip(context, *row, inNow);
+	for (const auto& [context, dial] : mDials)
+		showStrip(context, dial->turns, inNow);
 }
 
 void DialController::showStrip(const std::string& inContext, const Row& inRow, Clock::time_point inNow)

@@ -89,8 +89,10 @@ public:
 private:
 	using Row = DialActions::Row;
 
-	void postTurn(const Row& inRow, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks);
-	void sendTurn(const Row& inRow, int inAmount);
+	// The row of a dial's action identifier; nullptr for any other action.
+	static const Control* dialOf(const std::string& inAction);
+	void postTurn(const Control& inDial, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks);
+	void sendTurn(const Control& inDial, int inAmount);
 	// A press or touch: its row's request, asked on the worker (nothing for none).
 	void postAsk(const char* inWhat, DialActions::Ask (*inAsk)(PlayerView&), const std::string& inAction,
 	             const std::string& inContext);
@@ -104,7 +106,7 @@ private:
 
 	// Guards the dials and the look; taken before the view's lock, never after it.
 	mutable std::mutex mMutex;
-	std::map<std::string, const Row*> mDials;  // the visible dials' rows, by context
+	std::map<std::string, const Control*> mDials;  // the visible dials' rows, by context
 	bool mOffline = false;
 
 	// The turns waiting for VLC, by context. Its own lock, never held while a job is posted.

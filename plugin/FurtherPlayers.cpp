@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/EPLJSONUtils.h"
+#include "plugin/ControlSettings.h"
 #include "plugin/FollowedControls.h"
 
 FurtherPlayers::FurtherPlayers(PlayerControls::Shared inShared, VlcPlayer::Setup inSetup, First inFirst)
@@ -96,7 +96,7 @@ bool FurtherPlayers::appear(const std::string& inAction, const std::string& inCo
 	std::lock_guard<std::mutex> lock(mMutex);
 	if (mRoutes.count(inContext) == 0 && mRoutes.size() >= FollowedControls::kMaxControls)
 		return false;
-	const std::string chosen = EPLJSONUtils::GetStringByName(inSettings, "player", "");
+	const std::string chosen = ControlSettings::player(inSettings);
 	Route& route = mRoutes[inContext];
 	route = Route{inAction, chosen, ownerFor(chosen), kept(inSettings)};
 	if (route.owner.empty())
@@ -128,7 +128,7 @@ bool FurtherPlayers::changeSettings(const std::string& inAction, const std::stri
 		return false;
 	Route& route = found->second;
 	route.action = inAction;
-	route.chosen = EPLJSONUtils::GetStringByName(inSettings, "player", "");
+	route.chosen = ControlSettings::player(inSettings);
 	route.settings = kept(inSettings);
 	const std::string owner = ownerFor(route.chosen);
 	if (owner != route.owner)

@@ -15,12 +15,13 @@
 #include "plugin/DeckOutput.h"
 #include "plugin/KeySettings.h"
 #include "plugin/PlayerView.h"
+#include "plugin/VisibleKey.h"
 
 class ESDConnectionManager;
 class VlcConnectionManager;
 
-// The keys' rows: every key's press (the basic keys' too, through pressBasic) and what the
-// keys beyond the eight basic ones show: stop, mute, seek back and forward, time, loop, repeat,
+// The keys of the table of controls (Controls, each key's row): every key's press (the basic
+// keys' too, through pressBasic) and what the keys beyond the eight basic ones show: stop, mute, seek back and forward, time, loop, repeat,
 // shuffle, fullscreen, speed and hotkey, and the title keys that have one of their display
 // options on (cover art, scrolling, the artist). It knows which of them are visible with which
 // settings, turns a press into one VLC request, and puts the player's view on them; the deck
@@ -42,7 +43,7 @@ class VlcConnectionManager;
 class KeyActions
 {
 public:
-	using Request = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
+	using Request = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;  // as KeyRow::Request
 	using Sink = std::function<void(const KeyCommand&)>;
 	using TimePoint = std::chrono::steady_clock::time_point;
 
@@ -128,19 +129,8 @@ public:
 	// What the keys' display is made of: the player view's state.
 	using Player = PlayerView::State;
 
-	// A visible key: what it reads of its settings (never the settings themselves, which the
-	// host may make as large as its frames). What it shows, the deck output remembers.
-	struct Key
-	{
-		std::string action;
-		KeySettings values;
-		// The time mode a press stored, until the application's events carry it: a press
-		// that comes before then still carries the mode before.
-		std::optional<std::string> storedShow;
-		// A scrolling title: the text that scrolls and how far it has moved.
-		std::string scrolled;
-		std::uint64_t scrollTick = 0;
-	};
+	// A visible key: what its row reads of it.
+	using Key = VisibleKey;
 
 private:
 	void showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink);

@@ -6,14 +6,8 @@
 
 #include "host/ESDConnectionManager.h"
 #include "plugin/DialController.h"
+#include "plugin/StatusPolling.h"
 #include "plugin/WaitingPresses.h"
-
-namespace
-{
-// As for the first player's keys: after a command that moves the player, the status is asked
-// for again after these pauses, until it has moved.
-const std::chrono::milliseconds kFollowUpPauses[] = {std::chrono::milliseconds(100), std::chrono::milliseconds(200)};
-}
 
 PlayerControls::PlayerControls(std::shared_ptr<VlcPlayer> inPlayer, Shared inShared)
     : mPlayer(std::move(inPlayer)), mShared(std::move(inShared)), mKeys(mPlayer->view(), mShared.deck),
@@ -141,9 +135,17 @@ void PlayerControls::press(const std::string& inAction, const std::string& inCon
 		press = mKeys.press(inAction, inContext, inPayload, sink(), mPlayer->view()->now(), inTimes);
 	if (!press)
 		return;
-	const std::pair<int, int> before = itemAndState();
-	if (sendRequest(labelOf(press->label), press->request) && KeyActions::movesPlayer(inAction))
-		followPress(before);
+	const StatusPolling::ItemAndState before = StatusPolling::itemAndState(*mPlayer->view());
+	if (!sendRequest(labelOf(press->label), press->request) || !KeyActions::movesPlayer(inAction))
+		return;
+	StatusPolling::follow(
+	    before, *mPlayer->view(),
+	    [this](std::chrono::milliseconds inPause) { return mPlayer->queue().pauseUnlessQueued(inPause); },
+	    [this]() {
+		    bool changed = false;
+		    const VlcAnswer answer = mPlayer->readStatus(changed);
+		    answered(mPlayer->pollLabel(), answer, changed);
+	    });
 }
 
 bool PlayerControls::sendRequest(const std::string& inLabel, const Request& inRequest)
@@ -152,27 +154,6 @@ bool PlayerControls::sendRequest(const std::string& inLabel, const Request& inRe
 	const bool success = inRequest(mPlayer->vlc(), response);
 	answered(inLabel, VlcAnswer::of(success, response), false);
 	return success;
-}
-
-void PlayerControls::followPress(const std::pair<int, int>& inBefore)
-{
-	for (const std::chrono::milliseconds pause : kFollowUpPauses)
-	{
-		if (!mPlayer->queue().pauseUnlessQueued(pause))
-			return;
-		bool changed = false;
-		const VlcAnswer answer = mPlayer->readStatus(changed);
-		answered(mPlayer->pollLabel(), answer, changed);
-		if (itemAndState() != inBefore)
-			return;
-	}
-}
-
-std::pair<int, int> PlayerControls::itemAndState() const
-{
-	return mPlayer->view()->read([](const PlayerView::State& inState) {
-		return std::make_pair(inState.status.currentPlaylistId(), static_cast<int>(inState.status.playState()));
-	});
 }
 
 void PlayerControls::answered(const std::string& inLabel, const VlcAnswer& inAnswer, bool inLookChanged)
@@ -227,9 +208,5 @@ void PlayerControls::showLook()
 
 KeyActions::Sink PlayerControls::sink() const
 {
-	return [connection = mShared.connection](const KeyCommand& inCommand) {
-		ESDConnectionManager* host = connection();
-		if (host != nullptr)
-			DeckOutput::send(*host, inCommand);
-	};
+	return mShared.deck->sink();
 }

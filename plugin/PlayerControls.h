@@ -84,8 +84,6 @@ private:
 	void press(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload,
 	           int inTimes);
 	bool sendRequest(const std::string& inLabel, const Request& inRequest);
-	void followPress(const std::pair<int, int>& inBefore);
-	std::pair<int, int> itemAndState() const;
 	void answered(const std::string& inLabel, const VlcAnswer& inAnswer, bool inLookChanged);
 	void showStatus(const VlcStatus& inStatus);
 	// With mAnswersMutex held.

@@ -3,6 +3,15 @@
 #include <utility>
 
 #include "plugin/CallBackTimer.h"
+#include "plugin/PlayerView.h"
+
+namespace
+{
+// After a command that moves the player, the pauses before the status is asked for again: VLC
+// acts on a playlist command within some tens of milliseconds, and the keys are to show it
+// within half a second of the press.
+const std::chrono::milliseconds kFollowUpPauses[] = {std::chrono::milliseconds(100), std::chrono::milliseconds(200)};
+}
 
 StatusPolling::StatusPolling(Hooks inHooks) : mHooks(std::move(inHooks))
 {
@@ -62,4 +71,29 @@ void StatusPolling::dropped(const std::string& inLabel)
 {
 	if (inLabel == kRefreshLabel)
 		mRefreshQueued.store(false);
+}
+
+StatusPolling::ItemAndState StatusPolling::itemAndState(const PlayerView& inView)
+{
+	return inView.read([](const PlayerView::State& inState) {
+		return std::make_pair(inState.status.currentPlaylistId(), static_cast<int>(inState.status.playState()));
+	});
+}
+
+void StatusPolling::followPress(const ItemAndState& inBefore, const PlayerView& inView, const Pause& inPause)
+{
+	follow(inBefore, inView, inPause, mHooks.poll);
+}
+
+void StatusPolling::follow(const ItemAndState& inBefore, const PlayerView& inView, const Pause& inPause,
+                           const std::function<void()>& inPoll)
+{
+	for (const std::chrono::milliseconds pause : kFollowUpPauses)
+	{
+		if (!inPause(pause))
+			return;
+		inPoll();
+		if (itemAndState(inView) != inBefore)
+			return;
+	}
 }

@@ -32,11 +32,6 @@ const std::size_t kMaxPendingRequests = 256;
 const std::chrono::seconds kMaxRequestWait{2};
 
 const char* const kTitleAction = ControlIds::kTitle;
-// After a command that moves the player, the pauses before the status is asked for again: VLC
-// acts on a playlist command within some tens of milliseconds, and the keys are to show it
-// within half a second of the press.
-const std::chrono::milliseconds kFollowUpPauses[] = {std::chrono::milliseconds(100), std::chrono::milliseconds(200)};
-
 std::string dropReason(bool inQueueFull)
 {
 	return inQueueFull ? std::to_string(kMaxPendingRequests) + " requests before it still wait for VLC"
@@ -152,6 +147,7 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
 void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
                                          const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
 {
+	// Dropped: a key acts when it goes down.
 }
 
 void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const std::string& inContext,
@@ -181,7 +177,7 @@ void VlcStreamDeckPlugin::askForSettings(const std::string& inDeviceID)
 void VlcStreamDeckPlugin::appearAtFirst(const std::string& inAction, const std::string& inContext,
                                         const nlohmann::json& inSettings, const std::string& inDeviceID)
 {
-	mKeyActions.appear(inAction, inContext, inSettings, keySink(), mPlayerView->now());
+	mKeyActions.appear(inAction, inContext, inSettings, mDeck->sink(), mPlayerView->now());
 	postArtFetch(inAction, inSettings);
 	// A control that moves here from another player asks nothing.
 	if (!inDeviceID.empty())
@@ -220,11 +216,13 @@ void VlcStreamDeckPlugin::DeviceDidConnect(const std::string& inDeviceID, const 
 
 void VlcStreamDeckPlugin::DeviceDidDisconnect(const std::string& /*inDeviceID*/)
 {
+	// Dropped: the plugin keeps nothing by device.
 }
 
 void VlcStreamDeckPlugin::SendToPlugin(const std::string& /*inAction*/, const std::string& /*inContext*/,
                                        const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
 {
+	// Dropped: the plugin's settings pages send it nothing; their settings come with the host's events.
 }
 
 void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPayload)
@@ -386,7 +384,7 @@ void VlcStreamDeckPlugin::showStatus(const VlcStatus& inStatus)
 	const PlayerView::TimePoint now = mPlayerView->now();
 	mPlayerView->show(inStatus, now);
 	mDials->showStatus(now);
-	mKeyActions.refresh(now, keySink());
+	mKeyActions.refresh(now, mDeck->sink());
 	mDeck->sendStates(state, mFollowed.playKeys());
 	std::set<std::string> titleContexts;
 	for (const std::string& context : mFollowed.titleKeys())
@@ -452,7 +450,7 @@ void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inActio
 	const nlohmann::json settings = EPLJSONUtils::GetMemberByName(inPayload, "settings");
 	if (!mFurther->changeSettings(inAction, inContext, settings, mPlayerView->now()))
 	{
-		mKeyActions.changeSettings(inContext, settings, keySink(), mPlayerView->now());
+		mKeyActions.changeSettings(inContext, settings, mDeck->sink(), mPlayerView->now());
 		postArtFetch(inAction, settings);
 	}
 	wakeKeyClock();
@@ -486,7 +484,7 @@ void VlcStreamDeckPlugin::fetchArt()
 	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	if (vlc == nullptr)
 		return;
-	mKeyActions.fetchArt(*vlc, keySink(), [this](std::string inBytes, ArtDecoder::Done inShow) {
+	mKeyActions.fetchArt(*vlc, mDeck->sink(), [this](std::string inBytes, ArtDecoder::Done inShow) {
 		mArtDecoder->decode(std::move(inBytes), std::move(inShow));
 	});
 	// The answer's own frames follow the art as long as no request waits; one that waits goes
@@ -500,7 +498,7 @@ void VlcStreamDeckPlugin::updateKeyClock()
 	try
 	{
 		const auto now = mPlayerView->now();
-		mKeyActions.tick(now, keySink());
+		mKeyActions.tick(now, mDeck->sink());
 		mDials->showTime(now);
 		mFurther->tick(now);
 	}
@@ -515,40 +513,14 @@ void VlcStreamDeckPlugin::pressKeyAction(const std::string& inAction, const std:
 {
 	std::optional<KeyActions::Press> press = mKeyActions.pressBasic(inAction, inPayload, inTimes);
 	if (!press)
-		press = mKeyActions.press(inAction, inContext, inPayload, keySink(), mPlayerView->now(), inTimes);
+		press = mKeyActions.press(inAction, inContext, inPayload, mDeck->sink(), mPlayerView->now(), inTimes);
 	if (!press)
 		return;
-	const std::pair<int, int> before = itemAndState();
+	const StatusPolling::ItemAndState before = StatusPolling::itemAndState(*mPlayerView);
 	if (sendKeyRequest(press->label, press->request) && KeyActions::movesPlayer(inAction))
-		followPress(before);
-}
-
-void VlcStreamDeckPlugin::followPress(const std::pair<int, int>& inBefore)
-{
-	for (const std::chrono::milliseconds pause : kFollowUpPauses)
-	{
-		if (!mRequestWorker->pauseUnlessQueued(pause))
-			return;
-		updateVlcStatus();
-		if (itemAndState() != inBefore)
-			return;
-	}
-}
-
-std::pair<int, int> VlcStreamDeckPlugin::itemAndState()
-{
-	return mPlayerView->read([](const PlayerView::State& inState) {
-		return std::make_pair(inState.status.currentPlaylistId(), static_cast<int>(inState.status.playState()));
-	});
-}
-
-KeyActions::Sink VlcStreamDeckPlugin::keySink()
-{
-	return [this](const KeyCommand& inCommand) {
-		ESDConnectionManager* connection = GetConnectionManager();
-		if (connection != nullptr)
-			DeckOutput::send(*connection, inCommand);
-	};
+		mPolling->followPress(before, *mPlayerView, [this](std::chrono::milliseconds inPause) {
+			return mRequestWorker->pauseUnlessQueued(inPause);
+		});
 }
 
 void VlcStreamDeckPlugin::waitForVlcRequests()

@@ -33,15 +33,16 @@ class KeyClock;
 class VlcConnectionManager;
 class VlcRequestWorker;
 
-// The plugin object: it wires the table of controls (KeyActions' key rows, DialController with
-// DialActions' dial rows), the view of the player they read, the deck output, the followed
+// The plugin object: it wires the table of controls (Controls, whose key rows KeyActions runs and
+// whose dial rows DialController runs), the view of the player they read, the deck output, the followed
 // controls, the connection's health, look and feedback, the status polling and the global
 // settings, and handles the host's events.
 //
 // Which thread runs what:
 // - the event loop (the host connection's): every host event; it hands presses, dial turns and
 //   settings refreshes to the request worker and never waits for VLC;
-// - the request worker: those requests, one at a time in the order they came, and their answers;
+// - the request worker: those requests, one at a time in the order they came, their answers, and
+//   the polls that follow a command that moves VLC;
 // - the polling's timer thread: the polls and their answers;
 // - the key clock's thread: every second, the time keys, scrolling titles and seek strips;
 // - the art decoder's thread: cover art made into key images, shown when ready.
@@ -143,13 +144,6 @@ private:
 	void showLook();
 	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload,
 	                    int inTimes = 1);
-	// After a command that changes the item or the play state: VLC answered with the status
-	// from before it acted, so the status is asked for again shortly after, and once more if
-	// VLC has not moved from inBefore yet. A press that waits meanwhile comes first; its answer
-	// shows the change.
-	void followPress(const std::pair<int, int>& inBefore);
-	std::pair<int, int> itemAndState();
-	KeyActions::Sink keySink();
 	void postArtFetch(const std::string& inAction, const nlohmann::json& inSettings);
 	// A control of the first player appears or goes (as it appears on inDeviceID, or moves to or
 	// from a further player: no device).

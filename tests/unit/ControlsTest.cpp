@@ -128,3 +128,28 @@ TEST(Controls, EveryKeyActionIsARowAndUnknownActionsAreNone)
 	EXPECT_EQ(Controls::find(""), nullptr);
 	EXPECT_TRUE(Controls::settingsOf("com.brisko.vlc.nothing").empty());
 }
+
+// A key's row shows a state and a title (or says it has none), a dial's a strip online and
+// offline and sends a turn: a row without one of them would fail at its first status or turn.
+TEST(Controls, EveryRowSaysWhatItsControlDoesAndShows)
+{
+	for (const Control& control : Controls::all())
+	{
+		const KeyRow& key = control.key;
+		const DialActions::Row& dial = control.turns;
+		if (control.dial)
+		{
+			EXPECT_TRUE(dial.turn != nullptr && dial.strip != nullptr && dial.offlineStrip != nullptr)
+			    << control.action;
+			EXPECT_TRUE(key.press == nullptr && key.state == nullptr && key.title == nullptr) << control.action;
+			EXPECT_EQ(DialActions::row(control.action), &dial) << control.action;
+		}
+		else
+		{
+			EXPECT_TRUE(key.state != nullptr && key.title != nullptr) << control.action;
+			EXPECT_TRUE(dial.turn == nullptr && dial.strip == nullptr && dial.offlineStrip == nullptr)
+			    << control.action;
+			EXPECT_EQ(DialActions::row(control.action), nullptr) << control.action;
+		}
+	}
+}

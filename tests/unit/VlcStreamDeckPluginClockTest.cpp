@@ -76,6 +76,16 @@ protected:
 		return deck.framesSince(from);
 	}
 
+	// VLC plays at 0:07 of 0:20; the controls that appeared learn it from the first answer.
+	json startPlaying()
+	{
+		json playing = FakeVlcServer::sampleStatus();
+		playing.merge_patch({{"time", 7}, {"length", 20}, {"state", "playing"}});
+		vlc.setStatusDocument(playing);
+		deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+		return playing;
+	}
+
 	TestClock clock;
 	FakeVlcServer vlc;
 	std::unique_ptr<VlcStreamDeckPlugin> plugin;
@@ -87,12 +97,9 @@ protected:
 TEST_F(PluginOnATestClock, TheTimeKeyAndTheSeekStripCountOnTheClock)
 {
 	ASSERT_TRUE(connected.registered());
-	json playing = FakeVlcServer::sampleStatus();
-	playing.merge_patch({{"time", 7}, {"length", 20}, {"state", "playing"}});
-	vlc.setStatusDocument(playing);
 	deck.appear(PluginFrames::kTime, "time");
 	deck.appear(PluginFrames::kSeekDial, "seek");
-	deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+	startPlaying();
 	ASSERT_TRUE(deck.settle());
 
 	EXPECT_EQ(secondsLater(400ms), std::vector<std::string>{}) << "still 0:07";
@@ -104,4 +111,27 @@ TEST_F(PluginOnATestClock, TheTimeKeyAndTheSeekStripCountOnTheClock)
 	EXPECT_EQ(secondsLater(60s),
 	          (std::vector<std::string>{setTitle("time", "0:17"), setFeedback("seek", seekStrip(85, "0:17 / 0:20"))}));
 	EXPECT_EQ(secondsLater(1s), std::vector<std::string>{});
+}
+
+// Between two polls the seek strip counts on by itself while VLC plays; paused, it stays.
+TEST_F(PluginOnATestClock, TheSeekStripMovesEverySecondWhileVlcPlays)
+{
+	ASSERT_TRUE(connected.registered());
+	deck.appear(PluginFrames::kSeekDial, "seek");
+	const json playing = startPlaying();
+	ASSERT_TRUE(deck.settle());
+
+	EXPECT_EQ(secondsLater(1s), std::vector<std::string>{setFeedback("seek", seekStrip(40, "0:08 / 0:20"))});
+	EXPECT_EQ(secondsLater(1s), std::vector<std::string>{setFeedback("seek", seekStrip(45, "0:09 / 0:20"))});
+
+	// The next poll brings the pause.
+	json paused = playing;
+	paused.merge_patch({{"time", 12}, {"state", "paused"}});
+	vlc.setStatusDocument(paused);
+	const std::size_t polled = deck.mark();
+	plugin->UpdateTimer();
+	ASSERT_TRUE(deck.waitFor(setFeedback("seek", seekStrip(60, "0:12 / 0:20")), polled));
+	ASSERT_TRUE(deck.settle());
+	for (int second = 0; second < 3; ++second)
+		EXPECT_EQ(secondsLater(1s), std::vector<std::string>{}) << "paused, second " << second;
 }

@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -338,27 +337,6 @@ TEST(VlcStreamDeckPluginDials, ADialThatAppearsGetsItsLayoutAndTheWholeStripAgai
 	          (std::vector<std::string>{
 	              logLine("will appear for action: com.brisko.vlc.volumedial"), getGlobalSettings("plugin-uuid", kDialDevice),
 	              setFeedbackLayout("vol", "$B1"), setFeedback("vol", volumeStrip(13, "25 %"))}));
-}
-
-// Between two polls the seek strip counts on by itself while VLC plays; paused, it stays.
-TEST(VlcStreamDeckPluginDials, TheSeekStripMovesEverySecondWhileVlcPlays)
-{
-	PluginDials dials(3000);  // polls every 3 s, each poll setting the strip back to 0:07
-	dials.deck.appear(kSeekDial, "seek");
-	const std::size_t from = dials.deck.mark();
-	dials.learn(PluginDials::status({{"time", 7}, {"length", 20}, {"state", "playing"}}));
-	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(40, "0:08 / 0:20", 16)), from));
-	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(45, "0:09 / 0:20", 16)), from));
-
-	// The next poll brings the pause.
-	const std::size_t polled = dials.vlc.requestCount();
-	dials.vlc.setStatusDocument(PluginDials::status({{"time", 12}, {"length", 20}, {"state", "paused"}}));
-	ASSERT_TRUE(dials.vlc.waitForRequests(polled + 1, 10s));
-	ASSERT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(60, "0:12 / 0:20", 16)), from));
-	const std::size_t paused = dials.deck.mark();
-	std::this_thread::sleep_for(2500ms);
-	for (const std::string& frame : dials.deck.framesSince(paused))
-		EXPECT_EQ(frame.find("setFeedback"), std::string::npos) << frame;
 }
 
 // A turn whose request the worker drops leaves the dial free: the next turn reaches VLC.

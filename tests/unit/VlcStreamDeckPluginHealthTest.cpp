@@ -277,6 +277,8 @@ TEST_F(PluginHealthTest, ThePropertyInspectorLearnsWhyBesideTheUnchangedStateMes
 
 	// Closed, it gets no diagnosis.
 	inspector("propertyInspectorDidDisappear", "n");
+	// The tick runs here, not on the event loop: the close is to be handled first.
+	ASSERT_TRUE(deck.settle());
 	vlc.setMode(Mode::Status);
 	from = connected.host.frames().size();
 	tick();
