@@ -67,7 +67,7 @@ void PlayerQueue::wake()
 
 void PlayerQueue::close()
 {
-	std::deque<Pending> dropped;
+	std::deque<PendingRequest> dropped;
 	{
 		std::lock_guard<std::mutex> lock(mMutex);
 		mStopping = true;
@@ -92,26 +92,15 @@ void PlayerQueue::runNext()
 	mScheduled = false;
 	if (mStopping || mPending.empty())
 		return;
-	Pending next = std::move(mPending.front());
+	PendingRequest next = std::move(mPending.front());
 	mPending.pop_front();
 	mBusy = true;
 	lock.unlock();
 
-	if (Clock::now() - next.handedOver > mMaxAge)
+	if (!next.runUnlessOlderThan(mMaxAge))
 		report(next.label, Drop::TooOld);
-	else
-	{
-		try
-		{
-			next.job();
-		}
-		catch (...)
-		{
-			// The job's own error; the jobs behind it still run.
-		}
-	}
 	// The job's captures go before the queue counts as idle.
-	next = Pending{};
+	next = PendingRequest{};
 
 	lock.lock();
 	mBusy = false;
@@ -125,14 +114,5 @@ void PlayerQueue::runNext()
 
 void PlayerQueue::report(const std::string& inLabel, Drop inReason)
 {
-	if (!mDropHandler)
-		return;
-	try
-	{
-		mDropHandler(inLabel, inReason);
-	}
-	catch (...)
-	{
-		// A report that cannot be made changes nothing about the drop.
-	}
+	reportDrop(mDropHandler, inLabel, inReason);
 }

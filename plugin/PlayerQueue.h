@@ -9,6 +9,9 @@
 #include <mutex>
 #include <string>
 
+#include "plugin/PendingRequest.h"
+#include "plugin/VlcRequestWorker.h"
+
 class RequestPool;
 
 // The requests of one VLC player, run one at a time in the order they were handed over, on
@@ -28,15 +31,11 @@ class RequestPool;
 class PlayerQueue : public std::enable_shared_from_this<PlayerQueue>
 {
 public:
-	using Clock = std::chrono::steady_clock;
-	using Job = std::function<void()>;
-
-	enum class Drop
-	{
-		QueueFull,  // handed over while the queue was full
-		TooOld,     // waited longer than the age limit for its turn
-	};
-	using DropHandler = std::function<void(const std::string& inLabel, Drop inReason)>;
+	// As the request worker's: the same jobs, the same reasons to drop one.
+	using Clock = VlcRequestWorker::Clock;
+	using Job = VlcRequestWorker::Job;
+	using Drop = VlcRequestWorker::Drop;
+	using DropHandler = VlcRequestWorker::DropHandler;
 
 	PlayerQueue(RequestPool& inPool, std::size_t inMaxPending, Clock::duration inMaxAge, DropHandler inDropHandler);
 
@@ -66,13 +65,6 @@ public:
 private:
 	friend class RequestPool;
 
-	struct Pending
-	{
-		std::string label;
-		Job job;
-		Clock::time_point handedOver;
-	};
-
 	// On a thread of the pool: runs the next job, and hands the queue back to the pool while
 	// more wait.
 	void runNext();
@@ -86,7 +78,7 @@ private:
 	std::mutex mMutex;
 	std::condition_variable mIdle;           // nothing waits and nothing runs
 	std::condition_variable mQueuedOrWoken;  // a job was handed over, wake() was called, or it stopped
-	std::deque<Pending> mPending;
+	std::deque<PendingRequest> mPending;
 	bool mBusy = false;       // a job runs
 	bool mScheduled = false;  // the pool has the queue in its list of those with work
 	bool mStopping = false;

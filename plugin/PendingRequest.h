@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+// A VLC request waiting for its turn, as the request worker and the players' queues keep it.
+//
+//     PendingRequest next{label, job, PendingRequest::Clock::now()};
+//     if (!next.runUnlessOlderThan(maxAge)) reportDrop(onDrop, next.label, Drop::TooOld);
+struct PendingRequest
+{
+	using Clock = std::chrono::steady_clock;
+
+	std::string label;
+	std::function<void()> job;
+	Clock::time_point handedOver;
+
+	// Runs the job, unless it has waited longer than inMaxAge: false then, and it did not run.
+	// An error that leaves the job is dropped with it; the jobs behind it still run.
+	bool runUnlessOlderThan(Clock::duration inMaxAge);
+};
+
+// Tells a drop handler (none is fine) of a dropped request; an error of the handler's own
+// changes nothing about the drop.
+template <typename Handler, typename Reason>
+void reportDrop(const Handler& inHandler, const std::string& inLabel, Reason inReason)
+{
+	if (!inHandler)
+		return;
+	try
+	{
+		inHandler(inLabel, inReason);
+	}
+	catch (...)
+	{
+		// A report that cannot be made changes nothing about the drop.
+	}
+}
