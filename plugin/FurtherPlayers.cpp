@@ -72,22 +72,63 @@ void FurtherPlayers::apply(const std::vector<PlayerSettings>& inPlayers, Clock::
 void FurtherPlayers::move(const std::string& inContext, Route& ioRoute, const std::string& inOwner,
                           Clock::time_point inNow)
 {
-	if (ioRoute.owner.empty())
-		mFirst.disappear(ioRoute.action, inContext);
-	else if (mControls.count(ioRoute.owner) != 0)
-		mControls.at(ioRoute.owner)->disappear(ioRoute.action, inContext);
-	else
-	{
-		// A removed player's: its controls forget the control too.
-		for (const std::shared_ptr<PlayerControls>& retired : mRetired)
-			if (retired->player().id() == ioRoute.owner)
-				retired->disappear(ioRoute.action, inContext);
-	}
+	leave(inContext, ioRoute);
 	ioRoute.owner = inOwner;
 	if (inOwner.empty())
 		mFirst.appear(ioRoute.action, inContext, ioRoute.settings);
 	else
 		mControls.at(inOwner)->appear(ioRoute.action, inContext, ioRoute.settings, inNow);
+	if (mOpenInspectors.count(inContext) != 0)
+		tellInspector(inContext, inOwner, true);
+}
+
+void FurtherPlayers::leave(const std::string& inContext, const Route& inRoute)
+{
+	if (mOpenInspectors.count(inContext) != 0)
+		tellInspector(inContext, inRoute.owner, false);
+	if (inRoute.owner.empty())
+		return mFirst.disappear(inRoute.action, inContext);
+	if (mControls.count(inRoute.owner) != 0)
+		return mControls.at(inRoute.owner)->disappear(inRoute.action, inContext);
+	// A removed player's: its controls forget the control too.
+	for (const std::shared_ptr<PlayerControls>& retired : mRetired)
+		if (retired->player().id() == inRoute.owner)
+			retired->disappear(inRoute.action, inContext);
+}
+
+void FurtherPlayers::tellInspector(const std::string& inContext, const std::string& inOwner, bool inOpen)
+{
+	if (inOwner.empty())
+		return mFirst.inspector(inContext, inOpen);
+	const auto controls = mControls.find(inOwner);
+	if (controls == mControls.end())
+		return;  // a removed player's feedback has no one to tell
+	ConnectionFeedback& feedback = controls->second->player().feedback();
+	if (inOpen)
+		feedback.opened(inContext);
+	else
+		feedback.closed(inContext);
+}
+
+bool FurtherPlayers::inspectorOpened(const std::string& inContext)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	if (mOpenInspectors.size() < ConnectionFeedback::kMaxOpen)
+		mOpenInspectors.insert(inContext);
+	const auto route = mRoutes.find(inContext);
+	if (route == mRoutes.end() || route->second.owner.empty())
+		return false;
+	tellInspector(inContext, route->second.owner, true);
+	return true;
+}
+
+void FurtherPlayers::inspectorClosed(const std::string& inContext)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mOpenInspectors.erase(inContext);
+	const auto route = mRoutes.find(inContext);
+	if (route != mRoutes.end() && !route->second.owner.empty())
+		tellInspector(inContext, route->second.owner, false);
 }
 
 bool FurtherPlayers::appear(const std::string& inAction, const std::string& inContext,
@@ -97,6 +138,10 @@ bool FurtherPlayers::appear(const std::string& inAction, const std::string& inCo
 	if (mRoutes.count(inContext) == 0 && mRoutes.size() >= FollowedControls::kMaxControls)
 		return false;
 	const std::string chosen = ControlSettings::player(inSettings);
+	const auto before = mRoutes.find(inContext);
+	// Seen again without having gone: it leaves the player it had, when that is another.
+	if (before != mRoutes.end() && before->second.owner != ownerFor(chosen))
+		leave(inContext, before->second);
 	Route& route = mRoutes[inContext];
 	route = Route{inAction, chosen, ownerFor(chosen), kept(inSettings)};
 	if (route.owner.empty())

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
 		std::function<void(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings)>
 		    appear;
 		std::function<void(const std::string& inAction, const std::string& inContext)> disappear;
+		// Its settings page feedback: a moved control's open settings page, opened or closed.
+		std::function<void(const std::string& inContext, bool inOpen)> inspector;
 	};
 
 	// The longest settings kept for a control that may move (a control's settings are a few
@@ -64,6 +67,10 @@ public:
 	                    Clock::time_point inNow);
 	// The further player's controls that the control is one of; nothing for the first player's.
 	std::shared_ptr<PlayerControls> controlsOf(const std::string& inContext) const;
+	// A control's settings page opened or closed: it follows the control when it moves. True
+	// when a further player's feedback took it (the first player's takes it otherwise).
+	bool inspectorOpened(const std::string& inContext);
+	void inspectorClosed(const std::string& inContext);
 
 	void poll(Clock::time_point inNow);
 	// VLC started or the system woke up: every further player polls again at once.
@@ -90,6 +97,10 @@ private:
 	std::string ownerFor(const std::string& inChosen) const;
 	// Moves the control to inOwner; with mMutex held (the first player's side takes none of it).
 	void move(const std::string& inContext, Route& ioRoute, const std::string& inOwner, Clock::time_point inNow);
+	// The control leaves its owner; with mMutex held.
+	void leave(const std::string& inContext, const Route& inRoute);
+	// The feedback of the control's owner learns of its open settings page; with mMutex held.
+	void tellInspector(const std::string& inContext, const std::string& inOwner, bool inOpen);
 	std::vector<std::shared_ptr<PlayerControls>> allControls() const;
 	static nlohmann::json kept(const nlohmann::json& inSettings);
 
@@ -100,6 +111,7 @@ private:
 	mutable std::mutex mMutex;
 	std::map<std::string, std::shared_ptr<PlayerControls>> mControls;  // by player id
 	std::map<std::string, Route> mRoutes;                              // by context
+	std::set<std::string> mOpenInspectors;                             // at most ConnectionFeedback::kMaxOpen
 	// Removed players' controls, kept until their request in flight has ended.
 	std::vector<std::shared_ptr<PlayerControls>> mRetired;
 };

@@ -74,6 +74,12 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	                                 const nlohmann::json& inSettings) { appearAtFirst(inAction, inContext, inSettings, ""); },
 	                          [this](const std::string& inAction, const std::string& inContext) {
 		                          disappearAtFirst(inAction, inContext);
+	                          },
+	                          [this](const std::string& inContext, bool inOpen) {
+		                          if (inOpen)
+			                          mFeedback.opened(inContext);
+		                          else
+			                          mFeedback.closed(inContext);
 	                          }});
 	mRequestWorker = std::make_unique<VlcRequestWorker>(
 	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
@@ -428,18 +434,15 @@ void VlcStreamDeckPlugin::answered(const std::string& inLabel, const VlcAnswer& 
 void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inAction*/, const std::string& inContext,
                                                      const std::string& /*inDeviceID*/)
 {
-	if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(inContext))
-		return further->player().feedback().opened(inContext);
-	mFeedback.opened(inContext);
+	if (!mFurther->inspectorOpened(inContext))
+		mFeedback.opened(inContext);
 }
 
 void VlcStreamDeckPlugin::PropertyInspectorDidDisappear(const std::string& /*inAction*/,
                                                         const std::string& inContext,
                                                         const std::string& /*inDeviceID*/)
 {
-	// Closed wherever it was open: the control may have moved to another player meanwhile.
-	if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(inContext))
-		further->player().feedback().closed(inContext);
+	mFurther->inspectorClosed(inContext);
 	mFeedback.closed(inContext);
 }
 

@@ -240,3 +240,24 @@ TEST_F(VlcStreamDeckPluginPlayers, ADialTurnsItsOwnPlayersVolume)
 	ASSERT_FALSE(targets.empty());
 	EXPECT_EQ(targets[0].rfind("/requests/status.json?command=volume&val=", 0), 0u) << targets[0];
 }
+
+// A settings page open on a key whose player is removed gets the first player's state and
+// diagnosis at once, unnamed, as the page it shows now is the first player's.
+TEST_F(VlcStreamDeckPluginPlayers, AnOpenSettingsPageFollowsItsKeyToTheFirstPlayer)
+{
+	connected.host.sendText(json{{"event", "propertyInspectorDidAppear"}, {"action", kNext}, {"context", "c-next"},
+	                             {"device", "DEVICE-1"}}
+	                            .dump());
+	ASSERT_TRUE(deck.settle());
+	const std::size_t from = connected.host.frames().size();
+	sendPlayers(false);
+	ASSERT_TRUE(deck.settle());
+	std::vector<std::string> pages;
+	const std::vector<std::string> frames = connected.host.frames();
+	for (std::size_t i = from; i < frames.size(); ++i)
+		if (json::parse(frames[i]).value("context", "") == "c-next")
+			pages.push_back(frames[i]);
+	ASSERT_GE(pages.size(), 2u);
+	EXPECT_EQ(pages[0], stateMessage("c-next", kConnected));
+	EXPECT_EQ(pages[1], diagnosisMessage("c-next", "ok", "127.0.0.1", vlc.portText()));
+}
