@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +73,28 @@ protected:
 		return targets;
 	}
 
+	// The request targets that each VLC got while inAct ran (and the plugin settled).
+	struct Sent
+	{
+		std::vector<std::string> first;
+		std::vector<std::string> further;
+	};
+	Sent sentBy(const std::function<void()>& inAct)
+	{
+		const std::size_t first = vlc.requestCount();
+		const std::size_t further = media.requestCount();
+		inAct();
+		EXPECT_TRUE(deck.settle());
+		return {targetsSince(vlc, first), targetsSince(media, further)};
+	}
+
+	void openInspector(const char* inAction, const std::string& inContext)
+	{
+		connected.host.sendText(json{{"event", "propertyInspectorDidAppear"}, {"action", inAction},
+		                             {"context", inContext}, {"device", "DEVICE-1"}}
+		                            .dump());
+	}
+
 	static bool carries(const std::string& inFrame, const std::string& inText)
 	{
 		return inFrame.find(inText) != std::string::npos;
@@ -82,22 +106,16 @@ protected:
 
 TEST_F(VlcStreamDeckPluginPlayers, EachKeysPressGoesToItsOwnPlayer)
 {
-	const std::size_t first = vlc.requestCount();
-	const std::size_t further = media.requestCount();
-	pressFor(kNext, "c-next", kMediaId);
-	ASSERT_TRUE(deck.settle());
-	EXPECT_EQ(targetsSince(vlc, first), std::vector<std::string>{});
-	ASSERT_FALSE(targetsSince(media, further).empty());
-	EXPECT_EQ(targetsSince(media, further)[0], "/requests/status.json?command=pl_next");
+	const Sent toMedia = sentBy([&]() { pressFor(kNext, "c-next", kMediaId); });
+	EXPECT_EQ(toMedia.first, std::vector<std::string>{});
+	ASSERT_FALSE(toMedia.further.empty());
+	EXPECT_EQ(toMedia.further[0], "/requests/status.json?command=pl_next");
 
 	// A key of a player that is not there uses the first.
-	const std::size_t firstAgain = vlc.requestCount();
-	const std::size_t furtherAgain = media.requestCount();
-	pressFor(kNext, "d-lost", "ffffffff");
-	ASSERT_TRUE(deck.settle());
-	ASSERT_FALSE(targetsSince(vlc, firstAgain).empty());
-	EXPECT_EQ(targetsSince(vlc, firstAgain)[0], "/requests/status.json?command=pl_next");
-	EXPECT_EQ(targetsSince(media, furtherAgain), std::vector<std::string>{});
+	const Sent toFirst = sentBy([&]() { pressFor(kNext, "d-lost", "ffffffff"); });
+	ASSERT_FALSE(toFirst.first.empty());
+	EXPECT_EQ(toFirst.first[0], "/requests/status.json?command=pl_next");
+	EXPECT_EQ(toFirst.further, std::vector<std::string>{});
 }
 
 TEST_F(VlcStreamDeckPluginPlayers, APlayersPasswordGoesToThatPlayerAloneAndNeverToTheLog)
@@ -122,9 +140,7 @@ TEST_F(VlcStreamDeckPluginPlayers, APlayersPasswordGoesToThatPlayerAloneAndNever
 // messages name none, as they always have.
 TEST_F(VlcStreamDeckPluginPlayers, TheSettingsPagesOfAPlayersKeysHearOfThatPlayer)
 {
-	connected.host.sendText(json{{"event", "propertyInspectorDidAppear"}, {"action", kNext}, {"context", "c-next"},
-	                             {"device", "DEVICE-1"}}
-	                            .dump());
+	openInspector(kNext, "c-next");
 	media.setMode(Mode::Unauthorized);
 	ASSERT_TRUE(deck.settle());
 	const std::size_t from = connected.host.frames().size();
@@ -187,26 +203,21 @@ TEST_F(VlcStreamDeckPluginPlayers, TheKeysOfARemovedPlayerFallBackToTheFirst)
 {
 	sendPlayers(false);
 	ASSERT_TRUE(deck.settle());
-	const std::size_t first = vlc.requestCount();
-	const std::size_t further = media.requestCount();
 	const std::size_t from = deck.mark();
-	pressFor(kNext, "c-next", kMediaId);
+	const Sent fallenBack = sentBy([&]() { pressFor(kNext, "c-next", kMediaId); });
 	const std::vector<std::string> frames = deck.framesSince(from);
-	ASSERT_FALSE(targetsSince(vlc, first).empty());
-	EXPECT_EQ(targetsSince(vlc, first)[0], "/requests/status.json?command=pl_next");
-	EXPECT_EQ(targetsSince(media, further), std::vector<std::string>{});
+	ASSERT_FALSE(fallenBack.first.empty());
+	EXPECT_EQ(fallenBack.first[0], "/requests/status.json?command=pl_next");
+	EXPECT_EQ(fallenBack.further, std::vector<std::string>{});
 	EXPECT_NE(std::find(frames.begin(), frames.end(), stateMessage("c-next", kConnected)), frames.end());
 
 	// Added again, the player has its keys back.
 	sendPlayers(true);
 	ASSERT_TRUE(deck.settle());
-	const std::size_t back = media.requestCount();
-	pressFor(kNext, "c-next", kMediaId);
-	ASSERT_TRUE(deck.settle());
-	ASSERT_FALSE(targetsSince(media, back).empty());
-	EXPECT_NE(std::find(targetsSince(media, back).begin(), targetsSince(media, back).end(),
-	                    "/requests/status.json?command=pl_next"),
-	          targetsSince(media, back).end());
+	const Sent back = sentBy([&]() { pressFor(kNext, "c-next", kMediaId); });
+	EXPECT_EQ(back.first, std::vector<std::string>{});
+	EXPECT_NE(std::find(back.further.begin(), back.further.end(), "/requests/status.json?command=pl_next"),
+	          back.further.end());
 }
 
 // A key's settings that name another player move it there.
@@ -215,13 +226,10 @@ TEST_F(VlcStreamDeckPluginPlayers, AKeyWhoseSettingsNameAnotherPlayerMovesToIt)
 	connected.host.sendText(keyEvent("didReceiveSettings", kPlay, "a-play", "DEVICE-1",
 	                                 {{"settings", {{"player", kMediaId}}}}));
 	ASSERT_TRUE(deck.settle());
-	const std::size_t first = vlc.requestCount();
-	const std::size_t further = media.requestCount();
-	pressFor(kPlay, "a-play", kMediaId);
-	ASSERT_TRUE(deck.settle());
-	EXPECT_EQ(targetsSince(vlc, first), std::vector<std::string>{});
-	ASSERT_FALSE(targetsSince(media, further).empty());
-	EXPECT_EQ(targetsSince(media, further)[0], "/requests/status.json?command=pl_pause");
+	const Sent moved = sentBy([&]() { pressFor(kPlay, "a-play", kMediaId); });
+	EXPECT_EQ(moved.first, std::vector<std::string>{});
+	ASSERT_FALSE(moved.further.empty());
+	EXPECT_EQ(moved.further[0], "/requests/status.json?command=pl_pause");
 }
 
 // A dial of the media player turns the media VLC's volume, and its strip follows that VLC.
@@ -230,24 +238,20 @@ TEST_F(VlcStreamDeckPluginPlayers, ADialTurnsItsOwnPlayersVolume)
 	const json settings = {{"player", kMediaId}};
 	connected.host.sendText(keyEvent("willAppear", kVolumeDial, "dial-1", "DEVICE-1", {{"settings", settings}}));
 	ASSERT_TRUE(deck.settle());
-	const std::size_t first = vlc.requestCount();
-	const std::size_t further = media.requestCount();
-	connected.host.sendText(
-	    keyEvent("dialRotate", kVolumeDial, "dial-1", "DEVICE-1", dialPayload({{"ticks", 2}}, settings)));
-	ASSERT_TRUE(deck.settle());
-	EXPECT_EQ(targetsSince(vlc, first), std::vector<std::string>{});
-	const std::vector<std::string> targets = targetsSince(media, further);
-	ASSERT_FALSE(targets.empty());
-	EXPECT_EQ(targets[0].rfind("/requests/status.json?command=volume&val=", 0), 0u) << targets[0];
+	const Sent turned = sentBy([&]() {
+		connected.host.sendText(
+		    keyEvent("dialRotate", kVolumeDial, "dial-1", "DEVICE-1", dialPayload({{"ticks", 2}}, settings)));
+	});
+	EXPECT_EQ(turned.first, std::vector<std::string>{});
+	ASSERT_FALSE(turned.further.empty());
+	EXPECT_EQ(turned.further[0].rfind("/requests/status.json?command=volume&val=", 0), 0u) << turned.further[0];
 }
 
 // A settings page open on a key whose player is removed gets the first player's state and
 // diagnosis at once, unnamed, as the page it shows now is the first player's.
 TEST_F(VlcStreamDeckPluginPlayers, AnOpenSettingsPageFollowsItsKeyToTheFirstPlayer)
 {
-	connected.host.sendText(json{{"event", "propertyInspectorDidAppear"}, {"action", kNext}, {"context", "c-next"},
-	                             {"device", "DEVICE-1"}}
-	                            .dump());
+	openInspector(kNext, "c-next");
 	ASSERT_TRUE(deck.settle());
 	const std::size_t from = connected.host.frames().size();
 	sendPlayers(false);
