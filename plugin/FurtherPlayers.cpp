@@ -179,7 +179,7 @@ bool FurtherPlayers::changeSettings(const std::string& inAction, const std::stri
 	if (owner != route.owner)
 		move(inContext, route, owner, inNow);
 	else if (!owner.empty())
-		mControls.at(owner)->changeSettings(inContext, inSettings, inNow);
+		mControls.at(owner)->changeSettings(inAction, inContext, inSettings, inNow);
 	return !owner.empty();
 }
 

@@ -5,9 +5,22 @@
 #include <set>
 
 #include "host/ESDConnectionManager.h"
+#include "plugin/Controls.h"
+#include "plugin/CoverArt.h"
 #include "plugin/DialController.h"
 #include "plugin/StatusPolling.h"
 #include "plugin/WaitingPresses.h"
+
+namespace
+{
+// One cover at a time for all further players: a decode may hold up to 32 MiB, and the pool's
+// threads would otherwise hold that each at once.
+std::mutex& artDecodeTurn()
+{
+	static std::mutex turn;
+	return turn;
+}
+}
 
 PlayerControls::PlayerControls(std::shared_ptr<VlcPlayer> inPlayer, Shared inShared)
     : mPlayer(std::move(inPlayer)), mShared(std::move(inShared)), mKeys(mPlayer->view(), mShared.deck),
@@ -48,6 +61,26 @@ void PlayerControls::appear(const std::string& inAction, const std::string& inCo
 	mLook.keyAppeared(*mShared.deck, inContext, inAction, mPlayer->look() == ConnectionHealth::Look::Offline);
 	mDials->appear(inAction, inContext);
 	mPlayer->controlAppeared(inContext);
+	postArtFetch(inAction, inSettings);
+}
+
+void PlayerControls::postArtFetch(const std::string& inAction, const nlohmann::json& inSettings)
+{
+	if (inAction == ControlIds::kTitle && KeySettings::read(inSettings).coverArt)
+		mPlayer->queue().post(labelOf("cover art"), [this]() { fetchArt(); });
+}
+
+void PlayerControls::fetchArt()
+{
+	// Decoded on the player's own turn of the pool: it holds up this player's next request alone.
+	mKeys.fetchArt(mPlayer->vlc(), sink(), [](std::string inBytes, std::function<void(std::string)> inShow) {
+		std::string image;
+		{
+			std::lock_guard<std::mutex> turn(artDecodeTurn());
+			image = CoverArt::keyImage(inBytes, CoverArt::kKeySizeHighDensity);
+		}
+		inShow(std::move(image));
+	});
 }
 
 void PlayerControls::disappear(const std::string& inAction, const std::string& inContext)
@@ -61,10 +94,11 @@ void PlayerControls::disappear(const std::string& inAction, const std::string& i
 	mPlayer->controlDisappeared(inContext);
 }
 
-void PlayerControls::changeSettings(const std::string& inContext, const nlohmann::json& inSettings,
-                                    ConnectionHealth::Clock::time_point inNow)
+void PlayerControls::changeSettings(const std::string& inAction, const std::string& inContext,
+                                    const nlohmann::json& inSettings, ConnectionHealth::Clock::time_point inNow)
 {
 	mKeys.changeSettings(inContext, inSettings, sink(), inNow);
+	postArtFetch(inAction, inSettings);
 }
 
 void PlayerControls::keyDown(const std::string& inAction, const std::string& inContext,
@@ -171,7 +205,10 @@ void PlayerControls::answered(const std::string& inLabel, const VlcAnswer& inAns
 			showLook();
 	}
 	if (inAnswer.success)
+	{
 		showStatus(inAnswer.status);
+		fetchArt();
+	}
 	std::lock_guard<std::mutex> lock(mAnswersMutex);
 	mPlayer->feedback().answered(inLabel, inAnswer, mPlayer->vlc().host(), mPlayer->vlc().port(),
 	                             mFollowed.visible());

@@ -31,8 +31,9 @@ class WaitingPresses;
 //     controls.poll(now);                                // every tick of the polling
 //     controls.tick(now);                                // every second: time keys, seek strips
 //
-// Cover art is not fetched for them: their title keys show the title (the art decoder is the
-// first player's). Thread-safe; events come from the event loop, answers from the pool.
+// Their title keys' cover art is fetched and decoded on the player's own queue, one decode at a
+// time for all further players (the first player's art decoder stays its own). Thread-safe;
+// events come from the event loop, answers from the pool.
 class PlayerControls
 {
 public:
@@ -56,7 +57,7 @@ public:
 	void appear(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings,
 	            ConnectionHealth::Clock::time_point inNow);
 	void disappear(const std::string& inAction, const std::string& inContext);
-	void changeSettings(const std::string& inContext, const nlohmann::json& inSettings,
+	void changeSettings(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings,
 	                    ConnectionHealth::Clock::time_point inNow);
 	bool empty() const { return mFollowed.empty(); }
 
@@ -86,6 +87,10 @@ private:
 	bool sendRequest(const std::string& inLabel, const Request& inRequest);
 	void answered(const std::string& inLabel, const VlcAnswer& inAnswer, bool inLookChanged);
 	void showStatus(const VlcStatus& inStatus);
+	// A title key that shows cover art gets the current item's at once, not with the next poll.
+	void postArtFetch(const std::string& inAction, const nlohmann::json& inSettings);
+	// Asks for the current item's art when a title key wants it, and shows it made into a key image.
+	void fetchArt();
 	// With mAnswersMutex held.
 	void showLook();
 	KeyActions::Sink sink() const;

@@ -11,6 +11,8 @@
 #include "FakeVlcServer.h"
 #include "InProcessPlugin.h"
 #include "PluginFrames.h"
+#include "TestImages.h"
+#include "plugin/CoverArt.h"
 
 using nlohmann::json;
 using namespace PluginFrames;
@@ -264,4 +266,26 @@ TEST_F(VlcStreamDeckPluginPlayers, AnOpenSettingsPageFollowsItsKeyToTheFirstPlay
 	ASSERT_GE(pages.size(), 2u);
 	EXPECT_EQ(pages[0], stateMessage("c-next", kConnected));
 	EXPECT_EQ(pages[1], diagnosisMessage("c-next", "ok", "127.0.0.1", vlc.portText()));
+}
+
+// A title key of the media player shows the media VLC's cover art, fetched from that VLC.
+TEST_F(VlcStreamDeckPluginPlayers, ATitleKeyShowsItsOwnPlayersCoverArt)
+{
+	const std::string cover = TestImages::png(200, 200);
+	media.setArt(cover);
+	const std::size_t first = vlc.requestCount();
+	const std::size_t from = deck.mark();
+	connected.host.sendText(keyEvent("willAppear", kTitle, "e-title", "DEVICE-1",
+	                                 {{"settings", {{"player", kMediaId}, {"coverArt", true}}}}));
+	tick();
+	const std::vector<std::string> frames = deck.framesSince(from);
+	EXPECT_NE(std::find(frames.begin(), frames.end(),
+	                    setImage("e-title", CoverArt::keyImage(cover, CoverArt::kKeySizeHighDensity))),
+	          frames.end());
+	for (const std::string& target : targetsSince(vlc, first))
+		EXPECT_EQ(target.rfind("/art", 0), std::string::npos) << target;
+	const std::vector<std::string> asked = targetsSince(media, 0);
+	EXPECT_NE(std::find_if(asked.begin(), asked.end(),
+	                       [](const std::string& inTarget) { return inTarget.rfind("/art", 0) == 0; }),
+	          asked.end());
 }
