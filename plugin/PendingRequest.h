@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,24 @@ struct PendingRequest
 	// An error that leaves the job is dropped with it; the jobs behind it still run.
 	bool runUnlessOlderThan(Clock::duration inMaxAge);
 };
+
+// Runs the first of ioWaiting with ioLock (which guards ioWaiting and ioBusy) let go meanwhile,
+// ioBusy set while it runs; a request too old for inMaxAge goes to inTooOld with its label
+// instead. Returns with ioLock held again, once the request's captures are gone.
+template <typename Lock, typename TooOld>
+void runFirst(std::deque<PendingRequest>& ioWaiting, bool& ioBusy, Lock& ioLock, PendingRequest::Clock::duration inMaxAge,
+              const TooOld& inTooOld)
+{
+	PendingRequest next = std::move(ioWaiting.front());
+	ioWaiting.pop_front();
+	ioBusy = true;
+	ioLock.unlock();
+	if (!next.runUnlessOlderThan(inMaxAge))
+		inTooOld(next.label);
+	next = PendingRequest{};
+	ioLock.lock();
+	ioBusy = false;
+}
 
 // Tells a drop handler (none is fine) of a dropped request; an error of the handler's own
 // changes nothing about the drop.

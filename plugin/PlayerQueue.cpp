@@ -92,18 +92,8 @@ void PlayerQueue::runNext()
 	mScheduled = false;
 	if (mStopping || mPending.empty())
 		return;
-	PendingRequest next = std::move(mPending.front());
-	mPending.pop_front();
-	mBusy = true;
-	lock.unlock();
-
-	if (!next.runUnlessOlderThan(mMaxAge))
-		report(next.label, Drop::TooOld);
 	// The job's captures go before the queue counts as idle.
-	next = PendingRequest{};
-
-	lock.lock();
-	mBusy = false;
+	runFirst(mPending, mBusy, lock, mMaxAge, [this](const std::string& inLabel) { report(inLabel, Drop::TooOld); });
 	const bool more = !mPending.empty() && !mStopping;
 	mScheduled = more;
 	mIdle.notify_all();

@@ -78,18 +78,8 @@ void VlcRequestWorker::run()
 		if (mStopping)
 			return;
 
-		PendingRequest next = std::move(mPending.front());
-		mPending.pop_front();
-		mBusy = true;
-		lock.unlock();
-
-		if (!next.runUnlessOlderThan(mMaxAge))
-			report(next.label, Drop::TooOld);
 		// The job's captures go before the worker counts as idle.
-		next = PendingRequest{};
-
-		lock.lock();
-		mBusy = false;
+		runFirst(mPending, mBusy, lock, mMaxAge, [this](const std::string& inLabel) { report(inLabel, Drop::TooOld); });
 		if (mPending.empty())
 			mIdle.notify_all();
 	}
