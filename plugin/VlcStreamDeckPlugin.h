@@ -36,7 +36,9 @@ class VlcRequestWorker;
 // The plugin object: it wires the table of controls (Controls, whose key rows KeyActions runs and
 // whose dial rows DialController runs), the view of the player they read, the deck output, the followed
 // controls, the connection's health, look and feedback, the status polling and the global
-// settings, and handles the host's events.
+// settings, and handles the host's events. Those are the first player's; the controls whose
+// "player" setting names a further VLC of the global settings are that player's (FurtherPlayers),
+// which works alike on the players' own queues.
 //
 // Which thread runs what:
 // - the event loop (the host connection's): every host event; it hands presses, dial turns and
@@ -45,7 +47,9 @@ class VlcRequestWorker;
 //   the polls that follow a command that moves VLC;
 // - the polling's timer thread: the polls and their answers;
 // - the key clock's thread: every second, the time keys, scrolling titles and seek strips;
-// - the art decoder's thread: cover art made into key images, shown when ready.
+// - the art decoder's thread: cover art made into key images, shown when ready;
+// - the further players' pool (RequestPool, four threads, started with the first further
+//   player): each further player's requests, polls and cover art, one at a time a player.
 // Answers from the worker and the timer reach the controls one at a time (mAnswersMutex).
 class VlcStreamDeckPlugin : public ESDBasePlugin
 {
