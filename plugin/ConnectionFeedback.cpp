@@ -3,7 +3,8 @@
 #include "host/ESDConnectionManager.h"
 #include "plugin/ConnectionDiagnosis.h"
 
-ConnectionFeedback::ConnectionFeedback(Connection inConnection) : mConnection(std::move(inConnection))
+ConnectionFeedback::ConnectionFeedback(Connection inConnection, std::string inPlayer)
+    : mConnection(std::move(inConnection)), mPlayer(std::move(inPlayer))
 {
 }
 
@@ -13,10 +14,14 @@ void ConnectionFeedback::answered(const std::string& inLabel, const VlcAnswer& i
 	ESDConnectionManager* connection = mConnection();
 	if (!inAnswer.success && connection != nullptr)
 		connection->LogMessage(inLabel + " failed: " + inAnswer.failure.logMessage);
-	const nlohmann::json state = {{"event", kStateEvent},
-	                              {"state", inAnswer.success ? "Connection Successful" : inAnswer.failure.message}};
-	const nlohmann::json diagnosis =
-	    connectionDiagnosis(inAnswer.success ? nullptr : &inAnswer.failure, inHost, inPort);
+	nlohmann::json state = {{"event", kStateEvent},
+	                        {"state", inAnswer.success ? "Connection Successful" : inAnswer.failure.message}};
+	nlohmann::json diagnosis = connectionDiagnosis(inAnswer.success ? nullptr : &inAnswer.failure, inHost, inPort);
+	if (!mPlayer.empty())
+	{
+		state["player"] = mPlayer;
+		diagnosis["player"] = mPlayer;
+	}
 	std::set<std::string> inspectors;
 	{
 		std::lock_guard<std::mutex> lock(mLastMessagesMutex);

@@ -15,7 +15,8 @@ class ESDConnectionManager;
 // ("Connection Successful" or the failure's message) goes to the property inspectors of the
 // followed controls, and a failure's line to the log; the diagnosis goes to the property
 // inspectors that are open, when it changed. A property inspector that opens gets the last
-// pair at once.
+// pair at once. The feedback of a further player (one of several VLCs) names it: both messages
+// carry its id in "player"; the first player's carry none, as when there was one.
 //
 //     ConnectionFeedback feedback([&]() { return GetConnectionManager(); });
 //     feedback.answered("play", answer, vlc.host(), vlc.port(), visibleContexts);
@@ -30,7 +31,7 @@ public:
 
 	static constexpr const char* kStateEvent = "com.brisko.vlc.rpc.state";
 
-	explicit ConnectionFeedback(Connection inConnection);
+	explicit ConnectionFeedback(Connection inConnection, std::string inPlayer = "");
 
 	// The answer to the request named inLabel, which went to inHost and inPort.
 	void answered(const std::string& inLabel, const VlcAnswer& inAnswer, const std::string& inHost,
@@ -45,6 +46,7 @@ public:
 
 private:
 	const Connection mConnection;
+	const std::string mPlayer;
 	// The payloads of the last state and diagnosis messages; null before the first.
 	std::mutex mLastMessagesMutex;
 	nlohmann::json mLastState;

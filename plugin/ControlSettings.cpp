@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "plugin/Controls.h"
+#include "plugin/PlayerSettings.h"
 
 namespace
 {
@@ -76,4 +77,10 @@ std::string ControlSettings::name(const nlohmann::json& inSettings, const char* 
 std::string ControlSettings::media(const nlohmann::json& inSettings, const char* inName)
 {
 	return textOf(member(inSettings, inName), kMaxMediaLength);
+}
+
+std::string ControlSettings::player(const nlohmann::json& inSettings)
+{
+	const std::string id = name(inSettings, "player");
+	return PlayerSettings::isId(id) ? id : "";
 }

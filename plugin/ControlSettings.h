@@ -14,6 +14,7 @@ struct ControlSetting;
 //     const bool scroll = ControlSettings::flag(settings, "scroll");
 //     const std::string hotkey = ControlSettings::name(settings, "hotkey");
 //     const std::string path = ControlSettings::media(settings, "media");
+//     const std::string player = ControlSettings::player(settings);  // "" for the first
 //
 // A whole number is a JSON number with no fraction, or text of decimal digits alone, as the
 // settings pages write it: " 7", "+7", "7.0" and "1e1" are no whole numbers. A value outside
@@ -35,4 +36,8 @@ public:
 	// A file's path or a URL: text of at most kMaxMediaLength bytes, else empty text.
 	static std::string media(const nlohmann::json& inSettings, const char* inName);
 	static constexpr std::size_t kMaxMediaLength = 4096;
+	// The player the control uses, every control's setting "player": a further player's id
+	// (PlayerSettings::isId), or empty text for the first player, which is also what anything
+	// else there gives.
+	static std::string player(const nlohmann::json& inSettings);
 };

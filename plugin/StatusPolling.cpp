@@ -42,6 +42,8 @@ void StatusPolling::tick()
 	// Runs on the timer thread, where an escaping error would end the process.
 	try
 	{
+		if (mHooks.others)
+			mHooks.others();
 		if (mHooks.due())
 			mHooks.poll();
 	}
@@ -80,11 +82,17 @@ StatusPolling::ItemAndState StatusPolling::itemAndState(const PlayerView& inView
 
 void StatusPolling::followPress(const ItemAndState& inBefore, const PlayerView& inView, const Pause& inPause)
 {
+	follow(inBefore, inView, inPause, mHooks.poll);
+}
+
+void StatusPolling::follow(const ItemAndState& inBefore, const PlayerView& inView, const Pause& inPause,
+                           const std::function<void()>& inPoll)
+{
 	for (const std::chrono::milliseconds pause : kFollowUpPauses)
 	{
 		if (!inPause(pause))
 			return;
-		mHooks.poll();
+		inPoll();
 		if (itemAndState(inView) != inBefore)
 			return;
 	}

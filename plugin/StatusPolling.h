@@ -33,6 +33,8 @@ public:
 		std::function<bool()> due;   // whether a tick polls now
 		std::function<void()> poll;  // asks VLC for its status and shows the answer
 		std::function<bool(const std::string& inLabel, std::function<void()> inJob)> post;
+		// Every tick, before the poll: the other players' polls, each on its own queue when due.
+		std::function<void()> others = nullptr;
 	};
 
 	explicit StatusPolling(Hooks inHooks);
@@ -57,6 +59,9 @@ public:
 	// after, and once more if the view has not moved from inBefore yet. A press that waits
 	// meanwhile comes first; its answer shows the change.
 	void followPress(const ItemAndState& inBefore, const PlayerView& inView, const Pause& inPause);
+	// The same with a poll of the caller's: a further player's, on its own queue.
+	static void follow(const ItemAndState& inBefore, const PlayerView& inView, const Pause& inPause,
+	                   const std::function<void()>& inPoll);
 
 private:
 	const Hooks mHooks;

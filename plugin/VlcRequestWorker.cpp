@@ -78,29 +78,8 @@ void VlcRequestWorker::run()
 		if (mStopping)
 			return;
 
-		Pending next = std::move(mPending.front());
-		mPending.pop_front();
-		mBusy = true;
-		lock.unlock();
-
-		if (Clock::now() - next.handedOver > mMaxAge)
-			report(next.label, Drop::TooOld);
-		else
-		{
-			try
-			{
-				next.job();
-			}
-			catch (...)
-			{
-				// The job's own error; the jobs behind it still run.
-			}
-		}
 		// The job's captures go before the worker counts as idle.
-		next = Pending{};
-
-		lock.lock();
-		mBusy = false;
+		runFirst(mPending, mBusy, lock, mMaxAge, [this](const std::string& inLabel) { report(inLabel, Drop::TooOld); });
 		if (mPending.empty())
 			mIdle.notify_all();
 	}
@@ -108,14 +87,5 @@ void VlcRequestWorker::run()
 
 void VlcRequestWorker::report(const std::string& inLabel, Drop inReason)
 {
-	if (!mDropHandler)
-		return;
-	try
-	{
-		mDropHandler(inLabel, inReason);
-	}
-	catch (...)
-	{
-		// A report that cannot be made changes nothing about the drop.
-	}
+	reportDrop(mDropHandler, inLabel, inReason);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "plugin/PendingRequest.h"
+
 // Runs VLC requests one at a time on a thread of its own, in the order they were handed
 // over, so that the thread handing them over never waits for VLC.
 //
@@ -66,13 +68,6 @@ public:
 	void stop();
 
 private:
-	struct Pending
-	{
-		std::string label;
-		Job job;
-		Clock::time_point handedOver;
-	};
-
 	void run();
 	void report(const std::string& inLabel, Drop inReason);
 
@@ -84,7 +79,7 @@ private:
 	std::condition_variable mWake;  // a job is waiting, or the worker is to stop
 	std::condition_variable mIdle;  // the queue is empty and no job runs
 	std::condition_variable mQueuedOrWoken;  // a job was handed over, or wake() was called
-	std::deque<Pending> mPending;
+	std::deque<PendingRequest> mPending;
 	bool mBusy = false;
 	bool mStopping = false;
 	std::thread mThread;

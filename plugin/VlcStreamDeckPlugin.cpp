@@ -6,6 +6,7 @@
 #include "plugin/ArtDecoder.h"
 #include "plugin/Controls.h"
 #include "plugin/DialController.h"
+#include "plugin/FurtherPlayers.h"
 #include "plugin/KeyClock.h"
 #include "plugin/OfflineImages.h"
 #include "plugin/VlcRequestWorker.h"
@@ -31,16 +32,10 @@ const std::size_t kMaxPendingRequests = 256;
 const std::chrono::seconds kMaxRequestWait{2};
 
 const char* const kTitleAction = ControlIds::kTitle;
-std::string dropReason(VlcRequestWorker::Drop inReason)
+std::string dropReason(bool inQueueFull)
 {
-	switch (inReason)
-	{
-	case VlcRequestWorker::Drop::QueueFull:
-		return std::to_string(kMaxPendingRequests) + " requests before it still wait for VLC";
-	case VlcRequestWorker::Drop::TooOld:
-		return "it waited more than " + std::to_string(kMaxRequestWait.count()) + " seconds for VLC";
-	}
-	return "";
+	return inQueueFull ? std::to_string(kMaxPendingRequests) + " requests before it still wait for VLC"
+	                   : "it waited more than " + std::to_string(kMaxRequestWait.count()) + " seconds for VLC";
 }
 }
 
@@ -64,14 +59,34 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
     : mPlayerView(std::make_shared<PlayerView>(std::move(inNow))),
       mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })),
       mKeyActions(mPlayerView, mDeck), mFeedback([this]() { return GetConnectionManager(); }),
-      mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(std::move(inOfflineImages))
+      mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(inOfflineImages)
 {
+	mFurther = std::make_unique<FurtherPlayers>(
+	    PlayerControls::Shared{mDeck, [this]() { return GetConnectionManager(); }, std::move(inOfflineImages),
+	                           &mWaitingPresses},
+	    VlcPlayer::Setup{std::chrono::milliseconds(inProbeInterval), [this]() { return GetConnectionManager(); },
+	                     [this](const std::string& inLabel, PlayerQueue::Drop inReason) {
+		                     mFurther->dropped(inLabel);
+		                     logMessage(inLabel + " dropped: " + dropReason(inReason == PlayerQueue::Drop::QueueFull));
+	                     },
+	                     kMaxPendingRequests, kMaxRequestWait, [this]() { return mPlayerView->now(); }},
+	    FurtherPlayers::First{[this](const std::string& inAction, const std::string& inContext,
+	                                 const nlohmann::json& inSettings) { appearAtFirst(inAction, inContext, inSettings, ""); },
+	                          [this](const std::string& inAction, const std::string& inContext) {
+		                          disappearAtFirst(inAction, inContext);
+	                          },
+	                          [this](const std::string& inContext, bool inOpen) {
+		                          if (inOpen)
+			                          mFeedback.opened(inContext);
+		                          else
+			                          mFeedback.closed(inContext);
+	                          }});
 	mRequestWorker = std::make_unique<VlcRequestWorker>(
 	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
 		    mPolling->dropped(inLabel);
 		    mWaitingPresses.take(inLabel);
 		    mDials->forgetDropped(inLabel);
-		    logMessage(inLabel + " dropped: " + dropReason(inReason));
+		    logMessage(inLabel + " dropped: " + dropReason(inReason == VlcRequestWorker::Drop::QueueFull));
 	    });
 	mArtDecoder = std::make_unique<ArtDecoder>([this]() { mRequestWorker->wake(); });
 	mDials = std::make_unique<DialController>(DialController::Hooks{
@@ -84,6 +99,10 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	    [this]() { return pollDue(); }, [this]() { updateVlcStatus(); },
 	    [this](const std::string& inLabel, std::function<void()> inJob) {
 		    return mRequestWorker->post(inLabel, std::move(inJob));
+	    },
+	    [this]() {
+		    if (GetConnectionManager() != nullptr)
+			    mFurther->poll(mPlayerView->now());
 	    }});
 	mVlcConnectionManager.store(new VlcConnectionManager(), std::memory_order_release);
 	mPolling->start(inPollInterval);
@@ -91,7 +110,8 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	{
 		mKeyClock = std::make_unique<KeyClock>(
 		    std::chrono::milliseconds(kKeyClockInterval),
-		    [this]() { return mKeyActions.ticks() || mDials->hasDials(); }, [this]() { updateKeyClock(); });
+		    [this]() { return mKeyActions.ticks() || mDials->hasDials() || mFurther->ticks(); },
+		    [this]() { updateKeyClock(); });
 	}
 }
 
@@ -99,6 +119,8 @@ VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 {
 	mPolling->stop();
 	mKeyClock.reset();
+	// The further players' requests in flight end first; they use the deck output.
+	mFurther->stop();
 	// Lets the request in progress end; it still uses the VLC client and the dials.
 	mRequestWorker->stop();
 	mArtDecoder->stop();
@@ -113,6 +135,8 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
 	logMessage("key pressed: " + inAction);
+	if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(inContext))
+		return further->keyDown(inAction, inContext, inPayload);
 	// The keys whose press asks VLC for something: every key's row but the title key's.
 	if (!KeyActions::handles(inAction) && !KeyActions::isBasic(inAction))
 		return;
@@ -138,10 +162,15 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	logMessage("will appear for action: " + inAction);
 	if (!follows(inAction, inContext))
 		return;
-	mKeyActions.appear(inAction, inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), mDeck->sink(),
-	                   mPlayerView->now());
-	postArtFetch(inAction, inPayload);
+	const nlohmann::json settings = EPLJSONUtils::GetMemberByName(inPayload, "settings");
+	if (!mFurther->appear(inAction, inContext, settings, mPlayerView->now()))
+		return appearAtFirst(inAction, inContext, settings, inDeviceID);
+	askForSettings(inDeviceID);
+	wakeKeyClock();
+}
 
+void VlcStreamDeckPlugin::askForSettings(const std::string& inDeviceID)
+{
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	ESDConnectionManager* connection = GetConnectionManager();
 	if (vlc != nullptr && !vlc->hasPasswordSet() && connection != nullptr)
@@ -149,6 +178,16 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 		connection->RequestGlobalSettings(inDeviceID);
 		mGlobalSettings.asked(mPlayerView->now());
 	}
+}
+
+void VlcStreamDeckPlugin::appearAtFirst(const std::string& inAction, const std::string& inContext,
+                                        const nlohmann::json& inSettings, const std::string& inDeviceID)
+{
+	mKeyActions.appear(inAction, inContext, inSettings, mDeck->sink(), mPlayerView->now());
+	postArtFetch(inAction, inSettings);
+	// A control that moves here from another player asks nothing.
+	if (!inDeviceID.empty())
+		askForSettings(inDeviceID);
 
 	std::lock_guard<std::mutex> lock(mAnswersMutex);
 	mFollowed.add(inAction, inContext);
@@ -161,6 +200,12 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, const std::string& inContext,
                                                  const nlohmann::json& /*inPayload*/,
                                                  const std::string& /*inDeviceID*/)
+{
+	if (!mFurther->disappear(inAction, inContext))
+		disappearAtFirst(inAction, inContext);
+}
+
+void VlcStreamDeckPlugin::disappearAtFirst(const std::string& inAction, const std::string& inContext)
 {
 	mKeyActions.disappear(inContext);
 	std::lock_guard<std::mutex> lock(mAnswersMutex);
@@ -193,6 +238,14 @@ void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPaylo
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	if (vlc != nullptr && mGlobalSettings.apply(inPayload, *vlc, mPlayerView->now()))
 		mPolling->refresh();
+
+	std::vector<std::string> dropped;
+	const std::vector<PlayerSettings> players =
+	    PlayerSettings::readAll(EPLJSONUtils::GetMemberByName(inPayload, "settings"), dropped);
+	for (const std::string& line : dropped)
+		logMessage(line);
+	mFurther->apply(players, mPlayerView->now());
+	wakeKeyClock();
 }
 
 void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inApplication*/)
@@ -203,6 +256,7 @@ void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inAppl
 		mHealth.resume();
 	}
 	mPolling->refresh();
+	mFurther->resume();
 }
 
 void VlcStreamDeckPlugin::ApplicationDidTerminateForApp(const std::string& /*inApplication*/)
@@ -221,23 +275,30 @@ void VlcStreamDeckPlugin::SystemDidWakeUp()
 		mHealth.resume();
 	}
 	mPolling->refresh();
+	mFurther->resume();
 }
 
 void VlcStreamDeckPlugin::DialRotateForAction(const std::string& inAction, const std::string& inContext,
                                               const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
+	if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(inContext))
+		return further->rotate(inAction, inContext, inPayload);
 	mDials->rotate(inAction, inContext, inPayload);
 }
 
 void VlcStreamDeckPlugin::DialDownForAction(const std::string& inAction, const std::string& inContext,
                                             const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
 {
+	if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(inContext))
+		return further->dialDown(inAction, inContext);
 	mDials->press(inAction, inContext);
 }
 
 void VlcStreamDeckPlugin::TouchTapForAction(const std::string& inAction, const std::string& inContext,
                                             const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
 {
+	if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(inContext))
+		return further->tap(inAction, inContext);
 	mDials->tap(inAction, inContext);
 }
 
@@ -374,13 +435,15 @@ void VlcStreamDeckPlugin::answered(const std::string& inLabel, const VlcAnswer& 
 void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inAction*/, const std::string& inContext,
                                                      const std::string& /*inDeviceID*/)
 {
-	mFeedback.opened(inContext);
+	if (!mFurther->inspectorOpened(inContext))
+		mFeedback.opened(inContext);
 }
 
 void VlcStreamDeckPlugin::PropertyInspectorDidDisappear(const std::string& /*inAction*/,
                                                         const std::string& inContext,
                                                         const std::string& /*inDeviceID*/)
 {
+	mFurther->inspectorClosed(inContext);
 	mFeedback.closed(inContext);
 }
 
@@ -388,9 +451,12 @@ void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inActio
                                                       const nlohmann::json& inPayload,
                                                       const std::string& /*inDeviceID*/)
 {
-	mKeyActions.changeSettings(inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), mDeck->sink(),
-	                           mPlayerView->now());
-	postArtFetch(inAction, inPayload);
+	const nlohmann::json settings = EPLJSONUtils::GetMemberByName(inPayload, "settings");
+	if (!mFurther->changeSettings(inAction, inContext, settings, mPlayerView->now()))
+	{
+		mKeyActions.changeSettings(inContext, settings, mDeck->sink(), mPlayerView->now());
+		postArtFetch(inAction, settings);
+	}
 	wakeKeyClock();
 }
 
@@ -410,9 +476,9 @@ void VlcStreamDeckPlugin::wakeKeyClock()
 }
 
 // A title key that shows cover art gets the current item's art at once, not with the next poll.
-void VlcStreamDeckPlugin::postArtFetch(const std::string& inAction, const nlohmann::json& inPayload)
+void VlcStreamDeckPlugin::postArtFetch(const std::string& inAction, const nlohmann::json& inSettings)
 {
-	if (inAction != kTitleAction || !KeySettings::read(EPLJSONUtils::GetMemberByName(inPayload, "settings")).coverArt)
+	if (inAction != kTitleAction || !KeySettings::read(inSettings).coverArt)
 		return;
 	mRequestWorker->post("cover art", [this]() { fetchArt(); });
 }
@@ -447,6 +513,7 @@ void VlcStreamDeckPlugin::updateKeyClock()
 		const auto now = mPlayerView->now();
 		mKeyActions.tick(now, mDeck->sink());
 		mDials->showTime(now);
+		mFurther->tick(now);
 	}
 	catch (...)
 	{
@@ -473,6 +540,7 @@ void VlcStreamDeckPlugin::waitForVlcRequests()
 {
 	mRequestWorker->waitUntilIdle();
 	mArtDecoder->waitUntilIdle();
+	mFurther->waitUntilIdle();
 }
 
 // ---------------------------------------------------------------------------------------

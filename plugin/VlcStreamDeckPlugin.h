@@ -28,6 +28,7 @@
 
 class ArtDecoder;
 class DialController;
+class FurtherPlayers;
 class KeyClock;
 class VlcConnectionManager;
 class VlcRequestWorker;
@@ -35,7 +36,9 @@ class VlcRequestWorker;
 // The plugin object: it wires the table of controls (Controls, whose key rows KeyActions runs and
 // whose dial rows DialController runs), the view of the player they read, the deck output, the followed
 // controls, the connection's health, look and feedback, the status polling and the global
-// settings, and handles the host's events.
+// settings, and handles the host's events. Those are the first player's; the controls whose
+// "player" setting names a further VLC of the global settings are that player's (FurtherPlayers),
+// which works alike on the players' own queues.
 //
 // Which thread runs what:
 // - the event loop (the host connection's): every host event; it hands presses, dial turns and
@@ -44,7 +47,9 @@ class VlcRequestWorker;
 //   the polls that follow a command that moves VLC;
 // - the polling's timer thread: the polls and their answers;
 // - the key clock's thread: every second, the time keys, scrolling titles and seek strips;
-// - the art decoder's thread: cover art made into key images, shown when ready.
+// - the art decoder's thread: cover art made into key images, shown when ready;
+// - the further players' pool (RequestPool, four threads, started with the first further
+//   player): each further player's requests, polls and cover art, one at a time a player.
 // Answers from the worker and the timer reach the controls one at a time (mAnswersMutex).
 class VlcStreamDeckPlugin : public ESDBasePlugin
 {
@@ -123,8 +128,8 @@ public:
 	void updateKeyClock();
 
 	// Key presses and settings refreshes reach VLC on a request worker of the plugin's own,
-	// one after the other; this returns once every request handed to it so far has ended,
-	// answered or dropped.
+	// one after the other (those of a further player on that player's queue); this returns
+	// once every request handed over so far has ended, answered or dropped.
 	void waitForVlcRequests();
 
 private:
@@ -143,7 +148,14 @@ private:
 	void showLook();
 	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload,
 	                    int inTimes = 1);
-	void postArtFetch(const std::string& inAction, const nlohmann::json& inPayload);
+	void postArtFetch(const std::string& inAction, const nlohmann::json& inSettings);
+	// A control of the first player appears or goes (as it appears on inDeviceID, or moves to or
+	// from a further player: no device).
+	void appearAtFirst(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings,
+	                   const std::string& inDeviceID);
+	// Asks the host for the global settings while no password is known.
+	void askForSettings(const std::string& inDeviceID);
+	void disappearAtFirst(const std::string& inAction, const std::string& inContext);
 	// Asks for the current item's cover art when a title key wants it; the picture is decoded
 	// off the request worker.
 	void fetchArt();
@@ -184,4 +196,6 @@ private:
 	GlobalSettings mGlobalSettings;
 	// The presses of keys that add up, waiting for their request.
 	WaitingPresses mWaitingPresses;
+	// The players beyond the first, and which player each control uses; stopped first.
+	std::unique_ptr<FurtherPlayers> mFurther;
 };

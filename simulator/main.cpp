@@ -16,6 +16,10 @@
 namespace
 {
 const char kPasswordVariable[] = "DECK_SIMULATOR_VLC_PASSWORD";
+const char kSecondPasswordVariable[] = "DECK_SIMULATOR_SECOND_VLC_PASSWORD";
+// The further player that --second-vlc-port adds: its id (8 hex digits) and name.
+const char kSecondPlayerId[] = "00000002";
+const char kSecondPlayerName[] = "Second VLC";
 
 void printUsage()
 {
@@ -31,6 +35,8 @@ void printUsage()
 		"  --vlc-host HOST          put vlcHost into the global settings\n"
 		"  --vlc-port PORT          put vlcPort into the global settings\n"
 		"                           (vlcPassword is taken from the environment variable " << kPasswordVariable << ")\n"
+		"  --second-vlc-port PORT   add a second player, \"" << kSecondPlayerName << "\" on 127.0.0.1 and PORT, to the global\n"
+		"                           settings (its password from " << kSecondPasswordVariable << ")\n"
 		"  --save-settings          keep the global settings in " << GlobalSettingsStore::defaultFilePath() << "\n"
 		"  --settings-file FILE     keep the global settings in FILE\n"
 		"  --quiet                  do not copy the log panel to standard output\n"
@@ -74,6 +80,10 @@ bool parseOptions(int argc, char** argv, SimulatorOptions& options)
 			options.presetSettings["vlcHost"] = text;
 		else if (option == "--vlc-port" && (ok = value(text)))
 			options.presetSettings["vlcPort"] = text;
+		else if (option == "--second-vlc-port" && (ok = value(text)))
+			options.presetSettings["vlcPlayers"] = nlohmann::json::array(
+			    {{{"id", kSecondPlayerId}, {"name", kSecondPlayerName}, {"host", "127.0.0.1"}, {"port", text},
+			      {"password", ""}}});
 		else if (option == "--port" && (ok = value(text)))
 		{
 			char* end = nullptr;
@@ -101,6 +111,12 @@ bool parseOptions(int argc, char** argv, SimulatorOptions& options)
 	{
 		options.presetSettings["vlcPassword"] = std::string(password);
 		::unsetenv(kPasswordVariable);
+	}
+	if (const char* password = std::getenv(kSecondPasswordVariable))
+	{
+		if (options.presetSettings.contains("vlcPlayers"))
+			options.presetSettings["vlcPlayers"][0]["password"] = std::string(password);
+		::unsetenv(kSecondPasswordVariable);
 	}
 	return true;
 }

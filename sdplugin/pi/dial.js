@@ -1,7 +1,7 @@
 // The settings of a dial action, on the settings page when the host opens it for a
 // dial: what one tick of the dial is worth. The page's own script hands over the
-// action, the way to send, and its strings; this part writes the dial's own
-// settings with setSettings, the global settings staying with the page.
+// action, the way to store one member of the dial's own settings, and its
+// strings; the page merges that member into the settings it sends.
 (function () {
 	'use strict';
 
@@ -14,7 +14,7 @@
 
 	let dial = null;
 	let settings = {};
-	let send = () => {};
+	let store = () => {};
 	let saveTimer = null;
 
 	function field(name) {
@@ -45,18 +45,19 @@
 			return;
 		}
 		settings = Object.assign({}, settings, { [dial.setting]: step });
-		send('setSettings', settings);
+		store(dial.setting, step);
 	}
 
 	window.vlcDialSettings = {
-		// actionInfo as the host gives it; sendToHost(event, payload) sends for this page.
-		open(actionInfo, sendToHost, text) {
+		// actionInfo as the host gives it; storeSetting(name, value) stores one member
+		// of the dial's settings.
+		open(actionInfo, storeSetting, text) {
 			dial = actionInfo && DIALS[actionInfo.action] ? DIALS[actionInfo.action] : null;
 			field('dialStepRow').hidden = !dial;
 			if (!dial) {
 				return;
 			}
-			send = sendToHost;
+			store = storeSetting;
 			const payload = actionInfo.payload && typeof actionInfo.payload === 'object' ? actionInfo.payload : {};
 			settings = payload.settings && typeof payload.settings === 'object' && !Array.isArray(payload.settings)
 				? Object.assign({}, payload.settings) : {};

@@ -1,14 +1,23 @@
 // The settings page of the VLC actions. The host opens it for a key and calls
 // connectElgatoStreamDeckSocket; the page then edits the plugin's global
-// settings (VLC's host, port and password) and shows, in the host's language,
-// the connection state that the plugin reports after every request to VLC, with
-// what to do when the plugin's diagnosis of the connection names a problem.
-// Below them it shows the section of the key's own action, if it has settings,
-// and stores them as the key's settings (setSettings; didReceiveSettings brings
-// them back changed).
+// settings and shows, in the host's language, the connection state that the
+// plugin reports after every request to VLC, with what to do when the plugin's
+// diagnosis of the connection names a problem.
 //
-// The password is only ever put into its field and into setGlobalSettings: it is
-// never written to the console.
+// The global settings name the players: the first one in "vlcHost", "vlcPort",
+// "vlcPassword" and an optional "vlcName", the further ones (up to 15) in
+// "vlcPlayers", each {"id", "name", "host", "port", "password"}, all strings.
+// The page makes a player's id when the player is added and never changes it.
+//
+// Below them it shows the key's own section: its player ("player", a further
+// player's id, or '' or nothing for the first) and the settings of its action,
+// stored as the key's settings (setSettings; didReceiveSettings brings them back
+// changed). The plugin's state and diagnosis messages carry the id of the player
+// they are about in "player" (nothing for the first); the status line shows
+// those of the key's own player.
+//
+// A password is only ever put into its field and into setGlobalSettings: it is
+// never written to the console, nor anywhere else in the page.
 (function () {
 	'use strict';
 
@@ -32,8 +41,11 @@
 	};
 	const SAVE_DELAY_MS = 400;
 	// What the plugin uses when nothing is set; an empty field stands for these.
-	const DEFAULTS = { vlcHost: '127.0.0.1', vlcPort: '8080', vlcPassword: '' };
-	const FIELDS = Object.keys(DEFAULTS);
+	const DEFAULTS = { vlcHost: '127.0.0.1', vlcPort: '8080' };
+	// A player's fields; the first player's are "vlcName", "vlcHost", "vlcPort" and "vlcPassword".
+	const PLAYER_FIELDS = ['name', 'host', 'port', 'password'];
+	// Up to 16 players in all: the first and 15 further ones in "vlcPlayers".
+	const MAX_FURTHER_PLAYERS = 15;
 
 	const strings = window.vlcStrings || {};
 	// The part for the settings of a dial action (dial.js); inert for a key.
@@ -51,7 +63,16 @@
 	// The last diagnosis and state received, shown again when the language changes.
 	let diagnosis = null;
 	let state = null;
-	const edited = new Set();
+	// The player whose messages the status line shows: '' for the first player.
+	let shownPlayer = '';
+	// The last state and diagnosis heard of each player, by id, so that the key's
+	// player's are shown once the global settings tell which player that is.
+	const reports = new Map();
+	const MAX_REPORTS = MAX_FURTHER_PLAYERS + 2;
+	let firstRow = null;
+	// The further players' rows, in their order in "vlcPlayers".
+	let players = [];
+	let rowCount = 0;
 
 	// The key's own settings, by field: how each is read from its element and stored.
 	// A value that equals the default is stored all the same; an empty seconds
@@ -100,16 +121,20 @@
 		for (const element of document.querySelectorAll('[data-l10n]')) {
 			element.textContent = text(element.dataset.l10n);
 		}
-		showPasswordToggle();
+		for (const row of [firstRow, ...players]) {
+			showPasswordToggle(row);
+		}
+		field('vlcName').placeholder = text('player.firstName');
 		showDiagnosis();
 		dialSettings.translate(text);
 		fillHotkeys();
+		showPlayerChoice();
 		field('status').textContent = state === null ? text('Waiting for VLC…') : stateText(state);
 	}
 
-	function showPasswordToggle() {
-		const shown = field('vlcPassword').type === 'text';
-		const toggle = field('togglePassword');
+	function showPasswordToggle(row) {
+		const shown = row.inputs.password.type === 'text';
+		const toggle = row.toggle;
 		toggle.textContent = text(shown ? 'Hide' : 'Show');
 		toggle.setAttribute('aria-pressed', String(shown));
 	}
@@ -156,44 +181,110 @@
 		return number >= 1 && number <= 65535 ? String(number) : null;
 	}
 
-	// The values to store: host and port without surrounding blanks, the hint
-	// value for an empty field, a host typed as a URL as its host name and port;
-	// the password exactly as typed. Null while the port is not one.
+	// One player's fields: the first player's fixed ones or a further player's copy
+	// of the template. "edited" holds the fields changed since the last save.
+	function firstPlayerRow() {
+		return {
+			id: '',
+			inputs: { name: field('vlcName'), host: field('vlcHost'), port: field('vlcPort'), password: field('vlcPassword') },
+			toggle: field('togglePassword'),
+			nameProblem: field('nameProblem'),
+			portProblem: field('portProblem'),
+			edited: new Set(),
+		};
+	}
+
+	// The name a row goes by: what is typed, or for the first player the default name.
+	function rowName(row) {
+		const typed = row.inputs.name.value.trim();
+		return typed === '' && row.id === '' ? text('player.firstName') : typed;
+	}
+
+	// The host and port to store: without surrounding blanks, the hint value for
+	// an empty field, a host typed as a URL as its host name and port. Null while
+	// the port is not one.
+	function rowAddress(row) {
+		const hostText = row.inputs.host.value.trim() || DEFAULTS.vlcHost;
+		const portText = row.inputs.port.value.trim() || DEFAULTS.vlcPort;
+		const address = splitHost(hostText);
+		const port = normalPort(address.port !== '' ? address.port : portText);
+		showProblem(row.portProblem, row.inputs.port, port === null ? 'portInvalid' : '');
+		return port === null ? null : { host: address.host === '' ? DEFAULTS.vlcHost : address.host, port };
+	}
+
+	// Marks every row whose name is empty or also another player's (case and
+	// blanks aside); true when there is none.
+	function namesValid(rows) {
+		const keys = rows.map((row) => rowName(row).toLocaleLowerCase());
+		let valid = true;
+		rows.forEach((row, index) => {
+			const key = keys[index];
+			let problem = '';
+			if (key === '') {
+				problem = 'nameMissing';
+			} else if (keys.indexOf(key) !== keys.lastIndexOf(key)) {
+				problem = 'nameTaken';
+			}
+			showProblem(row.nameProblem, row.inputs.name, problem);
+			valid = valid && problem === '';
+		});
+		return valid;
+	}
+
+	// The global settings to store from the fields, or null while one of them
+	// cannot be stored. Passwords go exactly as typed; an empty first name leaves
+	// "vlcName" out, so that the default name applies in every language.
 	function currentValues() {
-		const values = {};
-		for (const name of FIELDS) {
-			const raw = field(name).value;
-			const value = name === 'vlcPassword' ? raw : raw.trim();
-			values[name] = value === '' ? DEFAULTS[name] : value;
-		}
-		const address = splitHost(values.vlcHost);
-		values.vlcHost = address.host === '' ? DEFAULTS.vlcHost : address.host;
-		const port = normalPort(address.port !== '' ? address.port : values.vlcPort);
-		showPortProblem(port === null);
-		if (port === null) {
+		const rows = [firstRow, ...players];
+		const addresses = rows.map(rowAddress);
+		if (!namesValid(rows) || addresses.includes(null)) {
 			return null;
 		}
-		values.vlcPort = port;
+		const values = Object.assign({}, stored, {
+			vlcHost: addresses[0].host,
+			vlcPort: addresses[0].port,
+			vlcPassword: firstRow.inputs.password.value,
+		});
+		const firstName = firstRow.inputs.name.value.trim();
+		if (firstName === '') {
+			delete values.vlcName;
+		} else {
+			values.vlcName = firstName;
+		}
+		if (players.length > 0 || Object.prototype.hasOwnProperty.call(stored, 'vlcPlayers')) {
+			values.vlcPlayers = players.map((row, index) => ({
+				id: row.id,
+				name: rowName(row),
+				host: addresses[index + 1].host,
+				port: addresses[index + 1].port,
+				password: row.inputs.password.value,
+			}));
+		}
 		return values;
 	}
 
-	function showPortProblem(shown) {
-		field('portProblem').hidden = !shown;
-		field('vlcPort').setAttribute('aria-invalid', String(shown));
+	// Shows the problem text under a field, or hides it for ''.
+	function showProblem(element, input, key) {
+		element.hidden = key === '';
+		if (key !== '') {
+			element.dataset.l10n = key;
+			element.textContent = text(key);
+		}
+		input.setAttribute('aria-invalid', String(key !== ''));
 	}
 
-	// Once the user leaves the host field, a URL in it becomes its parts: the
+	// Once the user leaves a host field, a URL in it becomes its parts: the
 	// host name stays in the field and its port goes to the port field.
-	function tidyHost() {
-		const input = field('vlcHost');
+	function tidyHost(row) {
+		const input = row.inputs.host;
 		const address = splitHost(input.value.trim());
 		if (address.host === input.value.trim() && address.port === '') {
 			return;
 		}
 		input.value = address.host;
 		if (address.port !== '') {
-			field('vlcPort').value = address.port;
-			edited.add('vlcPort');
+			row.inputs.port.value = address.port;
+			row.edited.add('port');
 		}
 	}
 
@@ -206,13 +297,17 @@
 		}
 		const values = currentValues();
 		if (values === null) {
-			// Kept for the next edit: a port that is no port is never stored.
+			// Kept for the next edit: a port that is no port, or a name that is
+			// missing or taken, is never stored.
 			return;
 		}
 		savePending = false;
-		edited.clear();
-		stored = Object.assign({}, stored, values);
+		for (const row of [firstRow, ...players]) {
+			row.edited.clear();
+		}
+		stored = values;
 		send({ event: 'setGlobalSettings', context: context, payload: stored });
+		showPlayerChoice();
 	}
 
 	function scheduleSave() {
@@ -226,19 +321,136 @@
 		}
 	}
 
+	function stringOf(value) {
+		return typeof value === 'string' ? value : '';
+	}
+
+	// The further players of the global settings: entries without an id, or with
+	// the id of an earlier one, cannot be told apart and are left out.
+	function playerEntries(settings) {
+		const list = settings && Array.isArray(settings.vlcPlayers) ? settings.vlcPlayers : [];
+		const seen = new Set();
+		return list.filter((entry) => {
+			const usable = entry && typeof entry === 'object' && typeof entry.id === 'string' && entry.id !== '' && !seen.has(entry.id);
+			if (usable) {
+				seen.add(entry.id);
+			}
+			return usable;
+		});
+	}
+
+	// A field the user has changed since the last save keeps what the user typed.
+	function fillRow(row, entry) {
+		for (const name of PLAYER_FIELDS) {
+			if (!row.edited.has(name)) {
+				row.inputs[name].value = stringOf(entry[name]);
+			}
+		}
+	}
+
 	function applySettings(settings) {
 		stored = Object.assign({}, settings);
-		for (const name of FIELDS) {
-			// A field the user has changed since the last save keeps what the
-			// user typed.
-			if (edited.has(name)) {
-				continue;
-			}
-			field(name).value = typeof settings[name] === 'string' ? settings[name] : '';
+		fillRow(firstRow, { name: settings.vlcName, host: settings.vlcHost, port: settings.vlcPort, password: settings.vlcPassword });
+		const rowsById = new Map(players.map((row) => [row.id, row]));
+		players = playerEntries(settings).map((entry) => {
+			const row = rowsById.get(entry.id) || createPlayerRow(entry.id);
+			fillRow(row, entry);
+			return row;
+		});
+		const list = field('players');
+		// Rows are moved only when the list changed, so that a field being typed in keeps the focus.
+		if (players.some((row, index) => list.children[index] !== row.element) || list.children.length !== players.length) {
+			list.replaceChildren(...players.map((row) => row.element));
 		}
+		showAddButton();
 		if (savePending) {
 			save();
 		}
+		showPlayerChoice();
+	}
+
+	// A new player's id: 8 hex digits, none of the ids already there.
+	function newPlayerId() {
+		const taken = new Set(players.map((row) => row.id));
+		for (;;) {
+			const id = crypto.getRandomValues(new Uint32Array(1))[0].toString(16).padStart(8, '0');
+			if (!taken.has(id)) {
+				return id;
+			}
+		}
+	}
+
+	// "Player 2", "Player 3", …: the first such name that no player has.
+	function proposedName() {
+		const taken = new Set([firstRow, ...players].map((row) => rowName(row).toLocaleLowerCase()));
+		let number = players.length + 2;
+		for (let candidate = 2; candidate < number; ++candidate) {
+			if (!taken.has(text('player.newName').replace('{n}', String(candidate)).toLocaleLowerCase())) {
+				number = candidate;
+			}
+		}
+		return text('player.newName').replace('{n}', String(number));
+	}
+
+	function createPlayerRow(id) {
+		const element = field('playerTemplate').content.firstElementChild.cloneNode(true);
+		const find = (selector) => element.querySelector(selector);
+		const row = {
+			id,
+			element,
+			inputs: {},
+			toggle: find('[data-toggle]'),
+			nameProblem: find('[data-problem=name]'),
+			portProblem: find('[data-problem=port]'),
+			edited: new Set(),
+		};
+		++rowCount;
+		for (const name of PLAYER_FIELDS) {
+			const input = find(`[data-field=${name}]`);
+			input.id = `player${rowCount}-${name}`;
+			find(`[data-for=${name}]`).htmlFor = input.id;
+			row.inputs[name] = input;
+		}
+		row.toggle.setAttribute('aria-controls', row.inputs.password.id);
+		row.portProblem.id = `player${rowCount}-portProblem`;
+		row.nameProblem.id = `player${rowCount}-nameProblem`;
+		row.inputs.port.setAttribute('aria-describedby', row.portProblem.id);
+		row.inputs.name.setAttribute('aria-describedby', row.nameProblem.id);
+		for (const part of element.querySelectorAll('[data-l10n]')) {
+			part.textContent = text(part.dataset.l10n);
+		}
+		wireRow(row);
+		find('[data-remove]').addEventListener('click', () => removePlayer(row));
+		showPasswordToggle(row);
+		return row;
+	}
+
+	function addPlayer() {
+		if (stored === null || players.length >= MAX_FURTHER_PLAYERS) {
+			return;
+		}
+		const row = createPlayerRow(newPlayerId());
+		row.inputs.name.value = proposedName();
+		players.push(row);
+		field('players').append(row.element);
+		showAddButton();
+		save();
+		row.inputs.name.focus();
+		row.inputs.name.select();
+	}
+
+	function removePlayer(row) {
+		players = players.filter((other) => other !== row);
+		row.element.remove();
+		showAddButton();
+		save();
+	}
+
+	// The add button works once the stored settings are known, up to the limit.
+	function showAddButton() {
+		const full = players.length >= MAX_FURTHER_PLAYERS;
+		field('addPlayer').disabled = stored === null || full;
+		field('playerLimit').hidden = !full;
 	}
 
 	function stateText(wireText) {
@@ -257,6 +469,34 @@
 		status.textContent = stateText(newState);
 		status.classList.toggle('ok', connected);
 		status.classList.toggle('error', !connected);
+	}
+
+	// The record of what a player last reported; the oldest is forgotten beyond
+	// the number of players there can be.
+	function reportOf(player) {
+		if (!reports.has(player)) {
+			if (reports.size >= MAX_REPORTS) {
+				reports.delete(reports.keys().next().value);
+			}
+			reports.set(player, { state: null, diagnosis: null });
+		}
+		return reports.get(player);
+	}
+
+	// The status line of another player: what it last reported, or the waiting
+	// look for a player not heard from yet.
+	function showReportOf(player) {
+		const report = reports.get(player) || { state: null, diagnosis: null };
+		state = null;
+		diagnosis = report.diagnosis;
+		showDiagnosis();
+		if (report.state !== null) {
+			showStatus(report.state);
+			return;
+		}
+		const status = field('status');
+		status.textContent = text('Waiting for VLC…');
+		status.classList.remove('ok', 'error');
 	}
 
 	function addressText(host, port) {
@@ -290,15 +530,24 @@
 				? payload.settings : {};
 			applySettings(settings);
 		} else if (message.event === 'sendToPropertyInspector') {
+			// The plugin reports on each player; the page shows only the key's own.
+			const player = stringOf(payload.player);
+			const shown = player === keyPlayer();
 			if (payload.event === STATE_EVENT && typeof payload.state === 'string') {
-				showStatus(payload.state);
+				reportOf(player).state = payload.state;
+				if (shown) {
+					showStatus(payload.state);
+				}
 			} else if (payload.event === DIAGNOSIS_EVENT) {
-				diagnosis = {
+				reportOf(player).diagnosis = {
 					case: payload.case,
 					host: typeof payload.host === 'string' ? payload.host : '',
 					port: typeof payload.port === 'string' ? payload.port : '',
 				};
-				showDiagnosis();
+				if (shown) {
+					diagnosis = reportOf(player).diagnosis;
+					showDiagnosis();
+				}
 			}
 		}
 	}
@@ -328,16 +577,55 @@
 		return typeof value === 'string' && known ? value : KEY_DEFAULTS[name];
 	}
 
-	// Shows the rows of the key's action; the whole section stays hidden for an
-	// action without settings.
+	// Shows the rows of the key's action below its player, which every action has.
 	function showKeySection() {
-		let any = false;
 		for (const row of document.querySelectorAll('#keySettings [data-actions]')) {
-			const shown = row.dataset.actions.split(' ').includes(keyAction);
-			row.hidden = !shown;
-			any = any || shown;
+			row.hidden = !row.dataset.actions.split(' ').includes(keyAction);
 		}
-		field('keySettings').hidden = !any;
+		field('keySettings').hidden = false;
+	}
+
+	// The player the key's settings name: its id, or '' for the first player.
+	function chosenPlayer() {
+		return stringOf(keySettings.player);
+	}
+
+	// The player the key uses: the one it names while that one is there, else the
+	// first. Until the global settings are known, the one it names.
+	function keyPlayer() {
+		const chosen = chosenPlayer();
+		if (chosen === '' || stored === null) {
+			return chosen;
+		}
+		return playerEntries(stored).some((entry) => entry.id === chosen) ? chosen : '';
+	}
+
+	function firstPlayerName() {
+		const name = stored ? stringOf(stored.vlcName).trim() : '';
+		return name === '' ? text('player.firstName') : name;
+	}
+
+	// The key's player choice as the global settings last stored name the players,
+	// with a word when the key's own player is gone; the status line follows the
+	// key's player.
+	function showPlayerChoice() {
+		const select = field('player');
+		const choices = [{ id: '', name: firstPlayerName() }, ...playerEntries(stored).map((entry) =>
+			({ id: entry.id, name: stringOf(entry.name) }))];
+		select.replaceChildren(...choices.map((choice) => {
+			const option = document.createElement('option');
+			option.value = choice.id;
+			option.textContent = choice.name;
+			return option;
+		}));
+		select.value = keyPlayer();
+		const removed = field('playerRemoved');
+		removed.hidden = stored === null || chosenPlayer() === keyPlayer();
+		removed.textContent = removed.hidden ? '' : text('playerRemoved').replace('{name}', firstPlayerName());
+		if (keyPlayer() !== shownPlayer) {
+			shownPlayer = keyPlayer();
+			showReportOf(shownPlayer);
+		}
 	}
 
 	function applyKeySettings(settings) {
@@ -353,6 +641,7 @@
 		for (const name of KEY_FLAGS) {
 			field(name).checked = keySettings[name] === true;
 		}
+		showPlayerChoice();
 		playlistSettings.show(keySettings);
 	}
 
@@ -382,13 +671,19 @@
 		if (name === 'seconds') {
 			showSecondsProblem(value === null);
 		}
-		if (value === null) {
-			return;
+		if (value !== null) {
+			storeKeySetting(name, value);
 		}
+	}
+
+	// Stores one member of the key's settings, undefined leaving it out, with the
+	// others as they are. The dial's part stores its step through this too.
+	function storeKeySetting(name, value) {
 		storeKeySettings({ [name]: value });
 	}
 
-	// Keeps the changed settings among the key's own and sends them all; undefined leaves one out.
+	// Keeps the changed settings among the key's own and sends them all in one message;
+	// undefined leaves one out.
 	function storeKeySettings(changes) {
 		const settings = Object.assign({}, keySettings);
 		for (const [name, value] of Object.entries(changes)) {
@@ -406,6 +701,10 @@
 		for (const name of ['seconds', ...KEY_CHOICES, ...KEY_FLAGS]) {
 			field(name).addEventListener('change', () => saveKeySetting(name));
 		}
+		field('player').addEventListener('change', () => {
+			storeKeySetting('player', field('player').value);
+			showPlayerChoice();
+		});
 		field('keySettings').addEventListener('submit', (event) => {
 			event.preventDefault();
 			saveKeySetting('seconds');
@@ -421,25 +720,32 @@
 		}
 	}
 
-	function wireFields() {
-		for (const name of FIELDS) {
-			const input = field(name);
+	// The fields of one player: each keystroke saves after a pause, leaving a field at once.
+	function wireRow(row) {
+		for (const name of PLAYER_FIELDS) {
+			const input = row.inputs[name];
 			input.addEventListener('input', () => {
-				edited.add(name);
+				row.edited.add(name);
 				scheduleSave();
 			});
 			input.addEventListener('change', () => {
-				if (name === 'vlcHost') {
-					tidyHost();
+				if (name === 'host') {
+					tidyHost(row);
 				}
 				flushSave();
 			});
 		}
-		field('togglePassword').addEventListener('click', () => {
-			const input = field('vlcPassword');
+		row.toggle.addEventListener('click', () => {
+			const input = row.inputs.password;
 			input.type = input.type === 'password' ? 'text' : 'password';
-			showPasswordToggle();
+			showPasswordToggle(row);
 		});
+	}
+
+	function wireFields() {
+		firstRow = firstPlayerRow();
+		wireRow(firstRow);
+		field('addPlayer').addEventListener('click', addPlayer);
 		field('settings').addEventListener('submit', (event) => {
 			event.preventDefault();
 			flushSave();
@@ -453,7 +759,7 @@
 		context = uuid;
 		const infoObject = parseJson(info) || {};
 		language = pickLanguage(infoObject.application && infoObject.application.language);
-		dialSettings.open(parseJson(actionInfo), (event, payload) => send({ event, context: uuid, payload }), text);
+		dialSettings.open(parseJson(actionInfo), storeKeySetting, text);
 		translatePage();
 		const actionObject = parseJson(actionInfo) || {};
 		keyAction = typeof actionObject.action === 'string' ? actionObject.action : '';

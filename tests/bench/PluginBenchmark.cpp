@@ -28,6 +28,7 @@
 #include "FakeVlcServer.h"
 #include "FloorClient.h"
 #include "PluginFrames.h"
+#include "PlayersBenchmark.h"
 #include "PluginLaunch.h"
 #include "ProcessMeter.h"
 #include "RealVlc.h"
@@ -72,6 +73,7 @@ struct Options
 	int bursts = 5;       // bursts of 20 presses, with eight keys
 	int rateWindows = 3;  // windows of two seconds at each press rate, with eight keys
 	int outageSeconds = 60;  // VLC down, with eight keys: the real VLC's run only
+	std::vector<int> players{1, 4, 16};  // fake VLCs driven at once, 8 keys each
 };
 
 void printUsage()
@@ -86,6 +88,7 @@ void printUsage()
 	    "  --bursts N                bursts of 20 presses, with eight keys (5; 0 for none)\n"
 	    "  --rate-windows N          two-second windows at 1, 10 and 50 presses a second (3; 0 for none)\n"
 	    "  --outage-seconds N        the real VLC down for N seconds, with eight keys (60; 1 to 600, 0 for none)\n"
+	    "  --players 1,4,16          the numbers of fake VLCs driven at once, 8 keys each (up to 16; 0 for none)\n"
 	    "  --quick                   the fake VLC, 8 and 1000 keys, 4 polls, 1 burst, 1 window a rate\n");
 }
 
@@ -123,6 +126,13 @@ std::optional<Options> parseOptions(int argc, char** argv)
 		}
 		else if (option == "--keys" && hasValue)
 			options.keys = parseList(argv[++i]);
+		else if (option == "--players" && hasValue)
+		{
+			options.players = parseList(argv[++i]);
+			options.players.erase(std::remove_if(options.players.begin(), options.players.end(),
+			                                     [](int inCount) { return inCount > 16; }),
+			                      options.players.end());
+		}
 		else if (option == "--polls" && hasValue)
 			options.polls = std::max(1, std::atoi(argv[++i]));
 		else if (option == "--floor-polls" && hasValue)
@@ -823,6 +833,8 @@ int main(int argc, char** argv)
 		if (!bench.run())
 			return fail("the run against the fake VLC failed");
 		std::fflush(stdout);
+		if (!options->players.empty() && !runPlayersBenchmark(options->players, std::min(options->polls, 4), options->presses))
+			return fail("the run with several fake VLCs failed");
 	}
 	if (options->real)
 	{

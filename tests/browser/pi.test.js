@@ -63,8 +63,8 @@ async function openPage(t, { language = 'en', action = 'com.brisko.vlc.play', se
 }
 
 // Opens the page, takes its two opening frames and answers with the settings.
-async function openWithSettings(t, settings = STORED) {
-	const opened = await openPage(t);
+async function openWithSettings(t, settings = STORED, options = {}) {
+	const opened = await openPage(t, options);
 	await opened.host.next();
 	await opened.host.next();
 	await opened.host.send({ event: 'didReceiveGlobalSettings', payload: { settings } });
@@ -486,30 +486,30 @@ test.describe('the settings of a dial', () => {
 });
 
 test.describe('the key\'s own section', () => {
-	// The fields each action shows below the connection; the others are hidden.
+	// The fields each action shows below the connection, every one its player; the others are hidden.
 	const SECTIONS = [
-		{ action: 'com.brisko.vlc.play', fields: ['pressMode'] },
-		{ action: 'com.brisko.vlc.pause', fields: ['pressMode'] },
-		{ action: 'com.brisko.vlc.playpause', fields: [] },
-		{ action: 'com.brisko.vlc.stop', fields: [] },
-		{ action: 'com.brisko.vlc.seekback', fields: ['seconds'] },
-		{ action: 'com.brisko.vlc.seekforward', fields: ['seconds'] },
-		{ action: 'com.brisko.vlc.time', fields: ['show'] },
-		{ action: 'com.brisko.vlc.speed', fields: ['step'] },
-		{ action: 'com.brisko.vlc.hotkey', fields: ['hotkey'] },
-		{ action: 'com.brisko.vlc.title', fields: ['coverArt', 'scroll', 'artist'] },
+		{ action: 'com.brisko.vlc.play', fields: ['player', 'pressMode'] },
+		{ action: 'com.brisko.vlc.pause', fields: ['player', 'pressMode'] },
+		{ action: 'com.brisko.vlc.playpause', fields: ['player'] },
+		{ action: 'com.brisko.vlc.stop', fields: ['player'] },
+		{ action: 'com.brisko.vlc.seekback', fields: ['player', 'seconds'] },
+		{ action: 'com.brisko.vlc.seekforward', fields: ['player', 'seconds'] },
+		{ action: 'com.brisko.vlc.time', fields: ['player', 'show'] },
+		{ action: 'com.brisko.vlc.speed', fields: ['player', 'step'] },
+		{ action: 'com.brisko.vlc.hotkey', fields: ['player', 'hotkey'] },
+		{ action: 'com.brisko.vlc.title', fields: ['player', 'coverArt', 'scroll', 'artist'] },
+		{ action: 'com.brisko.vlc.volumedial', fields: ['player'] },
 	];
-	const ALL = ['pressMode', 'seconds', 'show', 'step', 'hotkey', 'coverArt', 'scroll', 'artist'];
+	const ALL = ['player', 'pressMode', 'seconds', 'show', 'step', 'hotkey', 'coverArt', 'scroll', 'artist'];
 
 	function shownFields(page) {
 		return page.evaluate((ids) => ids.filter((id) => document.getElementById(id).offsetParent !== null), ALL);
 	}
 
 	for (const { action, fields } of SECTIONS) {
-		test(`shows ${fields.length ? fields.join(', ') : 'no section'} for ${action}`, async (t) => {
+		test(`shows ${fields.join(', ')} for ${action}`, async (t) => {
 			const { page, pageErrors } = await openPage(t, { action });
 			assert.deepEqual(await shownFields(page), fields);
-			assert.equal(await page.evaluate(() => document.getElementById('keySettings').hidden), fields.length === 0);
 			assert.deepEqual(pageErrors, []);
 		});
 	}
@@ -636,6 +636,427 @@ test.describe('the key\'s own section', () => {
 	});
 });
 
+// Two further players as the global settings hold them.
+const PLAYERS = [
+	{ id: '0a1b2c3d', name: 'Stage', host: '192.168.1.30', port: '8080', password: 'stage-pw' },
+	{ id: 'ffee0011', name: 'Lobby', host: 'lobby.local', port: '8090', password: 'lobby-pw' },
+];
+const WITH_PLAYERS = { ...STORED, vlcName: 'Office', vlcPlayers: PLAYERS };
+
+// The further players' rows as the page shows them.
+function playerRows(page) {
+	return page.evaluate(() => Array.from(document.querySelectorAll('#players fieldset'), (row) => {
+		const value = (name) => row.querySelector(`[data-field=${name}]`).value;
+		return { name: value('name'), host: value('host'), port: value('port'), password: value('password') };
+	}));
+}
+
+function rowField(page, index, name) {
+	return page.locator('#players fieldset').nth(index).locator(`[data-field=${name}]`);
+}
+
+// Numbered players, as many as asked for.
+function manyPlayers(count) {
+	return Array.from({ length: count }, (_, index) => ({
+		id: (0x10000000 + index).toString(16), name: `Screen ${index + 1}`, host: `10.0.0.${index + 1}`, port: '8080',
+		password: `pw-${index + 1}`,
+	}));
+}
+
+test.describe('further players', () => {
+	const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
+
+	test('shows the stored players with their passwords masked', async (t) => {
+		const { page } = await openWithSettings(t, WITH_PLAYERS);
+		await page.waitForFunction(() => document.querySelectorAll('#players fieldset').length === 2);
+		assert.deepEqual(await playerRows(page), PLAYERS.map(({ id, ...fields }) => fields));
+		assert.equal(await page.inputValue('#vlcName'), 'Office');
+		assert.deepEqual(await page.evaluate(() => Array.from(document.querySelectorAll('#players [data-field=password]'),
+			(input) => input.type)), ['password', 'password']);
+	});
+
+	test('adds a player with a name of its own, stores it, then each change to it', async (t) => {
+		const { page, host } = await openWithSettings(t);
+		await page.click('#addPlayer');
+		const added = await host.next();
+		assert.equal(added.event, 'setGlobalSettings');
+		const id = added.payload.vlcPlayers[0].id;
+		assert.match(id, /^[0-9a-f]{8}$/);
+		const entry = { id, name: 'Player 2', host: '127.0.0.1', port: '8080', password: '' };
+		assert.deepEqual(added, { event: 'setGlobalSettings', context: UUID, payload: { ...STORED, vlcPlayers: [entry] } });
+		assert.equal(await page.evaluate(() => document.activeElement.dataset.field), 'name');
+
+		const steps = [
+			{ name: 'name', typed: '  Stage ', stored: { name: 'Stage' } },
+			{ name: 'host', typed: 'http://stage.local:9090/', stored: { host: 'stage.local', port: '9090' } },
+			{ name: 'password', typed: ' se cret ', stored: { password: ' se cret ' } },
+			{ name: 'port', typed: '', stored: { port: '8080' } },
+			{ name: 'host', typed: '', stored: { host: '127.0.0.1' } },
+		];
+		for (const step of steps) {
+			Object.assign(entry, step.stored);
+			await rowField(page, 0, step.name).fill(step.typed);
+			await rowField(page, 0, step.name).blur();
+			assert.deepEqual(await host.next(), { event: 'setGlobalSettings', context: UUID, payload: { ...STORED, vlcPlayers: [entry] } },
+				step.typed);
+		}
+		await page.click('#addPlayer');
+		const second = await host.next();
+		assert.deepEqual(second.payload.vlcPlayers.map((player) => player.name), ['Stage', 'Player 2']);
+		assert.notEqual(second.payload.vlcPlayers[1].id, id);
+	});
+
+	test('gives a new player the first free number', async (t) => {
+		const players = [{ ...PLAYERS[0], name: 'player 3' }, { ...PLAYERS[1], name: 'Player 2' }];
+		const { page, host } = await openWithSettings(t, { ...STORED, vlcPlayers: players });
+		await page.click('#addPlayer');
+		assert.equal((await host.next()).payload.vlcPlayers[2].name, 'Player 4');
+	});
+
+	test('stores a name for the first player, and leaves it out when the field is empty', async (t) => {
+		const { page, host } = await openWithSettings(t, WITH_PLAYERS);
+		assert.equal(await page.getAttribute('#vlcName', 'placeholder'), english['player.firstName']);
+		await page.fill('#vlcName', ' Studio ');
+		assert.deepEqual((await host.next()).payload, { ...WITH_PLAYERS, vlcName: 'Studio' });
+		await page.fill('#vlcName', '');
+		const { vlcName, ...unnamed } = WITH_PLAYERS;
+		assert.deepEqual((await host.next()).payload, unnamed);
+	});
+
+	// What is typed into which name field, and the problem each name field then shows.
+	const names = [
+		{ name: 'an empty name', row: 0, typed: '  ', problems: ['', 'nameMissing', ''] },
+		{ name: 'the name of another player', row: 1, typed: 'stage ', problems: ['', 'nameTaken', 'nameTaken'] },
+		{ name: 'the first player\'s name', row: 0, typed: 'OFFICE', problems: ['nameTaken', 'nameTaken', ''] },
+		{ name: 'the first player\'s default name', row: 0, typed: 'Main player', first: '', problems: ['nameTaken', 'nameTaken', ''] },
+		{ name: 'a first name taken by a player', row: -1, typed: 'Lobby', problems: ['nameTaken', '', 'nameTaken'] },
+	];
+	for (const testCase of names) {
+		test(`stores nothing while a player has ${testCase.name}, and says why`, async (t) => {
+			const settings = { ...WITH_PLAYERS, vlcName: testCase.first ?? WITH_PLAYERS.vlcName };
+			const { page, host } = await openWithSettings(t, settings);
+			const input = testCase.row === -1 ? page.locator('#vlcName') : rowField(page, testCase.row, 'name');
+			await input.fill(testCase.typed);
+			await input.blur();
+			assert.deepEqual(await host.drain(800), [], 'stored a name that cannot be told apart');
+			const shown = await page.evaluate(() => ['#nameProblem', '#players fieldset:nth-child(1) [data-problem=name]',
+				'#players fieldset:nth-child(2) [data-problem=name]'].map((selector) => {
+				const element = document.querySelector(selector);
+				return element.hidden ? '' : element.textContent;
+			}));
+			assert.deepEqual(shown, testCase.problems.map((key) => (key ? english[key] : '')));
+
+			await input.fill('Somewhere else');
+			const fixed = (await host.next()).payload;
+			assert.equal(testCase.row === -1 ? fixed.vlcName : fixed.vlcPlayers[testCase.row].name, 'Somewhere else');
+			assert.equal(await page.locator('.problem:visible').count(), 0);
+		});
+	}
+
+	test('stores no further player\'s port that is none', async (t) => {
+		const { page, host } = await openWithSettings(t, WITH_PLAYERS);
+		await rowField(page, 1, 'port').fill('70000');
+		await rowField(page, 1, 'port').blur();
+		assert.deepEqual(await host.drain(800), []);
+		assert.equal(await page.isVisible('#players fieldset:nth-child(2) [data-problem=port]'), true);
+		assert.equal(await page.isVisible('#portProblem'), false);
+		await rowField(page, 1, 'port').fill('8091');
+		assert.deepEqual((await host.next()).payload.vlcPlayers[1], { ...PLAYERS[1], port: '8091' });
+	});
+
+	test('removes a player\'s entry, and the last one leaves an empty list', async (t) => {
+		const { page, host } = await openWithSettings(t, WITH_PLAYERS);
+		await page.locator('#players fieldset').nth(0).locator('[data-remove]').click();
+		assert.deepEqual(await host.next(), { event: 'setGlobalSettings', context: UUID, payload: { ...WITH_PLAYERS, vlcPlayers: [PLAYERS[1]] } });
+		assert.deepEqual(await playerRows(page), [PLAYERS[1]].map(({ id, ...fields }) => fields));
+		await page.locator('#players [data-remove]').click();
+		assert.deepEqual(await host.next(), { event: 'setGlobalSettings', context: UUID, payload: { ...WITH_PLAYERS, vlcPlayers: [] } });
+		assert.equal(await page.locator('#players fieldset').count(), 0);
+	});
+
+	test('keeps the further players as they are when the first player changes', async (t) => {
+		const odd = [...PLAYERS, { name: 'no id' }, { ...PLAYERS[0], name: 'same id' }, 'text'];
+		const { page, host } = await openWithSettings(t, { ...WITH_PLAYERS, vlcPlayers: odd });
+		await page.fill('#vlcPort', '8082');
+		// Entries that cannot be told apart by their id are not players, and are dropped.
+		assert.deepEqual((await host.next()).payload, { ...WITH_PLAYERS, vlcPort: '8082' });
+	});
+
+	test('follows settings that change elsewhere, keeping what the user is typing', async (t) => {
+		const { page, host } = await openWithSettings(t, WITH_PLAYERS);
+		await page.clock.install();
+		await page.clock.pauseAt(Date.now() + 60000);
+		await rowField(page, 1, 'host').click();
+		await page.keyboard.type('x');
+		const changed = [{ ...PLAYERS[1], host: 'elsewhere', password: 'new-pw' }, { ...PLAYERS[0], id: '12345678', name: 'New' }];
+		await host.send({ event: 'didReceiveGlobalSettings', payload: { settings: { ...WITH_PLAYERS, vlcPlayers: changed } } });
+		await page.waitForFunction(() => document.querySelectorAll('#players fieldset').length === 2 &&
+			document.querySelector('#players [data-field=password]').value === 'new-pw');
+		assert.deepEqual(await playerRows(page), [
+			{ name: 'Lobby', host: 'lobby.localx', port: '8090', password: 'new-pw' },
+			{ name: 'New', host: PLAYERS[0].host, port: PLAYERS[0].port, password: PLAYERS[0].password },
+		]);
+		await page.clock.runFor(1000);
+		assert.deepEqual((await host.next()).payload.vlcPlayers, [{ ...changed[0], host: 'lobby.localx' }, changed[1]]);
+	});
+
+	test('adds nothing before the stored settings are known', async (t) => {
+		const { page, host } = await openPage(t);
+		await host.next();
+		await host.next();
+		assert.equal(await page.isDisabled('#addPlayer'), true);
+		await host.send({ event: 'didReceiveGlobalSettings', payload: { settings: STORED } });
+		await page.waitForFunction(() => !document.getElementById('addPlayer').disabled);
+	});
+
+	test('takes 16 players in all, and another once one is removed', async (t) => {
+		const { page, host } = await openWithSettings(t, { ...STORED, vlcPlayers: manyPlayers(14) });
+		assert.equal(await page.isVisible('#playerLimit'), false);
+		await page.click('#addPlayer');
+		assert.equal((await host.next()).payload.vlcPlayers.length, 15);
+		assert.equal(await page.isDisabled('#addPlayer'), true);
+		assert.equal(await page.textContent('#playerLimit'), english.playerLimit);
+		assert.equal(await page.isVisible('#playerLimit'), true);
+		await page.locator('#addPlayer').dispatchEvent('click');
+		assert.deepEqual(await host.drain(600), [], 'added a 17th player');
+
+		await page.locator('#players fieldset').nth(3).locator('[data-remove]').click();
+		assert.equal((await host.next()).payload.vlcPlayers.length, 14);
+		assert.equal(await page.isDisabled('#addPlayer'), false);
+		assert.equal(await page.isVisible('#playerLimit'), false);
+	});
+
+	test('keeps every password in its own field and out of the rest of the page', async (t) => {
+		const players = manyPlayers(3);
+		const passwords = [STORED.vlcPassword, ...players.map((player) => player.password), 'typed-pw'];
+		const { page, host, consoleText } = await openWithSettings(t, { ...STORED, vlcPlayers: players }, { settings: { player: players[1].id } });
+		await page.click('#addPlayer');
+		await host.next();
+		await rowField(page, 3, 'password').fill('typed-pw');
+		await host.next();
+		await host.send({ ...stateMessage('Connection Successful'), payload: { event: STATE_EVENT, state: 'Connection Successful',
+			player: players[1].id } });
+		// Shown, then hidden again, each password toggles on its own.
+		await page.locator('#players fieldset').nth(1).locator('[data-toggle]').click();
+		const types = await page.evaluate(() => Array.from(document.querySelectorAll('input[type=password], input[data-field=password]'),
+			(input) => input.type));
+		assert.deepEqual(types, ['password', 'password', 'text', 'password', 'password']);
+		assert.equal(await page.locator('#players fieldset').nth(1).locator('[data-toggle]').textContent(), english.Hide);
+
+		const outside = await page.evaluate((secrets) => {
+			const fields = new Set(document.querySelectorAll('#vlcPassword, [data-field=password]'));
+			const found = [];
+			const html = document.documentElement.outerHTML;
+			for (const element of document.querySelectorAll('*')) {
+				if (!fields.has(element) && 'value' in element && secrets.includes(element.value)) {
+					found.push(`the value of ${element.id || element.tagName}`);
+				}
+			}
+			for (const secret of secrets) {
+				if (html.includes(secret) || document.body.innerText.includes(secret) || document.title.includes(secret)) {
+					found.push(`${secret} in the page's text or markup`);
+				}
+			}
+			return found;
+		}, passwords);
+		assert.deepEqual(outside, []);
+		assert.ok(consoleText.every((line) => passwords.every((secret) => !line.includes(secret))), 'a password reached the console');
+	});
+
+	test('looks like the rest of the page (screenshot)', async (t) => {
+		const { page, host } = await openWithSettings(t, WITH_PLAYERS, { settings: { player: '0a1b2c3d' } });
+		await host.send({ ...stateMessage('Connection Successful'),
+			payload: { event: STATE_EVENT, state: 'Connection Successful', player: '0a1b2c3d' } });
+		await page.waitForFunction(() => document.getElementById('status').classList.contains('ok'));
+		fs.mkdirSync(paths.artifactsDir(), { recursive: true });
+		await page.screenshot({ path: path.join(paths.artifactsDir(), 'property-inspector-players.png'), fullPage: true });
+	});
+});
+
+test.describe('the key\'s player', () => {
+	const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
+
+	function choices(page) {
+		return page.evaluate(() => ({
+			options: Array.from(document.getElementById('player').options, (option) => [option.value, option.textContent]),
+			chosen: document.getElementById('player').value,
+			removed: document.getElementById('playerRemoved').hidden ? null : document.getElementById('playerRemoved').textContent,
+		}));
+	}
+
+	test('lists the first player and the further ones by name, and stores the choice', async (t) => {
+		const { page, host } = await openWithSettings(t, WITH_PLAYERS, { settings: { pressMode: 'play' } });
+		assert.deepEqual(await choices(page), {
+			options: [['', 'Office'], ['0a1b2c3d', 'Stage'], ['ffee0011', 'Lobby']], chosen: '', removed: null,
+		});
+		await page.selectOption('#player', 'ffee0011');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { pressMode: 'play', player: 'ffee0011' } });
+		await page.selectOption('#player', '');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { pressMode: 'play', player: '' } });
+		assert.deepEqual(await host.drain(300), []);
+	});
+
+	test('names the first player by its default name until it has one', async (t) => {
+		const { page } = await openWithSettings(t, { ...STORED, vlcPlayers: PLAYERS });
+		assert.deepEqual((await choices(page)).options[0], ['', english['player.firstName']]);
+	});
+
+	test('shows the key\'s player, a player added or renamed on the page at once', async (t) => {
+		const { page, host } = await openWithSettings(t, WITH_PLAYERS, { settings: { player: '0a1b2c3d' } });
+		assert.equal((await choices(page)).chosen, '0a1b2c3d');
+		await rowField(page, 0, 'name').fill('Main stage');
+		await host.next();
+		await page.click('#addPlayer');
+		await host.next();
+		assert.deepEqual((await choices(page)).options.map(([, name]) => name), ['Office', 'Main stage', 'Lobby', 'Player 2']);
+		assert.equal((await choices(page)).chosen, '0a1b2c3d');
+	});
+
+	const removed = [
+		{ name: 'a key of a removed player', settings: { player: 'deadbeef' }, stored: WITH_PLAYERS, name1: 'Office' },
+		{ name: 'a key of a player when none is left', settings: { player: '0a1b2c3d' }, stored: STORED,
+			name1: english['player.firstName'] },
+	];
+	for (const testCase of removed) {
+		test(`${testCase.name} shows the first player and says so`, async (t) => {
+			const { page, host } = await openWithSettings(t, testCase.stored, { settings: testCase.settings });
+			const shown = await choices(page);
+			assert.equal(shown.chosen, '');
+			assert.equal(shown.removed, english.playerRemoved.replace('{name}', testCase.name1));
+			assert.deepEqual(await host.drain(300), [], 'changed the key\'s settings without being asked');
+			await page.selectOption('#player', '');
+			assert.deepEqual((await host.next()).payload, { player: '' });
+			assert.equal((await choices(page)).removed, null);
+		});
+	}
+
+	test('a key whose player is removed on the page says so', async (t) => {
+		const { page, host } = await openWithSettings(t, WITH_PLAYERS, { settings: { player: 'ffee0011' } });
+		await page.locator('#players fieldset').nth(1).locator('[data-remove]').click();
+		await host.next();
+		assert.deepEqual(await choices(page), {
+			options: [['', 'Office'], ['0a1b2c3d', 'Stage']], chosen: '', removed: english.playerRemoved.replace('{name}', 'Office'),
+		});
+	});
+
+	test('a dial keeps its step and its player together', async (t) => {
+		const { page, host } = await openWithSettings(t, WITH_PLAYERS, { action: 'com.brisko.vlc.volumedial', settings: { step: 10 } });
+		await page.selectOption('#player', '0a1b2c3d');
+		assert.deepEqual((await host.next()).payload, { step: 10, player: '0a1b2c3d' });
+		await page.fill('#dialStep', '20');
+		assert.deepEqual((await host.next()).payload, { step: 20, player: '0a1b2c3d' });
+		await page.selectOption('#player', 'ffee0011');
+		assert.deepEqual((await host.next()).payload, { step: 20, player: 'ffee0011' });
+	});
+
+	function playerState(state, player) {
+		const message = stateMessage(state);
+		return player === undefined ? message : { ...message, payload: { ...message.payload, player } };
+	}
+
+	function shownState(page) {
+		return page.evaluate(() => ({
+			status: document.getElementById('status').textContent,
+			diagnosis: document.getElementById('diagnosis').hidden ? null : document.getElementById('diagnosis').textContent,
+		}));
+	}
+
+	// Sends the frames, then global settings as a marker: frames are handled in
+	// order, so once the marker shows, the frames before it have been handled.
+	async function handled(page, host, frames, settings) {
+		for (const frame of frames) {
+			await host.send(frame);
+		}
+		const marker = `marker-${Math.random()}`;
+		await host.send({ event: 'didReceiveGlobalSettings', payload: { settings: { ...settings, vlcHost: marker } } });
+		await page.waitForFunction((wanted) => document.getElementById('vlcHost').value === wanted, marker);
+		return shownState(page);
+	}
+
+	const diagnosis = (player) => ({ event: 'sendToPropertyInspector', context: 'KEY-1',
+		payload: { event: 'com.brisko.vlc.rpc.diagnosis', case: 'passwordRefused', host: 'h', port: '1', player } });
+
+	const filters = [
+		{ name: 'the first player', settings: {}, own: undefined, others: ['0a1b2c3d'] },
+		{ name: 'the first player, named by an empty id', settings: { player: '' }, own: '', others: ['ffee0011'] },
+		{ name: 'a further player', settings: { player: '0a1b2c3d' }, own: '0a1b2c3d', others: [undefined, '', 'ffee0011', 7] },
+		{ name: 'a removed player', settings: { player: 'deadbeef' }, own: undefined, others: ['deadbeef'] },
+	];
+	for (const { name, settings, own, others } of filters) {
+		test(`the status line of a key of ${name} shows only its player's messages`, async (t) => {
+			const { page, host } = await openWithSettings(t, WITH_PLAYERS, { settings });
+			const connectionError = { status: english['state.connectionError'], diagnosis: null };
+			assert.deepEqual(await handled(page, host, [playerState('Error connecting to VLC Server.', own)], WITH_PLAYERS), connectionError);
+			const foreign = others.flatMap((other) => [playerState('Connection Successful', other), diagnosis(other)]);
+			assert.deepEqual(await handled(page, host, foreign, WITH_PLAYERS), connectionError, 'showed another player\'s state');
+			assert.deepEqual(await handled(page, host, [diagnosis(own), playerState('Connection Successful', own)], WITH_PLAYERS),
+				{ status: english['state.connected'], diagnosis: english['diagnosis.passwordRefused'] });
+		});
+	}
+
+	// The messages that come before the global settings, shown once these tell which player the key's is.
+	const early = [
+		{ name: 'a further player', settings: { player: 'ffee0011' }, own: 'ffee0011', other: undefined },
+		{ name: 'a removed player', settings: { player: 'deadbeef' }, own: undefined, other: 'deadbeef' },
+	];
+	for (const { name, settings, own, other } of early) {
+		test(`a key of ${name} shows what its player said before the settings came`, async (t) => {
+			const { page, host } = await openPage(t, { settings });
+			await host.next();
+			await host.next();
+			const frames = [playerState('Error connecting to VLC Server.', other), diagnosis(other), playerState('Connection Successful', own)];
+			assert.deepEqual(await handled(page, host, frames, WITH_PLAYERS), { status: english['state.connected'], diagnosis: null });
+		});
+	}
+
+	test('a new choice waits for its player\'s state', async (t) => {
+		const { page, host } = await openWithSettings(t, WITH_PLAYERS);
+		await handled(page, host, [diagnosis(undefined), playerState('Connection Successful')], WITH_PLAYERS);
+		await page.selectOption('#player', 'ffee0011');
+		await host.next();
+		assert.deepEqual(await page.evaluate(() => ({
+			status: document.getElementById('status').textContent,
+			classes: document.getElementById('status').className,
+			diagnosis: document.getElementById('diagnosis').hidden,
+		})), { status: english['Waiting for VLC…'], classes: 'status', diagnosis: true });
+		assert.deepEqual(await handled(page, host, [playerState('Connection Successful'),
+			playerState('Error connecting to VLC Server.', 'ffee0011')], WITH_PLAYERS),
+		{ status: english['state.connectionError'], diagnosis: null });
+	});
+
+	for (const language of LANGUAGES) {
+		test(`labels the players and the choice in ${language}`, async (t) => {
+			const strings = readJson(path.join(paths.pluginFolder(), `${language}.json`)).Localization;
+			const { page } = await openWithSettings(t, { ...STORED, vlcPlayers: PLAYERS }, { language, settings: { player: 'deadbeef' } });
+			await page.click('#addPlayer');
+			const shown = await page.evaluate(() => ({
+				name: document.querySelector('label[for=vlcName]').textContent,
+				placeholder: document.getElementById('vlcName').placeholder,
+				rowLabels: Array.from(document.querySelectorAll('#players fieldset:first-child label'), (label) => label.textContent),
+				toggle: document.querySelector('#players [data-toggle]').textContent,
+				remove: document.querySelector('#players [data-remove]').textContent,
+				add: document.getElementById('addPlayer').textContent,
+				added: document.querySelector('#players fieldset:last-child [data-field=name]').value,
+				player: document.querySelector('label[for=player]').textContent,
+				first: document.getElementById('player').options[0].textContent,
+				removed: document.getElementById('playerRemoved').textContent,
+			}));
+			assert.deepEqual(shown, {
+				name: strings.Name,
+				placeholder: strings['player.firstName'],
+				rowLabels: [strings.Name, strings.Host, strings.Port, strings.Password],
+				toggle: strings.Show,
+				remove: strings.removePlayer,
+				add: strings.addPlayer,
+				added: strings['player.newName'].replace('{n}', '2'),
+				player: strings.Player,
+				first: strings['player.firstName'],
+				removed: strings.playerRemoved.replace('{name}', strings['player.firstName']),
+			});
+		});
+	}
+});
+
 // What a person sees at the inspector's width: every text whole, every field inside the
 // page, beside its label and wide enough for its choices.
 function layoutProblems() {
@@ -644,7 +1065,7 @@ function layoutProblems() {
 	const shown = (element) => element.offsetParent !== null;
 	const nameOf = (element) => element.id || element.dataset.l10n || element.htmlFor || element.textContent.trim();
 	const outside = (box) => box.left < 0 || box.right > width + 0.5;
-	for (const element of document.querySelectorAll('label, .label, summary, button, .note, .hint p, .problem')) {
+	for (const element of document.querySelectorAll('label, .label, summary, button, .note, .limit, .hint p, .problem')) {
 		if (!shown(element)) {
 			continue;
 		}
@@ -690,16 +1111,21 @@ test.describe('at the inspector\'s width', () => {
 		test(`shows every field whole and labelled in full in ${language}`, async (t) => {
 			const problems = [];
 			for (const action of ACTIONS) {
-				const { page, host } = await openPage(t, { language, action });
-				// The diagnosis and the port's problem shown too, with the longest texts.
+				// A key of a removed player, with all 16 players.
+				const { page, host } = await openPage(t, { language, action, settings: { player: 'deadbeef' } });
+				// The diagnosis and the port's and names' problems shown too, with the longest texts.
 				await host.send(stateMessage('Received Unknown Error from Server.'));
 				await host.send({ event: 'sendToPropertyInspector', context: 'KEY-1',
 					payload: { event: 'com.brisko.vlc.rpc.diagnosis', case: 'notVlc', host: '192.168.100.200', port: '65535' } });
-				await host.send({ event: 'didReceiveGlobalSettings', payload: { settings: STORED } });
+				await host.send({ event: 'didReceiveGlobalSettings', payload: { settings: { ...STORED, vlcPlayers: manyPlayers(15) } } });
 				await page.waitForFunction(() => document.getElementById('vlcPort').value !== '');
 				await page.fill('#vlcPort', 'x');
+				await rowField(page, 0, 'name').fill('');
+				await rowField(page, 1, 'name').fill('Screen 3');
 				await page.waitForFunction(() => !document.getElementById('diagnosis').hidden &&
-					!document.getElementById('portProblem').hidden);
+					!document.getElementById('portProblem').hidden &&
+					document.querySelectorAll('#players [data-problem=name]:not([hidden])').length === 3 &&
+					!document.getElementById('playerLimit').hidden && !document.getElementById('playerRemoved').hidden);
 				problems.push(...(await page.evaluate(layoutProblems)).map((problem) => `${action}: ${problem}`));
 			}
 			assert.deepEqual(problems, []);
@@ -716,8 +1142,9 @@ test.describe('at the inspector\'s width', () => {
 		for (let i = 1; i < options.length; ++i) {
 			assert.ok(options[i].top >= options[i - 1].bottom, JSON.stringify(options));
 		}
-		assert.equal(await page.textContent('.note'), english['title.wholeNote']);
-		assert.equal(await page.isVisible('.note'), true);
+		const note = '.note[data-l10n="title.wholeNote"]';
+		assert.equal(await page.textContent(note), english['title.wholeNote']);
+		assert.equal(await page.isVisible(note), true);
 	});
 });
 

@@ -52,6 +52,8 @@ test.describe('refuses', () => {
 		{ args: ['--vlc-password-file', os.tmpdir()], pattern: /cannot read the password file/ },
 		{ args: ['--device'], pattern: /--device needs a value/ },
 		{ args: ['--device', 'mini'], pattern: /--device takes xl, standard or plus, not mini/ },
+		{ args: ['--two-vlcs', '--no-vlc'], pattern: /--two-vlcs starts both VLCs itself/ },
+		{ args: ['--two-vlcs', '--vlc-port', '8080'], pattern: /--two-vlcs starts both VLCs itself/ },
 	];
 	for (const { args, pattern } of cases) {
 		test(JSON.stringify(args.join(' ')), () => expectRefused(args, pattern));

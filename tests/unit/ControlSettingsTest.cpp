@@ -178,3 +178,24 @@ TEST(ControlSettings, NamesAreShortTextAndFlagsAreTrueAlone)
 	EXPECT_FALSE(ControlSettings::flag({{"scroll", "true"}}, "scroll"));
 	EXPECT_FALSE(ControlSettings::flag(nullptr, "scroll"));
 }
+
+// Anything but a further player's id means the first player.
+TEST(ControlSettings, APlayerIsAFurtherPlayersIdOrTheFirst)
+{
+	const struct
+	{
+		nlohmann::json settings;
+		std::string player;
+	} cases[] = {
+	    {{{"player", "0a1b2c3d"}}, "0a1b2c3d"},
+	    {{{"player", ""}}, ""},
+	    {nlohmann::json::object(), ""},
+	    {{{"player", "0a1b2c3"}}, ""},
+	    {{{"player", "0a1b2c3d0"}}, ""},
+	    {{{"player", "not-hex!"}}, ""},
+	    {{{"player", 12345678}}, ""},
+	    {nullptr, ""},
+	};
+	for (const auto& test : cases)
+		EXPECT_EQ(ControlSettings::player(test.settings), test.player) << test.settings;
+}
