@@ -155,6 +155,8 @@ TEST_F(PluginOnATestClock, ThePlaylistDialBrowsesWithoutPlayingPlaysOnAPressAndS
 	deck.appear(PluginFrames::kPlaylistDial, "list");
 	deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
 	ASSERT_TRUE(deck.waitFor(setFeedback("list", playlistStrip("Item 3", "3 / 12", 25)), from));
+	// The connection's state for the settings pages may leave after the strip on a slow machine.
+	ASSERT_TRUE(deck.settle());
 
 	const auto turn = [this](int inTicks) {
 		const std::size_t mark = deck.mark();
