@@ -2,8 +2,9 @@
 
 #include <utility>
 
-VlcRequestWorker::VlcRequestWorker(std::size_t inMaxPending, Clock::duration inMaxAge, DropHandler inDropHandler)
-	: mMaxPending(inMaxPending), mMaxAge(inMaxAge), mDropHandler(std::move(inDropHandler))
+VlcRequestWorker::VlcRequestWorker(std::size_t inMaxPending, Clock::duration inMaxAge, DropHandler inDropHandler,
+                                   Now inNow)
+	: mMaxPending(inMaxPending), mMaxAge(inMaxAge), mDropHandler(std::move(inDropHandler)), mNow(std::move(inNow))
 {
 	mThread = std::thread([this]() { run(); });
 }
@@ -21,7 +22,7 @@ bool VlcRequestWorker::post(const std::string& inLabel, Job inJob)
 			return false;
 		if (mPending.size() < mMaxPending)
 		{
-			mPending.push_back({inLabel, std::move(inJob), Clock::now()});
+			mPending.push_back({inLabel, std::move(inJob), mNow()});
 			mWake.notify_one();
 			mQueuedOrWoken.notify_all();
 			return true;
@@ -83,7 +84,7 @@ void VlcRequestWorker::run()
 		mBusy = true;
 		lock.unlock();
 
-		if (Clock::now() - next.handedOver > mMaxAge)
+		if (mNow() - next.handedOver > mMaxAge)
 			report(next.label, Drop::TooOld);
 		else
 		{
