@@ -1,8 +1,8 @@
 #include "plugin/PendingRequest.h"
 
-bool PendingRequest::runUnlessOlderThan(Clock::duration inMaxAge)
+bool PendingRequest::runUnlessOlderThan(Clock::duration inMaxAge, Clock::time_point inNow)
 {
-	if (Clock::now() - handedOver > inMaxAge)
+	if (inNow - handedOver > inMaxAge)
 		return false;
 	try
 	{

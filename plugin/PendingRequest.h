@@ -17,23 +17,25 @@ struct PendingRequest
 	std::function<void()> job;
 	Clock::time_point handedOver;
 
-	// Runs the job, unless it has waited longer than inMaxAge: false then, and it did not run.
-	// An error that leaves the job is dropped with it; the jobs behind it still run.
-	bool runUnlessOlderThan(Clock::duration inMaxAge);
+	// Runs the job, unless it has waited longer than inMaxAge at inNow: false then, and it did
+	// not run. An error that leaves the job is dropped with it; the jobs behind it still run.
+	bool runUnlessOlderThan(Clock::duration inMaxAge, Clock::time_point inNow = Clock::now());
 };
 
 // Runs the first of ioWaiting with ioLock (which guards ioWaiting and ioBusy) let go meanwhile,
 // ioBusy set while it runs; a request too old for inMaxAge goes to inTooOld with its label
-// instead. Returns with ioLock held again, once the request's captures are gone.
+// instead, its age read from inNow. Returns with ioLock held again, once the request's captures
+// are gone.
 template <typename Lock, typename TooOld>
 void runFirst(std::deque<PendingRequest>& ioWaiting, bool& ioBusy, Lock& ioLock, PendingRequest::Clock::duration inMaxAge,
-              const TooOld& inTooOld)
+              const TooOld& inTooOld,
+              const std::function<PendingRequest::Clock::time_point()>& inNow = &PendingRequest::Clock::now)
 {
 	PendingRequest next = std::move(ioWaiting.front());
 	ioWaiting.pop_front();
 	ioBusy = true;
 	ioLock.unlock();
-	if (!next.runUnlessOlderThan(inMaxAge))
+	if (!next.runUnlessOlderThan(inMaxAge, inNow()))
 		inTooOld(next.label);
 	next = PendingRequest{};
 	ioLock.lock();

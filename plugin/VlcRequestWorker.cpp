@@ -2,8 +2,9 @@
 
 #include <utility>
 
-VlcRequestWorker::VlcRequestWorker(std::size_t inMaxPending, Clock::duration inMaxAge, DropHandler inDropHandler)
-	: mMaxPending(inMaxPending), mMaxAge(inMaxAge), mDropHandler(std::move(inDropHandler))
+VlcRequestWorker::VlcRequestWorker(std::size_t inMaxPending, Clock::duration inMaxAge, DropHandler inDropHandler,
+                                   Now inNow)
+	: mMaxPending(inMaxPending), mMaxAge(inMaxAge), mDropHandler(std::move(inDropHandler)), mNow(std::move(inNow))
 {
 	mThread = std::thread([this]() { run(); });
 }
@@ -21,7 +22,7 @@ bool VlcRequestWorker::post(const std::string& inLabel, Job inJob)
 			return false;
 		if (mPending.size() < mMaxPending)
 		{
-			mPending.push_back({inLabel, std::move(inJob), Clock::now()});
+			mPending.push_back({inLabel, std::move(inJob), mNow()});
 			mWake.notify_one();
 			mQueuedOrWoken.notify_all();
 			return true;
@@ -79,7 +80,8 @@ void VlcRequestWorker::run()
 			return;
 
 		// The job's captures go before the worker counts as idle.
-		runFirst(mPending, mBusy, lock, mMaxAge, [this](const std::string& inLabel) { report(inLabel, Drop::TooOld); });
+		runFirst(
+		    mPending, mBusy, lock, mMaxAge, [this](const std::string& inLabel) { report(inLabel, Drop::TooOld); }, mNow);
 		if (mPending.empty())
 			mIdle.notify_all();
 	}

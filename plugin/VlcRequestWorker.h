@@ -25,10 +25,13 @@
 //   worker.post("next", [&]() { ... one VLC request and its answer ... });
 //
 // An error that leaves a job is dropped with the job; the worker goes on with the next.
+// The ages are read from the steady clock, or from the clock handed to the constructor
+// (called on the thread that hands a job over and on the worker's thread).
 class VlcRequestWorker
 {
 public:
 	using Clock = std::chrono::steady_clock;
+	using Now = std::function<Clock::time_point()>;
 	using Job = std::function<void()>;
 
 	enum class Drop
@@ -38,7 +41,8 @@ public:
 	};
 	using DropHandler = std::function<void(const std::string& inLabel, Drop inReason)>;
 
-	VlcRequestWorker(std::size_t inMaxPending, Clock::duration inMaxAge, DropHandler inDropHandler);
+	VlcRequestWorker(std::size_t inMaxPending, Clock::duration inMaxAge, DropHandler inDropHandler,
+	                 Now inNow = &Clock::now);
 	// Stops the worker (see stop()).
 	~VlcRequestWorker();
 
@@ -74,6 +78,7 @@ private:
 	const std::size_t mMaxPending;
 	const Clock::duration mMaxAge;
 	const DropHandler mDropHandler;
+	const Now mNow;
 
 	std::mutex mMutex;
 	std::condition_variable mWake;  // a job is waiting, or the worker is to stop

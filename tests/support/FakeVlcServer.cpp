@@ -1,5 +1,6 @@
 #include "FakeVlcServer.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -59,6 +60,12 @@ public:
 			});
 	}
 
+	void close()
+	{
+		boost::system::error_code ignored;
+		mSocket.close(ignored);
+	}
+
 private:
 	void answer()
 	{
@@ -68,7 +75,10 @@ private:
 		Answer answer = mServer.answerFor(request);
 		mBytes = std::move(answer.bytes);
 		if (answer.mode == Mode::NeverAnswer)
+		{
+			mServer.hold(shared_from_this());
 			drain();
+		}
 		else if (answer.mode == Mode::Trickle)
 			trickle();
 		else
@@ -257,6 +267,26 @@ bool FakeVlcServer::waitForRequests(std::size_t inCount, std::chrono::millisecon
 {
 	std::unique_lock<std::mutex> lock(mMutex);
 	return mRequestArrived.wait_for(lock, inTimeout, [&] { return mRequests.size() >= inCount; });
+}
+
+void FakeVlcServer::hangUp()
+{
+	net::post(mIoContext, [this] {
+		std::vector<std::weak_ptr<Session>> held;
+		{
+			std::lock_guard<std::mutex> lock(mMutex);
+			held.swap(mHeld);
+		}
+		for (const std::weak_ptr<Session>& session : held)
+			if (const std::shared_ptr<Session> alive = session.lock())
+				alive->close();
+	});
+}
+
+void FakeVlcServer::hold(const std::shared_ptr<Session>& inSession)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mHeld.push_back(inSession);
 }
 
 void FakeVlcServer::accept()

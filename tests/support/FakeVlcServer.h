@@ -70,6 +70,10 @@ public:
 	void setRawAnswer(const std::string& inBytes);
 	// Bytes of any kind (NUL bytes included) that "/art" answers with; empty for a 404.
 	void setArt(const std::string& inBytes);
+	// Ends every connection held in silence (Mode::NeverAnswer) so far, as a VLC that quits
+	// would: the client waiting for the answer sees the connection end at once instead of
+	// waiting out its time limit. Later requests are answered as the modes say.
+	void hangUp();
 
 	// The body that "/requests/playlist.json" answers with in Mode::Status (the other modes
 	// answer it as they answer the status); playlistOf(3, 1) unless set.
@@ -104,6 +108,7 @@ private:
 	class Session;
 
 	void accept();
+	void hold(const std::shared_ptr<Session>& inSession);
 	// Serves a connection whose first bytes have arrived, or records it as silent.
 	void serve(boost::asio::ip::tcp::socket inSocket);
 	Answer answerFor(const std::string& inRequest);
@@ -124,6 +129,7 @@ private:
 	std::vector<std::string> mRequests;
 	std::size_t mConnections = 0;
 	std::size_t mSilentConnections = 0;
+	std::vector<std::weak_ptr<Session>> mHeld;  // the connections held in silence
 
 	std::thread mThread;
 };

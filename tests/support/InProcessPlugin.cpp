@@ -25,6 +25,10 @@ InProcessPlugin::InProcessPlugin(std::optional<int> inPollInterval, int inProbeI
 InProcessPlugin::~InProcessPlugin()
 {
 	connected.disconnect();
+	// A request that VLC holds ends at once, so the plugin need not wait out the client's
+	// time limit for it.
+	vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+	vlc.hangUp();
 	// The plugin's timer thread may still send through the connection manager.
 	plugin.reset();
 }

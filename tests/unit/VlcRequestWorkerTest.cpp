@@ -184,19 +184,45 @@ TEST_F(VlcRequestWorkerTest, AJobHandedOverWhileTheQueueIsFullIsDroppedAtOnce)
 
 TEST_F(VlcRequestWorkerTest, AJobThatWaitedBeyondTheAgeLimitIsDroppedInsteadOfRunLate)
 {
-	Gate gate;
-	VlcRequestWorker worker(4, 50ms, recordDrops());
-	ASSERT_TRUE(holdAtGate(worker, gate));
-	ASSERT_TRUE(worker.post("late", recordRun("late")));
-	// However loaded the machine, the job is older than the limit when its turn comes.
-	std::this_thread::sleep_for(100ms);
-	gate.open();
-	worker.waitUntilIdle();
+	// The worker's clock is the test's: it moves only when the test moves it.
+	const auto limit = 2s;
+	struct Case
+	{
+		const char* name;
+		VlcRequestWorker::Clock::duration waited;  // from the hand-over to the job's turn
+		bool runs;
+	};
+	const Case cases[] = {
+		{"at the limit", limit, true},
+		{"a tick beyond it", limit + VlcRequestWorker::Clock::duration(1), false},
+		{"long beyond it", 10 * limit, false},
+	};
+	for (const Case& c : cases)
+	{
+		mRan.clear();
+		mDropped.clear();
+		mDropThreads.clear();
+		mJobThreads.clear();
+		std::atomic<VlcRequestWorker::Clock::rep> elapsed{0};
+		Gate gate;
+		VlcRequestWorker worker(4, limit, recordDrops(), [&elapsed]() {
+			return VlcRequestWorker::Clock::time_point(VlcRequestWorker::Clock::duration(elapsed.load()));
+		});
+		ASSERT_TRUE(holdAtGate(worker, gate)) << c.name;
+		ASSERT_TRUE(worker.post("late", recordRun("late"))) << c.name;
+		elapsed += c.waited.count();
+		gate.open();
+		worker.waitUntilIdle();
 
-	EXPECT_EQ(ran(), std::vector<std::string>{"running"});
-	EXPECT_EQ(dropped(), (std::vector<Dropped>{{"late", Drop::TooOld}}));
-	ASSERT_EQ(mDropThreads.size(), 1u);
-	EXPECT_EQ(mDropThreads[0], mJobThreads[0]) << "the age is judged when the job's turn comes";
+		EXPECT_EQ(ran(), c.runs ? (std::vector<std::string>{"running", "late"}) : std::vector<std::string>{"running"})
+		    << c.name;
+		EXPECT_EQ(dropped(), c.runs ? std::vector<Dropped>{} : (std::vector<Dropped>{{"late", Drop::TooOld}})) << c.name;
+		if (!c.runs)
+		{
+			ASSERT_EQ(mDropThreads.size(), 1u) << c.name;
+			EXPECT_EQ(mDropThreads[0], mJobThreads[0]) << c.name << ": the age is judged when the job's turn comes";
+		}
+	}
 }
 
 TEST_F(VlcRequestWorkerTest, ErrorsOfJobsAndOfTheDropHandlerStayInside)

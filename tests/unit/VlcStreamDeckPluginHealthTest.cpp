@@ -275,9 +275,8 @@ TEST_F(PluginHealthTest, ThePropertyInspectorLearnsWhyBesideTheUnchangedStateMes
 	          (std::vector<std::string>{stateMessage("n", refusedText), stateMessage("p", refusedText),
 	                                    diagnosisMessage("n", "passwordRefused", "127.0.0.1", port)}));
 
-	// Closed, it gets no diagnosis.
+	// Closed, it gets no diagnosis: the poll comes once the plugin has handled the closing.
 	inspector("propertyInspectorDidDisappear", "n");
-	// The tick runs here, not on the event loop: the close is to be handled first.
 	ASSERT_TRUE(deck.settle());
 	vlc.setMode(Mode::Status);
 	from = connected.host.frames().size();

@@ -33,11 +33,14 @@ public:
 		deck.sendSettings("127.0.0.1", mVlc.portText(), "");
 	}
 
-	// The plugin goes first, so that nothing it still has in flight meets a gone manager;
-	// it waits for a request that VLC holds, up to the client's time limit.
+	// The plugin goes first, so that nothing it still has in flight meets a gone manager.
+	// VLC goes away before it: the request that VLC holds ends at once instead of at the
+	// client's time limit, which the plugin would wait for.
 	~PluginWithFakeVlc()
 	{
 		mConnected.disconnect();
+		mVlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+		mVlc.hangUp();
 		mPlugin.reset();
 	}
 

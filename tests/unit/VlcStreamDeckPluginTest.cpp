@@ -550,6 +550,7 @@ TEST_F(VlcStreamDeckPluginTest, EventsAreHandledWhileAPollWaitsForVlc)
 	deck.disappear(kPlay, "p");
 	EXPECT_EQ(deck.framesSince(frames), std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.play")});
 	EXPECT_FALSE(pollEnded) << "the poll ended before the events were handled; the test proves nothing";
+	vlc.hangUp();
 	poll.join();
 }
 

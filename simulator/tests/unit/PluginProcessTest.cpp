@@ -139,17 +139,23 @@ TEST(PluginProcess, NoDescriptorOfTheSimulatorReachesThePlugin)
 	for (int fd : theirs)
 		script += " " + std::to_string(fd);
 	script += "; do if [ -e /proc/$$/fd/$fd ]; then echo \"$fd open\"; else echo \"$fd closed\"; fi; done";
-	PluginProcess process(io);
-	std::vector<std::string> lines;
-	process.onOutput = [&](const std::string& line, bool) { lines.push_back(line); };
-	process.onExit = [&](int, const std::string&) { io.stop(); };
-	std::string error;
-	ASSERT_TRUE(process.start("/bin/sh", "/", {"-c", script}, error)) << error;
-	io.run_for(std::chrono::seconds(30));
-	::close(plainFile);
-
 	std::vector<std::string> expected = {"0 open", "1 open", "2 open"};
 	for (int fd : theirs)
 		expected.push_back(std::to_string(fd) + " closed");
+
+	PluginProcess process(io);
+	std::vector<std::string> lines;
+	bool exited = false;
+	process.onOutput = [&](const std::string& line, bool) { lines.push_back(line); };
+	process.onExit = [&](int, const std::string&) { exited = true; };
+	std::string error;
+	ASSERT_TRUE(process.start("/bin/sh", "/", {"-c", script}, error)) << error;
+	// The exit may come before the last lines have been read: both are waited for.
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+	while (!(exited && lines.size() >= expected.size()) && std::chrono::steady_clock::now() < deadline)
+		io.run_one_for(std::chrono::milliseconds(100));
+	::close(plainFile);
+
+	EXPECT_TRUE(exited);
 	EXPECT_EQ(lines, expected);
 }
