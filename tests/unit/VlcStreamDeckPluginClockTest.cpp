@@ -186,8 +186,6 @@ TEST_F(PluginOnATestClock, ThePlaylistDialBrowsesWithoutPlayingPlaysOnAPressAndS
 
 namespace
 {
-const char* const kTrackDial = "com.brisko.vlc.trackdial";
-
 // An item with two audio tracks and one subtitle track, as VLC lists them.
 json withTracks()
 {
@@ -214,9 +212,9 @@ TEST_F(PluginOnATestClock, TheTrackDialBrowsesTheTracksAndChoosesOneOnAPressOrAP
 	ASSERT_TRUE(connected.registered());
 	vlc.setStatusDocument(withTracks());
 	const std::size_t from = deck.mark();
-	connected.host.sendText(keyEvent("willAppear", kTrackDial, "audio", "DEVICE-1", dialPayload()));
+	connected.host.sendText(keyEvent("willAppear", PluginFrames::kTrackDial, "audio", "DEVICE-1", dialPayload()));
 	connected.host.sendText(
-	    keyEvent("willAppear", kTrackDial, "subs", "DEVICE-1", dialPayload({}, {{"tracks", "subtitles"}})));
+	    keyEvent("willAppear", PluginFrames::kTrackDial, "subs", "DEVICE-1", dialPayload({}, {{"tracks", "subtitles"}})));
 	deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
 	ASSERT_TRUE(deck.waitFor(setFeedback("audio", playlistStrip("English", "1 / 2", 50)), from))
 	    << "VLC's own choice, its first audio track";
@@ -226,7 +224,7 @@ TEST_F(PluginOnATestClock, TheTrackDialBrowsesTheTracksAndChoosesOneOnAPressOrAP
 	const auto turn = [this](const char* inContext, int inTicks) {
 		const std::size_t mark = deck.mark();
 		connected.host.sendText(
-		    keyEvent("dialRotate", kTrackDial, inContext, "DEVICE-1", dialPayload({{"ticks", inTicks}})));
+		    keyEvent("dialRotate", PluginFrames::kTrackDial, inContext, "DEVICE-1", dialPayload({{"ticks", inTicks}})));
 		return deck.framesSince(mark);
 	};
 	const auto targetsSince = [this](std::size_t inMark) {
@@ -253,19 +251,19 @@ TEST_F(PluginOnATestClock, TheTrackDialBrowsesTheTracksAndChoosesOneOnAPressOrAP
 	// The subtitles: off, the one track, off again. A press chooses at once.
 	EXPECT_EQ(turn("subs", 3), std::vector<std::string>{setFeedback("subs", playlistStrip("English", "1 / 1", 100))});
 	asked = vlc.requestCount();
-	connected.host.sendText(keyEvent("dialDown", kTrackDial, "subs", "DEVICE-1", dialPayload()));
+	connected.host.sendText(keyEvent("dialDown", PluginFrames::kTrackDial, "subs", "DEVICE-1", dialPayload()));
 	ASSERT_TRUE(deck.settle());
 	EXPECT_EQ(targetsSince(asked), std::vector<std::string>{"/requests/status.json?command=subtitle_track&val=2"});
 	asked = vlc.requestCount();
 	secondsLater(2s);
-	connected.host.sendText(keyEvent("dialDown", kTrackDial, "subs", "DEVICE-1", dialPayload()));
+	connected.host.sendText(keyEvent("dialDown", PluginFrames::kTrackDial, "subs", "DEVICE-1", dialPayload()));
 	ASSERT_TRUE(deck.settle());
 	EXPECT_EQ(targetsSince(asked), std::vector<std::string>{"/requests/status.json"})
 	    << "nothing to choose: a press asks for the status alone";
 
 	// The settings page turns the audio dial to the subtitles.
 	const std::size_t changed = deck.mark();
-	connected.host.sendText(keyEvent("didReceiveSettings", kTrackDial, "audio", "DEVICE-1",
+	connected.host.sendText(keyEvent("didReceiveSettings", PluginFrames::kTrackDial, "audio", "DEVICE-1",
 	                                 dialPayload({}, {{"tracks", "subtitles"}})));
 	EXPECT_EQ(deck.framesSince(changed),
 	          std::vector<std::string>{setFeedback("audio", playlistStrip("English", "1 / 1", 100))});
