@@ -134,6 +134,18 @@ protected:
 		EXPECT_TRUE(client.readPlaylist(read, failure)) << failure.logMessage;
 		return read;
 	}
+
+	// VLC plays the item of two audio tracks and subtitles, and lists its tracks: its id, or -1.
+	int playTracksItem()
+	{
+		const VlcPlaylistItem* item = playlist().firstNamed("Two Voices");
+		json result;
+		if (item == nullptr || !client.sendPlayItem(item->id, result))
+			return -1;
+		const int id = item->id;
+		waitForVlc([id](const VlcStatus& s) { return s.currentPlaylistId() == id && s.tracks().size() == 3; });
+		return id;
+	}
 };
 }
 
@@ -368,12 +380,8 @@ TEST_F(PlaylistKeysWithVlcTest, AnOpenKeyPlaysAFileByAPathWithSpacesAndAccents)
 
 TEST_F(PlaylistKeysWithVlcTest, TheTrackKeysMoveToTheNextAudioTrackAndTurnSubtitlesOnAndOff)
 {
-	const VlcPlaylistItem* item = playlist().firstNamed("Two Voices");
-	ASSERT_NE(item, nullptr);
-	json result;
-	ASSERT_TRUE(client.sendPlayItem(item->id, result));
-	const int id = item->id;
-	waitForVlc([id](const VlcStatus& s) { return s.currentPlaylistId() == id && s.tracks().size() == 3; });
+	const int id = playTracksItem();
+	ASSERT_GE(id, 0);
 	const std::size_t from = deck.mark();
 	appear(kAudioTrack, "audio");
 	appear(kSubtitleTrack, "subtitles");
@@ -418,12 +426,8 @@ TEST_F(PlaylistKeysWithVlcTest, ThePlaylistDialBrowsesWithoutPlayingAndPlaysTheI
 
 TEST_F(PlaylistKeysWithVlcTest, TheTrackDialTurnsToTheSecondAudioTrackAndChoosesItOnAPress)
 {
-	const VlcPlaylistItem* item = playlist().firstNamed("Two Voices");
-	ASSERT_NE(item, nullptr);
-	json result;
-	ASSERT_TRUE(client.sendPlayItem(item->id, result));
-	const int id = item->id;
-	waitForVlc([id](const VlcStatus& s) { return s.currentPlaylistId() == id && s.tracks().size() == 3; });
+	const int id = playTracksItem();
+	ASSERT_GE(id, 0);
 	const auto strip = [](const std::string& inTitle, const std::string& inValue, int inBar) {
 		return setFeedback("tracks", {{"indicator", {{"value", inBar}}}, {"title", inTitle}, {"value", inValue}});
 	};
