@@ -29,7 +29,6 @@
 #include "FloorClient.h"
 #include "PluginFrames.h"
 #include "PlayersBenchmark.h"
-#include "PlaylistBenchmark.h"
 #include "PluginLaunch.h"
 #include "ProcessMeter.h"
 #include "RealVlc.h"
