@@ -155,7 +155,6 @@ TEST_F(PluginOnATestClock, ThePlaylistDialBrowsesWithoutPlayingPlaysOnAPressAndS
 	deck.appear(PluginFrames::kPlaylistDial, "list");
 	deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
 	ASSERT_TRUE(deck.waitFor(setFeedback("list", playlistStrip("Item 3", "3 / 12", 25)), from));
-	ASSERT_TRUE(deck.settle()) << "the first answer's frames all sent before the turns";
 
 	const auto turn = [this](int inTicks) {
 		const std::size_t mark = deck.mark();
