@@ -105,6 +105,9 @@ const std::vector<Control> kControls = {
 	{kPlaylistDial, "playlistdial", true, "playlist dial", {}, kNoKey,
 	 {DialActions::browsePlaylist, DialActions::playBrowsed, nullptr, DialActions::playlistStripOf,
 	  DialActions::offlinePlaylistStrip, true}},
+	{kTrackDial, "trackdial", true, "track dial", {{"tracks", Kind::Name, 0, 0}}, kNoKey,
+	 {DialActions::browseTracks, DialActions::chooseBrowsed, nullptr, DialActions::trackStripOf,
+	  DialActions::offlineTrackStrip, false, DialActions::chooseAfterPause}},
 };
 }
 

@@ -44,6 +44,7 @@ inline constexpr char kPlaylistItem[] = "com.brisko.vlc.playlistitem";
 inline constexpr char kAudioTrack[] = "com.brisko.vlc.audiotrack";
 inline constexpr char kSubtitleTrack[] = "com.brisko.vlc.subtitletrack";
 inline constexpr char kPlaylistDial[] = "com.brisko.vlc.playlistdial";
+inline constexpr char kTrackDial[] = "com.brisko.vlc.trackdial";
 }
 
 // How a setting's value is read (ControlSettings): a whole number, a name, or a flag.

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/ESDLocalizer.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcPlaylist.h"
 #include "player/VlcStatus.h"
+#include "plugin/ChosenTracks.h"
 #include "plugin/ControlSettings.h"
 #include "plugin/Controls.h"
 #include "plugin/MuteState.h"
@@ -25,7 +28,7 @@ const int kTimeFontSize = 16;
 const int kLongTimeFontSize = 11;
 }
 
-DialActions::Request DialActions::volumeTurn(int inAmount, PlayerView& inView)
+DialActions::Request DialActions::volumeTurn(int inAmount, PlayerView& inView, const DialSettings&)
 {
 	const int volume = inView.read([](const PlayerView::State& inState) { return inState.status.volume(); });
 	const DialActions::VolumeChange change = DialActions::volumeChange(inAmount, volume);
@@ -40,7 +43,7 @@ DialActions::Request DialActions::volumeTurn(int inAmount, PlayerView& inView)
 	};
 }
 
-DialActions::Request DialActions::seekTurn(int inAmount, PlayerView& inView)
+DialActions::Request DialActions::seekTurn(int inAmount, PlayerView& inView, const DialSettings&)
 {
 	const PlayerView::TimePoint now = inView.now();
 	const double time = inView.read([now](const PlayerView::State& inState) { return inState.clock.timeAt(now); });
@@ -51,7 +54,7 @@ DialActions::Request DialActions::seekTurn(int inAmount, PlayerView& inView)
 }
 
 // Through the view's mute memory, which the mute keys share.
-DialActions::Ask DialActions::mute(PlayerView& ioView)
+DialActions::Ask DialActions::mute(PlayerView& ioView, const DialSettings&)
 {
 	const std::optional<int> volume = ioView.toggleMute();
 	// Without a volume to remember, an unmute would go to full volume: it asks first.
@@ -63,17 +66,17 @@ DialActions::Ask DialActions::mute(PlayerView& ioView)
 }
 
 // VLC's pause command toggles: it pauses a playing VLC and resumes a paused one.
-DialActions::Ask DialActions::playPause(PlayerView&)
+DialActions::Ask DialActions::playPause(PlayerView&, const DialSettings&)
 {
 	return {"play/pause", &VlcConnectionManager::sendPause};
 }
 
-json DialActions::volumeStripOf(const PlayerView::State& inState, PlayerView::TimePoint)
+json DialActions::volumeStripOf(const PlayerView::State& inState, const DialSettings&, PlayerView::TimePoint)
 {
 	return DialActions::volumeStrip(inState.status.volume());
 }
 
-json DialActions::seekStripOf(const PlayerView::State& inState, PlayerView::TimePoint inNow)
+json DialActions::seekStripOf(const PlayerView::State& inState, const DialSettings&, PlayerView::TimePoint inNow)
 {
 	return DialActions::seekStrip(inState.clock.timeAt(inNow), inState.clock.length());
 }
@@ -131,12 +134,12 @@ json DialActions::seekStrip(double inTime, double inLength)
 	        {"indicator", {{"value", filled}}}};
 }
 
-json DialActions::offlineVolumeStrip()
+json DialActions::offlineVolumeStrip(const DialSettings&)
 {
 	return {{"title", ESDLocalizer::GetLocalizedString("Volume")}, {"value", ""}, {"indicator", {{"value", 0}}}};
 }
 
-json DialActions::offlineSeekStrip()
+json DialActions::offlineSeekStrip(const DialSettings&)
 {
 	return {{"title", ESDLocalizer::GetLocalizedString("Position")},
 	        {"value", {{"value", ""}, {"font", {{"size", kTimeFontSize}}}}},
@@ -145,6 +148,18 @@ json DialActions::offlineSeekStrip()
 
 namespace
 {
+// The strip of one of a list's entries: its name, "3 / 12" and the bar; "– / 12" and an empty
+// bar for none of them, no value for an empty list.
+json listStrip(const std::string& inTitle, std::size_t inPosition, std::size_t inCount)
+{
+	if (inCount == 0)
+		return {{"title", inTitle}, {"value", ""}, {"indicator", {{"value", 0}}}};
+	const std::string position = inPosition == 0 ? "\u2013" : std::to_string(inPosition);
+	return {{"title", inTitle},
+	        {"value", position + " / " + std::to_string(inCount)},
+	        {"indicator", {{"value", static_cast<int>(100 * inPosition / inCount)}}}};
+}
+
 bool browsing(const PlayerView::State& inState, PlayerView::TimePoint inNow)
 {
 	return inState.browsed > 0 && inNow - inState.browsedAt < DialActions::kBrowseTime;
@@ -159,7 +174,7 @@ std::size_t shownPosition(const PlayerView::State& inState, PlayerView::TimePoin
 }
 }
 
-DialActions::Request DialActions::browsePlaylist(int inAmount, PlayerView& ioView)
+DialActions::Request DialActions::browsePlaylist(int inAmount, PlayerView& ioView, const DialSettings&)
 {
 	const PlayerView::TimePoint now = ioView.now();
 	ioView.change([&](PlayerView::State& ioState) {
@@ -177,7 +192,7 @@ DialActions::Request DialActions::browsePlaylist(int inAmount, PlayerView& ioVie
 
 // The item is looked up by its id in the playlist as VLC has it when the press is sent: an id
 // that names no item would make VLC stop.
-DialActions::Ask DialActions::playBrowsed(PlayerView& ioView)
+DialActions::Ask DialActions::playBrowsed(PlayerView& ioView, const DialSettings&)
 {
 	const PlayerView::TimePoint now = ioView.now();
 	const int id = ioView.change([now](PlayerView::State& ioState) {
@@ -195,21 +210,105 @@ DialActions::Ask DialActions::playBrowsed(PlayerView& ioView)
 	        }};
 }
 
-json DialActions::playlistStripOf(const PlayerView::State& inState, PlayerView::TimePoint inNow)
+json DialActions::playlistStripOf(const PlayerView::State& inState, const DialSettings&, PlayerView::TimePoint inNow)
 {
 	const std::size_t position = shownPosition(inState, inNow);
 	const std::size_t count = inState.playlist ? inState.playlist->size() : 0;
 	const VlcPlaylistItem* item = inState.playlist ? inState.playlist->atPosition(static_cast<long long>(position)) : nullptr;
 	if (item == nullptr)
-		return {{"title", ESDLocalizer::GetLocalizedString("Playlist")},
-		        {"value", count == 0 ? "" : "\u2013 / " + std::to_string(count)},
-		        {"indicator", {{"value", 0}}}};
-	return {{"title", TitleText::fit(item->name, kStripNameWidth)},
-	        {"value", std::to_string(position) + " / " + std::to_string(count)},
-	        {"indicator", {{"value", static_cast<int>(100 * position / count)}}}};
+		return listStrip(ESDLocalizer::GetLocalizedString("Playlist"), 0, count);
+	return listStrip(TitleText::fit(item->name, kStripNameWidth), position, count);
 }
 
-json DialActions::offlinePlaylistStrip()
+json DialActions::offlinePlaylistStrip(const DialSettings&)
 {
-	return {{"title", ESDLocalizer::GetLocalizedString("Playlist")}, {"value", ""}, {"indicator", {{"value", 0}}}};
+	return listStrip(ESDLocalizer::GetLocalizedString("Playlist"), 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The track dial.
+
+namespace
+{
+using TrackHighlight = PlayerView::State::TrackHighlight;
+
+TrackHighlight& highlightOf(PlayerView::State& ioState, VlcTrackType inType)
+{
+	return inType == VlcTrackType::Subtitle ? ioState.subtitleHighlight : ioState.audioHighlight;
+}
+
+const TrackHighlight& highlightOf(const PlayerView::State& inState, VlcTrackType inType)
+{
+	return inType == VlcTrackType::Subtitle ? inState.subtitleHighlight : inState.audioHighlight;
+}
+
+// The highlighted track becomes the chosen one; its id, or nothing without a highlight.
+std::optional<int> takeHighlight(PlayerView::State& ioState, VlcTrackType inType)
+{
+	TrackHighlight& highlight = highlightOf(ioState, inType);
+	if (!highlight.moved)
+		return std::nullopt;
+	highlight.moved = false;
+	ChosenTracks::choose(ioState, inType, highlight.id);
+	return highlight.id;
+}
+
+// What the strip says the dial moves through: "Audio" or "Subtitles", in the application's language.
+std::string kindOf(const DialSettings& inDial)
+{
+	return ESDLocalizer::GetLocalizedString(inDial.tracks == VlcTrackType::Subtitle ? "trackDial.subtitles"
+	                                                                                : "trackDial.audio");
+}
+}
+
+DialActions::Request DialActions::browseTracks(int inAmount, PlayerView& ioView, const DialSettings& inDial)
+{
+	const PlayerView::TimePoint now = ioView.now();
+	ioView.change([&](PlayerView::State& ioState) {
+		const std::vector<VlcTrack> tracks = ChosenTracks::of(ioState, inDial.tracks);
+		if (tracks.empty())
+			return;
+		TrackHighlight& highlight = highlightOf(ioState, inDial.tracks);
+		const int from = highlight.moved ? highlight.id : ChosenTracks::chosen(ioState, inDial.tracks);
+		highlight.id = VlcTracks::step(tracks, from, ChosenTracks::canBeOff(inDial.tracks), inAmount);
+		highlight.moved = true;
+		highlight.movedAt = now;
+	});
+	return nullptr;
+}
+
+DialActions::Ask DialActions::chooseBrowsed(PlayerView& ioView, const DialSettings& inDial)
+{
+	const std::optional<int> id =
+	    ioView.change([&](PlayerView::State& ioState) { return takeHighlight(ioState, inDial.tracks); });
+	if (!id)
+		return {"track dial", &VlcConnectionManager::getStatusFields};
+	return {"track dial", ChosenTracks::request(inDial.tracks, *id)};
+}
+
+DialActions::Request DialActions::chooseAfterPause(PlayerView& ioView, const DialSettings& inDial,
+                                                   PlayerView::TimePoint inNow)
+{
+	const std::optional<int> id = ioView.change([&](PlayerView::State& ioState) -> std::optional<int> {
+		if (inNow - highlightOf(ioState, inDial.tracks).movedAt < kTrackPause)
+			return std::nullopt;
+		return takeHighlight(ioState, inDial.tracks);
+	});
+	return id ? ChosenTracks::request(inDial.tracks, *id) : nullptr;
+}
+
+json DialActions::trackStripOf(const PlayerView::State& inState, const DialSettings& inDial, PlayerView::TimePoint)
+{
+	const std::vector<VlcTrack> tracks = ChosenTracks::of(inState, inDial.tracks);
+	const TrackHighlight& highlight = highlightOf(inState, inDial.tracks);
+	const int id = highlight.moved ? highlight.id : ChosenTracks::chosen(inState, inDial.tracks);
+	const VlcTrack* track = VlcTracks::find(tracks, id);
+	const std::size_t position = track != nullptr ? static_cast<std::size_t>(track - tracks.data()) + 1 : 0;
+	const std::string label = tracks.empty() ? std::string() : ChosenTracks::label(tracks, id);
+	return listStrip(label.empty() ? kindOf(inDial) : TitleText::fit(label, kStripNameWidth), position, tracks.size());
+}
+
+json DialActions::offlineTrackStrip(const DialSettings& inDial)
+{
+	return listStrip(kindOf(inDial), 0, 0);
 }

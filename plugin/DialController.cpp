@@ -39,19 +39,37 @@ const Control* DialController::dialOf(const std::string& inAction)
 // ---------------------------------------------------------------------------------------
 // Events, on the event loop.
 
-bool DialController::appear(const std::string& inAction, const std::string& inContext)
+bool DialController::appear(const std::string& inAction, const std::string& inContext, const json& inSettings)
 {
 	const Control* dial = dialOf(inAction);
 	if (dial == nullptr)
 		return false;
 	std::lock_guard<std::mutex> lock(mMutex);
-	mDials[inContext] = dial;
+	const Shown& shown = mDials[inContext] = Shown{dial, DialSettings::read(inSettings)};
 	// The host shows the manifest's layout and items anew: the strip is to be sent again.
 	mDeck->forget(inContext);
 	mDeck->show(KeyCommand{KeyCommand::Kind::FeedbackLayout, inContext, DialActions::kStripLayout, 0, nullptr, nullptr});
 	if (mOffline || mView->read([](const PlayerView::State& inState) { return inState.known; }))
-		showStrip(inContext, dial->turns, mView->now());
+		showStrip(inContext, shown, mView->now());
 	return true;
+}
+
+void DialController::changeSettings(const std::string& inContext, const json& inSettings)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	const auto found = mDials.find(inContext);
+	if (found == mDials.end())
+		return;
+	found->second.settings = DialSettings::read(inSettings);
+	if (mOffline || mView->read([](const PlayerView::State& inState) { return inState.known; }))
+		showStrip(inContext, found->second, mView->now());
+}
+
+DialSettings DialController::settingsOf(const std::string& inContext) const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	const auto found = mDials.find(inContext);
+	return found != mDials.end() ? found->second.settings : DialSettings();
 }
 
 bool DialController::disappear(const std::string& inContext)
@@ -127,22 +145,26 @@ bool DialController::forgetDropped(const std::string& inLabel)
 // ---------------------------------------------------------------------------------------
 // Requests, on the request worker.
 
-void DialController::postAsk(const char* inWhat, DialActions::Ask (*inAsk)(PlayerView&), const std::string& inAction,
-                             const std::string& inContext)
+void DialController::postAsk(const char* inWhat, Ask inAsk, const std::string& inAction, const std::string& inContext)
 {
 	if (inAsk == nullptr)
 		return;  // the row's press or touch sends nothing
-	mHooks.post(inWhat + inAction + " on " + inContext, [this, inAsk]() {
-		const DialActions::Ask ask = inAsk(*mView);
+	mHooks.post(inWhat + inAction + " on " + inContext, [this, inAsk, settings = settingsOf(inContext)]() {
+		const DialActions::Ask ask = inAsk(*mView, settings);
 		mHooks.request(ask.label, ask.request);
 	});
+}
+
+void DialController::postRequest(const std::string& inWhat, const char* inLabel, VlcRequest inRequest)
+{
+	mHooks.post(inWhat, [this, inLabel, request = std::move(inRequest)]() { mHooks.request(inLabel, request); });
 }
 
 void DialController::postTurn(const Control& inDial, const std::string& inContext,
                               const std::shared_ptr<DialTicks>& inTicks)
 {
 	const bool posted = mHooks.post(kDialTurnLabel + inContext, [this, dial = &inDial, inContext, inTicks]() {
-		sendTurn(*dial, inTicks->take());
+		sendTurn(*dial, inContext, inTicks->take());
 		if (inTicks->finish())
 			postTurn(*dial, inContext, inTicks);
 	});
@@ -152,11 +174,11 @@ void DialController::postTurn(const Control& inDial, const std::string& inContex
 		inTicks->reset();
 }
 
-void DialController::sendTurn(const Control& inDial, int inAmount)
+void DialController::sendTurn(const Control& inDial, const std::string& inContext, int inAmount)
 {
 	if (inAmount == 0)
 		return;
-	const VlcRequest request = inDial.turns.turn(inAmount, *mView);
+	const VlcRequest request = inDial.turns.turn(inAmount, *mView, settingsOf(inContext));
 	// A turn that asks nothing of VLC has moved what the strip shows.
 	if (!request)
 		return showTime(mView->now());
@@ -173,14 +195,33 @@ void DialController::showStatus(Clock::time_point inNow)
 
 void DialController::showTime(Clock::time_point inNow)
 {
-	std::lock_guard<std::mutex> lock(mMutex);
-	showStrips(inNow);
+	// What the resting dials send, posted once the dials' lock is left.
+	std::vector<std::pair<std::string, const Control*>> due;
+	std::vector<VlcRequest> requests;
+	{
+		std::lock_guard<std::mutex> lock(mMutex);
+		for (const auto& [context, dial] : mDials)
+		{
+			if (dial.control->turns.rest == nullptr)
+				continue;
+			VlcRequest request = dial.control->turns.rest(*mView, dial.settings, inNow);
+			if (!request)
+				continue;
+			due.emplace_back(context, dial.control);
+			requests.push_back(std::move(request));
+		}
+		showStrips(inNow);
+	}
+	for (std::size_t i = 0; i < due.size(); ++i)
+		postRequest("dial rest " + std::string(due[i].second->action) + " on " + due[i].first, due[i].second->label,
+		            std::move(requests[i]));
 }
 
 bool DialController::showsPlaylist() const
 {
 	std::lock_guard<std::mutex> lock(mMutex);
-	return std::any_of(mDials.begin(), mDials.end(), [](const auto& inEntry) { return inEntry.second->turns.playlist; });
+	return std::any_of(mDials.begin(), mDials.end(),
+	                   [](const auto& inEntry) { return inEntry.second.control->turns.playlist; });
 }
 
 bool DialController::hasDials() const
@@ -201,13 +242,15 @@ void DialController::showStrips(Clock::time_point inNow)
 	if (!mOffline && !mView->read([](const PlayerView::State& inState) { return inState.known; }))
 		return;
 	for (const auto& [context, dial] : mDials)
-		showStrip(context, dial->turns, inNow);
+		showStrip(context, dial, inNow);
 }
 
-void DialController::showStrip(const std::string& inContext, const Row& inRow, Clock::time_point inNow)
+void DialController::showStrip(const std::string& inContext, const Shown& inDial, Clock::time_point inNow)
 {
-	json strip = mOffline ? inRow.offlineStrip()
-	                      : mView->read([&](const PlayerView::State& inState) { return inRow.strip(inState, inNow); });
+	const Row& row = inDial.control->turns;
+	json strip = mOffline ? row.offlineStrip(inDial.settings) : mView->read([&](const PlayerView::State& inState) {
+		return row.strip(inState, inDial.settings, inNow);
+	});
 	// The whole strip: a newer feedback may take the place of this one before it is sent.
 	mDeck->show(KeyCommand{KeyCommand::Kind::Feedback, inContext, "", 0, std::move(strip), nullptr});
 }

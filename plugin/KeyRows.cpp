@@ -5,6 +5,7 @@
 #include "player/VlcConnectionManager.h"
 #include "player/VlcMrl.h"
 #include "player/VlcTracks.h"
+#include "plugin/ChosenTracks.h"
 #include "plugin/HotkeyTable.h"
 #include "plugin/KeyActions.h"
 #include "plugin/MuteState.h"
@@ -236,26 +237,6 @@ KeyRows::Title KeyRows::titleLines(const Player& inPlayer, Key& ioKey, TimePoint
 
 namespace
 {
-std::vector<VlcTrack> tracksOf(const Player& inPlayer, VlcTrackType inType)
-{
-	return VlcTracks::ofType(inPlayer.status.tracks(), inType);
-}
-
-// The audio track chosen now: the press's, else VLC's own (its first).
-int chosenAudio(const Player& inPlayer, const std::vector<VlcTrack>& inAudio)
-{
-	if (inPlayer.audioTrack == PlayerView::kVlcsOwnChoice)
-		return inAudio.empty() ? VlcTracks::kOff : inAudio.front().id;
-	return inPlayer.audioTrack;
-}
-
-Request chooseTrack(bool (VlcConnectionManager::*inCommand)(int, nlohmann::json&) const, int inTrack)
-{
-	return [inCommand, inTrack](const VlcConnectionManager& vlc, nlohmann::json& result) {
-		return (vlc.*inCommand)(inTrack, result);
-	};
-}
-
 // The playlist's item of an open key: the first that plays its media.
 const VlcPlaylistItem* openedItem(const Player& inPlayer, const Key& inKey)
 {
@@ -268,18 +249,6 @@ bool playsNow(const Player& inPlayer, const VlcPlaylistItem* inItem)
 {
 	return inItem != nullptr && inItem->id == inPlayer.status.currentPlaylistId() &&
 	       inPlayer.status.playState() == Playing;
-}
-
-// A track's name on a key; the track that VLC no longer lists shows as none.
-std::string trackLabel(const std::vector<VlcTrack>& inTracks, int inChosen)
-{
-	if (inChosen == VlcTracks::kOff)
-	{
-		const std::string off = ESDLocalizer::GetLocalizedString("track.off");
-		return off != "track.off" ? off : "Off";
-	}
-	const VlcTrack* track = VlcTracks::find(inTracks, inChosen);
-	return track != nullptr ? VlcTracks::label(*track) : std::string();
 }
 }
 
@@ -322,22 +291,36 @@ KeyRows::Request KeyRows::playItem(Player&, Key& inKey, const KeyPressInput&)
 	};
 }
 
+namespace
+{
+// The next track of a kind (subtitles: then "off"), chosen for the item.
+Request nextTrack(Player& ioPlayer, VlcTrackType inType)
+{
+	const std::vector<VlcTrack> tracks = ChosenTracks::of(ioPlayer, inType);
+	if (tracks.empty())
+		return KeyRows::command(&VlcConnectionManager::getStatusFields);
+	const int next = VlcTracks::next(tracks, ChosenTracks::chosen(ioPlayer, inType), ChosenTracks::canBeOff(inType));
+	ChosenTracks::choose(ioPlayer, inType, next);
+	return ChosenTracks::request(inType, next);
+}
+
+KeyRows::Title trackTitle(const Player& inPlayer, VlcTrackType inType)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	const std::vector<VlcTrack> tracks = ChosenTracks::of(inPlayer, inType);
+	return tracks.empty() ? std::string() : ChosenTracks::label(tracks, ChosenTracks::chosen(inPlayer, inType));
+}
+}
+
 KeyRows::Request KeyRows::nextAudioTrack(Player& ioPlayer, Key&, const KeyPressInput&)
 {
-	const std::vector<VlcTrack> audio = tracksOf(ioPlayer, VlcTrackType::Audio);
-	if (audio.empty())
-		return command(&VlcConnectionManager::getStatusFields);
-	ioPlayer.audioTrack = VlcTracks::next(audio, chosenAudio(ioPlayer, audio), false);
-	return chooseTrack(&VlcConnectionManager::sendAudioTrack, ioPlayer.audioTrack);
+	return nextTrack(ioPlayer, VlcTrackType::Audio);
 }
 
 KeyRows::Request KeyRows::nextSubtitleTrack(Player& ioPlayer, Key&, const KeyPressInput&)
 {
-	const std::vector<VlcTrack> subtitles = tracksOf(ioPlayer, VlcTrackType::Subtitle);
-	if (subtitles.empty())
-		return command(&VlcConnectionManager::getStatusFields);
-	ioPlayer.subtitleTrack = VlcTracks::next(subtitles, ioPlayer.subtitleTrack, true);
-	return chooseTrack(&VlcConnectionManager::sendSubtitleTrack, ioPlayer.subtitleTrack);
+	return nextTrack(ioPlayer, VlcTrackType::Subtitle);
 }
 
 KeyRows::State KeyRows::openedPlays(const Player& inPlayer, const Key& inKey)
@@ -371,16 +354,10 @@ KeyRows::Title KeyRows::itemTitle(const Player& inPlayer, Key& ioKey, TimePoint)
 
 KeyRows::Title KeyRows::audioTrackTitle(const Player& inPlayer, Key&, TimePoint)
 {
-	if (!inPlayer.known)
-		return std::nullopt;
-	const std::vector<VlcTrack> audio = tracksOf(inPlayer, VlcTrackType::Audio);
-	return audio.empty() ? std::string() : trackLabel(audio, chosenAudio(inPlayer, audio));
+	return trackTitle(inPlayer, VlcTrackType::Audio);
 }
 
 KeyRows::Title KeyRows::subtitleTrackTitle(const Player& inPlayer, Key&, TimePoint)
 {
-	if (!inPlayer.known)
-		return std::nullopt;
-	const std::vector<VlcTrack> subtitles = tracksOf(inPlayer, VlcTrackType::Subtitle);
-	return subtitles.empty() ? std::string() : trackLabel(subtitles, inPlayer.subtitleTrack);
+	return trackTitle(inPlayer, VlcTrackType::Subtitle);
 }

@@ -59,7 +59,7 @@ void PlayerControls::appear(const std::string& inAction, const std::string& inCo
 	std::lock_guard<std::mutex> lock(mAnswersMutex);
 	mFollowed.add(inAction, inContext);
 	mLook.keyAppeared(*mShared.deck, inContext, inAction, mPlayer->look() == ConnectionHealth::Look::Offline);
-	mDials->appear(inAction, inContext);
+	mDials->appear(inAction, inContext, inSettings);
 	mPlayer->controlAppeared(inContext);
 	postArtFetch(inAction, inSettings);
 }
@@ -98,6 +98,7 @@ void PlayerControls::changeSettings(const std::string& inAction, const std::stri
                                     const nlohmann::json& inSettings, ConnectionHealth::Clock::time_point inNow)
 {
 	mKeys.changeSettings(inContext, inSettings, sink(), inNow);
+	mDials->changeSettings(inContext, inSettings);
 	postArtFetch(inAction, inSettings);
 }
 

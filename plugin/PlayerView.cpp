@@ -35,6 +35,8 @@ void PlayerView::show(const VlcStatus& inStatus, TimePoint inNow)
 		mState.trackItem = inStatus.currentPlaylistId();
 		mState.audioTrack = kVlcsOwnChoice;
 		mState.subtitleTrack = VlcTracks::kOff;
+		mState.audioHighlight = {};
+		mState.subtitleHighlight = {};
 	}
 }
 

@@ -63,6 +63,16 @@ public:
 		// 0 while the dials show the item that plays.
 		int browsed = 0;
 		TimePoint browsedAt{};
+		// The track dials' highlights, one for the audio tracks and one for the subtitles: the
+		// track a turn moved to and when, until a press or a pause of turning chooses it.
+		struct TrackHighlight
+		{
+			bool moved = false;
+			int id = VlcTracks::kOff;
+			TimePoint movedAt{};
+		};
+		TrackHighlight audioHighlight;
+		TrackHighlight subtitleHighlight;
 	};
 	static constexpr int kVlcsOwnChoice = -2;
 

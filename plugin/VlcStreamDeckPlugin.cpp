@@ -193,7 +193,7 @@ void VlcStreamDeckPlugin::appearAtFirst(const std::string& inAction, const std::
 	mFollowed.add(inAction, inContext);
 	// A key that appears while VLC is away shows it from the start.
 	mLook.keyAppeared(*mDeck, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
-	mDials->appear(inAction, inContext);
+	mDials->appear(inAction, inContext, inSettings);
 	wakeKeyClock();
 }
 
@@ -455,6 +455,7 @@ void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inActio
 	if (!mFurther->changeSettings(inAction, inContext, settings, mPlayerView->now()))
 	{
 		mKeyActions.changeSettings(inContext, settings, mDeck->sink(), mPlayerView->now());
+		mDials->changeSettings(inContext, settings);
 		postArtFetch(inAction, settings);
 	}
 	wakeKeyClock();

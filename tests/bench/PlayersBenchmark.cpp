@@ -143,6 +143,22 @@ public:
 
 	double peakMegabytes() const { return static_cast<double>(mMeter->peakResidentKilobytes()) / 1024.0; }
 
+	FakeVlcServer& vlc(int inPlayer) { return *mVlcs[static_cast<std::size_t>(inPlayer)]; }
+
+	// A key of the first player appears: the CPU time until it shows inFrame and the next poll
+	// cycle has ended.
+	std::optional<double> cpuToShow(const char* inAction, const std::string& inContext, const json& inSettings,
+	                                const std::string& inFrame)
+	{
+		if (!waitForCycles(1))
+			return std::nullopt;
+		const std::uint64_t before = mMeter->cpuNanoseconds();
+		mHost.sendText(keyEvent("willAppear", inAction, inContext, "DEVICE-1", {{"settings", inSettings}}));
+		if (!mDeck.waitFor(inFrame, 0, 15s) || !waitForCycles(1))
+			return std::nullopt;
+		return static_cast<double>(mMeter->cpuNanoseconds() - before) / 1e6;
+	}
+
 private:
 	const int mPlayers;
 	std::vector<std::unique_ptr<FakeVlcServer>> mVlcs;
@@ -188,5 +204,29 @@ bool runPlayersBenchmark(const std::vector<int>& inPlayers, int inCycles, int in
 		std::fflush(stdout);
 	}
 	std::printf("\n");
+	return true;
+}
+
+bool runPlaylistBenchmark(int inCycles)
+{
+	const std::size_t items = 10000;
+	std::printf("A playlist of %zu items (one fake VLC, %d keys; CPU a poll over %d polls):\n", items, kKeysAPlayer,
+	            inCycles);
+	PlayersRun run(1);
+	run.vlc(0).setPlaylist(FakeVlcServer::playlistOf(items, 1));
+	const std::optional<double> without = run.start() ? run.cpuAPollCycle(inCycles) : std::nullopt;
+	const std::optional<double> read =
+	    without ? run.cpuToShow(kPlaylistItem, "item", {{"position", 9999}}, setTitle("item", "Item 9999")) : std::nullopt;
+	const std::optional<double> with = read ? run.cpuAPollCycle(inCycles) : std::nullopt;
+	if (!with)
+		return false;
+	std::size_t reads = 0;
+	for (const std::string& request : run.vlc(0).requests())
+		reads += request.compare(0, 28, "GET /requests/playlist.json ") == 0 ? 1 : 0;
+	std::printf("  %d keys: %.3f ms CPU a poll; a playlist item key appears: %.3f ms CPU until its item shows and the "
+	            "next poll ended; then %.3f ms CPU a poll (%.2fx), %zu playlist read(s) in all, peak memory %.2f MB "
+	            "(under 64 MB)\n\n",
+	            kKeysAPlayer, *without, *read, *with, *with / *without, reads, run.peakMegabytes());
+	std::fflush(stdout);
 	return true;
 }

@@ -835,6 +835,8 @@ int main(int argc, char** argv)
 		std::fflush(stdout);
 		if (!options->players.empty() && !runPlayersBenchmark(options->players, std::min(options->polls, 4), options->presses))
 			return fail("the run with several fake VLCs failed");
+		if (!runPlaylistBenchmark(std::min(options->polls, 4)))
+			return fail("the run with a long playlist failed");
 	}
 	if (options->real)
 	{

@@ -21,7 +21,7 @@ const ACTIONS = [
 	'com.brisko.vlc.time', 'com.brisko.vlc.loop', 'com.brisko.vlc.repeat', 'com.brisko.vlc.shuffle',
 	'com.brisko.vlc.fullscreen', 'com.brisko.vlc.speed', 'com.brisko.vlc.hotkey',
 	'com.brisko.vlc.open', 'com.brisko.vlc.playlistitem', 'com.brisko.vlc.audiotrack', 'com.brisko.vlc.subtitletrack',
-	'com.brisko.vlc.volumedial', 'com.brisko.vlc.seekdial', 'com.brisko.vlc.playlistdial',
+	'com.brisko.vlc.volumedial', 'com.brisko.vlc.seekdial', 'com.brisko.vlc.playlistdial', 'com.brisko.vlc.trackdial',
 ];
 // The keys whose two states only the plugin switches: one of VLC's modes, or the item that plays.
 const TOGGLES = [
@@ -40,6 +40,7 @@ const DIALS = {
 	'com.brisko.vlc.volumedial': ['Push', 'Rotate', 'Touch'],
 	'com.brisko.vlc.seekdial': ['Push', 'Rotate'],
 	'com.brisko.vlc.playlistdial': ['Push', 'Rotate'],
+	'com.brisko.vlc.trackdial': ['Push', 'Rotate'],
 };
 
 function action(manifest, uuid) {

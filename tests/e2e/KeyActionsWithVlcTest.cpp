@@ -134,6 +134,18 @@ protected:
 		EXPECT_TRUE(client.readPlaylist(read, failure)) << failure.logMessage;
 		return read;
 	}
+
+	// VLC plays the item of two audio tracks and subtitles, and lists its tracks: its id, or -1.
+	int playTracksItem()
+	{
+		const VlcPlaylistItem* item = playlist().firstNamed("Two Voices");
+		json result;
+		if (item == nullptr || !client.sendPlayItem(item->id, result))
+			return -1;
+		const int id = item->id;
+		waitForVlc([id](const VlcStatus& s) { return s.currentPlaylistId() == id && s.tracks().size() == 3; });
+		return id;
+	}
 };
 }
 
@@ -368,12 +380,8 @@ TEST_F(PlaylistKeysWithVlcTest, AnOpenKeyPlaysAFileByAPathWithSpacesAndAccents)
 
 TEST_F(PlaylistKeysWithVlcTest, TheTrackKeysMoveToTheNextAudioTrackAndTurnSubtitlesOnAndOff)
 {
-	const VlcPlaylistItem* item = playlist().firstNamed("Two Voices");
-	ASSERT_NE(item, nullptr);
-	json result;
-	ASSERT_TRUE(client.sendPlayItem(item->id, result));
-	const int id = item->id;
-	waitForVlc([id](const VlcStatus& s) { return s.currentPlaylistId() == id && s.tracks().size() == 3; });
+	const int id = playTracksItem();
+	ASSERT_GE(id, 0);
 	const std::size_t from = deck.mark();
 	appear(kAudioTrack, "audio");
 	appear(kSubtitleTrack, "subtitles");
@@ -414,4 +422,26 @@ TEST_F(PlaylistKeysWithVlcTest, ThePlaylistDialBrowsesWithoutPlayingAndPlaysTheI
 	const int wanted = items.atPosition(static_cast<long long>(next))->id;
 	EXPECT_EQ(waitForVlc([wanted](const VlcStatus& s) { return s.currentPlaylistId() == wanted; }).currentPlaylistId(),
 	          wanted);
+}
+
+TEST_F(PlaylistKeysWithVlcTest, TheTrackDialTurnsToTheSecondAudioTrackAndChoosesItOnAPress)
+{
+	const int id = playTracksItem();
+	ASSERT_GE(id, 0);
+	const auto strip = [](const std::string& inTitle, const std::string& inValue, int inBar) {
+		return setFeedback("tracks", {{"indicator", {{"value", inBar}}}, {"title", inTitle}, {"value", inValue}});
+	};
+	const std::size_t from = deck.mark();
+	appear(kAudioTrack, "audio");
+	host.sendText(keyEvent("willAppear", kTrackDial, "tracks", "DEVICE-1", dialPayload()));
+	EXPECT_TRUE(keyShows(strip("English", "1 / 2", 50), from));
+	EXPECT_TRUE(keyShows(setTitle("audio", "English"), from));
+
+	const std::size_t turned = deck.mark();
+	host.sendText(keyEvent("dialRotate", kTrackDial, "tracks", "DEVICE-1", dialPayload({{"ticks", 1}})));
+	EXPECT_TRUE(keyShows(strip("French", "2 / 2", 100), turned));
+	host.sendText(keyEvent("dialDown", kTrackDial, "tracks", "DEVICE-1", dialPayload()));
+	EXPECT_TRUE(keyShows(setTitle("audio", "French"), turned)) << "the track keys follow the dial's choice";
+	EXPECT_EQ(vlcStatusNow().currentPlaylistId(), id);
+	EXPECT_EQ(vlcStatusNow().playState(), Playing);
 }

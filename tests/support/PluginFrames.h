@@ -26,6 +26,7 @@ const char* const kTitle = "com.brisko.vlc.title";
 const char* const kVolumeDial = "com.brisko.vlc.volumedial";
 const char* const kSeekDial = "com.brisko.vlc.seekdial";
 const char* const kPlaylistDial = "com.brisko.vlc.playlistdial";
+const char* const kTrackDial = "com.brisko.vlc.trackdial";
 const char* const kStop = "com.brisko.vlc.stop";
 const char* const kMute = "com.brisko.vlc.mute";
 const char* const kSeekBack = "com.brisko.vlc.seekback";

@@ -164,3 +164,52 @@ TEST(DialTicks, AHugeBurstSaturatesInsteadOfWrappingRound)
 	ticks.add(-1);
 	EXPECT_EQ(ticks.take(), std::numeric_limits<int>::min());
 }
+
+// The track dial's settings and strip: what it moves through, and what it shows of the tracks
+// of the item, by the dial's kind.
+TEST(DialActions, TheTrackDialReadsItsKindAndShowsTheChosenTrackOfIt)
+{
+	EXPECT_EQ(DialSettings::read({{"tracks", "subtitles"}}).tracks, VlcTrackType::Subtitle);
+	for (const json& other : {json(), json::object(), json{{"tracks", "audio"}}, json{{"tracks", "video"}},
+	                          json{{"tracks", 1}}, json{{"tracks", "Subtitles"}}})
+		EXPECT_EQ(DialSettings::read(other).tracks, VlcTrackType::Audio) << other;
+
+	const auto stateWith = [](const json& inCategories) {
+		PlayerView::State state;
+		state.known = true;
+		state.status = VlcStatus(json{{"information", {{"category", inCategories}}}});
+		return state;
+	};
+	const json tracks = {
+		{"Stream 3", {{"Type", "Audio"}, {"Codec", "Vorbis"}}},
+		{"Stream 5", {{"Type", "Subtitle"}, {"Description", "Director's commentary, spoken slowly"}}}};
+	const DialSettings audio;
+	const DialSettings subtitles{VlcTrackType::Subtitle};
+	PlayerView::State gone = stateWith(tracks);
+	gone.audioTrack = 9;
+	struct Case
+	{
+		const char* what;
+		json strip;
+		json expected;
+	};
+	const Case cases[] = {
+		{"VLC's first audio track, by its codec", DialActions::trackStripOf(stateWith(tracks), audio, {}),
+		 {{"indicator", {{"value", 100}}}, {"title", "Vorbis"}, {"value", "1 / 1"}}},
+		{"subtitles off", DialActions::trackStripOf(stateWith(tracks), subtitles, {}),
+		 {{"indicator", {{"value", 0}}}, {"title", "Off"}, {"value", "\u2013 / 1"}}},
+		{"a track VLC no longer lists", DialActions::trackStripOf(gone, audio, {}),
+		 {{"indicator", {{"value", 0}}}, {"title", "trackDial.audio"}, {"value", "\u2013 / 1"}}},
+		{"no tracks of the kind", DialActions::trackStripOf(stateWith(json::object()), subtitles, {}),
+		 {{"indicator", {{"value", 0}}}, {"title", "trackDial.subtitles"}, {"value", ""}}},
+		{"offline", DialActions::offlineTrackStrip(audio),
+		 {{"indicator", {{"value", 0}}}, {"title", "trackDial.audio"}, {"value", ""}}},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(c.strip, c.expected) << c.what;
+
+	PlayerView::State chosen = stateWith(tracks);
+	chosen.subtitleTrack = 5;
+	EXPECT_EQ(DialActions::trackStripOf(chosen, subtitles, {})["title"], "Director's commen\u2026")
+	    << "a long name cut as the playlist's names are";
+}

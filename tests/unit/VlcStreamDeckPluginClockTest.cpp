@@ -185,3 +185,88 @@ TEST_F(PluginOnATestClock, ThePlaylistDialBrowsesWithoutPlayingPlaysOnAPressAndS
 	EXPECT_EQ(targets[0], "/requests/playlist.json");
 	EXPECT_EQ(targets[1], "/requests/status.json?command=pl_play&id=13");
 }
+
+namespace
+{
+// An item with two audio tracks and one subtitle track, as VLC lists them.
+json withTracks()
+{
+	json playing = FakeVlcServer::sampleStatus();
+	playing.merge_patch({{"state", "playing"},
+	                     {"information",
+	                      {{"category",
+	                        {{"Stream 0", {{"Type", "Audio"}, {"Language", "English"}}},
+	                         {"Stream 1", {{"Type", "Audio"}, {"Description", "Commentary"}, {"Codec", "Vorbis"}}},
+	                         {"Stream 2", {{"Type", "Subtitle"}, {"Language", "English"}}}}}}}});
+	return playing;
+}
+
+std::string targetOf(const std::string& inRequest)
+{
+	return inRequest.substr(4, inRequest.find(' ', 4) - 4);
+}
+}
+
+// Turns move the highlight and ask nothing; a pause of turning of a second and a half on the
+// plugin's clock chooses the track, as a press does at once.
+TEST_F(PluginOnATestClock, TheTrackDialBrowsesTheTracksAndChoosesOneOnAPressOrAPauseOfTurning)
+{
+	ASSERT_TRUE(connected.registered());
+	vlc.setStatusDocument(withTracks());
+	const std::size_t from = deck.mark();
+	connected.host.sendText(keyEvent("willAppear", PluginFrames::kTrackDial, "audio", "DEVICE-1", dialPayload()));
+	connected.host.sendText(
+	    keyEvent("willAppear", PluginFrames::kTrackDial, "subs", "DEVICE-1", dialPayload({}, {{"tracks", "subtitles"}})));
+	deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+	ASSERT_TRUE(deck.waitFor(setFeedback("audio", playlistStrip("English", "1 / 2", 50)), from))
+	    << "VLC's own choice, its first audio track";
+	ASSERT_TRUE(deck.waitFor(setFeedback("subs", playlistStrip("Off", "\u2013 / 1", 0)), from));
+	ASSERT_TRUE(deck.settle());
+
+	const auto turn = [this](const char* inContext, int inTicks) {
+		const std::size_t mark = deck.mark();
+		connected.host.sendText(
+		    keyEvent("dialRotate", PluginFrames::kTrackDial, inContext, "DEVICE-1", dialPayload({{"ticks", inTicks}})));
+		return deck.framesSince(mark);
+	};
+	const auto targetsSince = [this](std::size_t inMark) {
+		std::vector<std::string> targets;
+		const std::vector<std::string> requests = vlc.requests();
+		for (std::size_t i = inMark; i < requests.size(); ++i)
+			targets.push_back(targetOf(requests[i]));
+		return targets;
+	};
+
+	std::size_t asked = vlc.requestCount();
+	EXPECT_EQ(turn("audio", 1), std::vector<std::string>{setFeedback("audio", playlistStrip("Commentary", "2 / 2", 100))})
+	    << "a track without a language by its description";
+	EXPECT_EQ(turn("audio", 4), std::vector<std::string>{}) << "round from the last to the first and back";
+	secondsLater(1s);
+	EXPECT_EQ(targetsSince(asked), std::vector<std::string>{}) << "turns ask nothing of VLC";
+	secondsLater(500ms);
+	EXPECT_EQ(targetsSince(asked), std::vector<std::string>{"/requests/status.json?command=audio_track&val=1"})
+	    << "chosen once the turning rests";
+	asked = vlc.requestCount();
+	secondsLater(2s);
+	EXPECT_EQ(targetsSince(asked), std::vector<std::string>{}) << "chosen once";
+
+	// The subtitles: off, the one track, off again. A press chooses at once.
+	EXPECT_EQ(turn("subs", 3), std::vector<std::string>{setFeedback("subs", playlistStrip("English", "1 / 1", 100))});
+	asked = vlc.requestCount();
+	connected.host.sendText(keyEvent("dialDown", PluginFrames::kTrackDial, "subs", "DEVICE-1", dialPayload()));
+	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(targetsSince(asked), std::vector<std::string>{"/requests/status.json?command=subtitle_track&val=2"});
+	asked = vlc.requestCount();
+	secondsLater(2s);
+	connected.host.sendText(keyEvent("dialDown", PluginFrames::kTrackDial, "subs", "DEVICE-1", dialPayload()));
+	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(targetsSince(asked), std::vector<std::string>{"/requests/status.json"})
+	    << "nothing to choose: a press asks for the status alone";
+
+	// The settings page turns the audio dial to the subtitles.
+	const std::size_t changed = deck.mark();
+	connected.host.sendText(keyEvent("didReceiveSettings", PluginFrames::kTrackDial, "audio", "DEVICE-1",
+	                                 dialPayload({}, {{"tracks", "subtitles"}})));
+	EXPECT_EQ(deck.framesSince(changed),
+	          std::vector<std::string>{setFeedback("audio", playlistStrip("English", "1 / 1", 100))});
+}

@@ -10,6 +10,7 @@ const { waitFor, screenshotDir, openDeckWithVlc, closeDeck } = require('./suppor
 
 const VOLUME_DIAL = 'com.brisko.vlc.volumedial';
 const SEEK_DIAL = 'com.brisko.vlc.seekdial';
+const PLAYLIST_DIAL = 'com.brisko.vlc.playlistdial';
 
 let deck;
 let vlc;
@@ -135,6 +136,25 @@ test('the step set in the dial\'s settings page is what a tick is worth', async 
 	const before = (await vlc.status()).volume;
 	await wheel(VOLUME_DIAL, 100);
 	await vlcShows('VLC to turn down 10 %', (status) => status.volume === Math.max(before - 26, 0));
+});
+
+test('the playlist dial moves through the playlist on its strip without playing, and a click plays the item', async () => {
+	const shown = await waitFor('the playlist strip to show the playing item', async () => {
+		const value = /^(\d+) \/ (\d+)$/.exec(await itemText(PLAYLIST_DIAL, 'value'));
+		return value ? value.slice(1).map(Number) : null;
+	});
+	const [position, count] = shown;
+	assert.ok(count > 1, 'the demo\'s playlist has several items');
+	const before = (await vlc.status()).currentplid;
+	// One tick forwards, round from the last item to the first.
+	const next = position % count + 1;
+	await wheel(PLAYLIST_DIAL, -100);
+	await waitFor('the strip to show item ' + next, async () => (await itemText(PLAYLIST_DIAL, 'value')) === next + ' / ' + count);
+	assert.equal((await vlc.status()).currentplid, before, 'a turn plays nothing');
+
+	await knob(PLAYLIST_DIAL).click();
+	await vlcShows('VLC to play another item', (status) => status.currentplid !== before);
+	await waitFor('the strip to show the item that plays', async () => (await itemText(PLAYLIST_DIAL, 'value')) === next + ' / ' + count);
 });
 
 test('the plugin sends the strips nothing that the application would refuse', async () => {
