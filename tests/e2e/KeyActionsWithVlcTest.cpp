@@ -138,7 +138,8 @@ protected:
 	// VLC plays the item of two audio tracks and subtitles, and lists its tracks: its id, or -1.
 	int playTracksItem()
 	{
-		const VlcPlaylistItem* item = playlist().firstNamed("Two Voices");
+		const VlcPlaylist list = playlist();
+		const VlcPlaylistItem* item = list.firstNamed("Two Voices");
 		json result;
 		if (item == nullptr || !client.sendPlayItem(item->id, result))
 			return -1;
