@@ -627,6 +627,7 @@ TEST_F(KeyActionsPluginTest, ThePlaylistIsReadOnlyWhileAKeyShowsItAndWhenItMayHa
 	EXPECT_EQ(countOf(answeredSince(deck.mark(), from).targets, kPlaylistTarget), 1u) << "another item plays";
 
 	deck.disappear(kPlaylistItem, "key");
+	ASSERT_TRUE(deck.settle()) << "the poll comes once the plugin has handled the key's going";
 	from = vlc.requestCount();
 	poll(playingItem(13));
 	EXPECT_EQ(countOf(answeredSince(deck.mark(), from).targets, kPlaylistTarget), 0u) << "the key went";
