@@ -55,8 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
 	for (std::size_t index = 0; index < leaves.size(); ++index)
 	{
 		// The leaf alone, as the only item of a playlist: the reader reads it the same there.
+		// A leaf's own children (a hostile document's) are items of their own, read above.
 		VlcPlaylist alone;
-		const nlohmann::json single = {{"children", {{{"children", {leaves[index]}}}}}};
+		nlohmann::json leaf = leaves[index];
+		leaf.erase("children");
+		const nlohmann::json single = {{"children", {{{"children", {leaf}}}}}};
 		if (!VlcPlaylist::read(single.dump(), alone) || alone.size() != 1 || alone.items()[0] != playlist.items()[index])
 			__builtin_trap();
 	}
