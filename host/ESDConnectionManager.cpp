@@ -4,8 +4,8 @@
 #include <csignal>
 
 #include "host/ContextFrame.h"
-#include "host/EPLJSONParser.h"
-#include "host/EPLJSONUtils.h"
+#include "common/EPLJSONParser.h"
+#include "common/EPLJSONUtils.h"
 #include "host/FrameBatch.h"
 #include "host/ESDBasePlugin.h"
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/EPLJSONParser.h"
-#include "host/EPLJSONUtils.h"
+#include "common/EPLJSONParser.h"
+#include "common/EPLJSONUtils.h"
 #include "host/ESDUtilities.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 #include "player/HexDigit.h"
 
 using nlohmann::json;

@@ -10,7 +10,7 @@
 #include <boost/beast/http.hpp>
 #include <websocketpp/base64/base64.hpp>
 
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 #include "player/DecimalText.h"
 #include "player/LooseHttpAnswer.h"
 #include "player/VlcMrl.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 #include "player/DecimalText.h"
 #include "player/VlcMrl.h"
 #include "player/StrictJsonScanner.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "host/EPLJSONUtils.h"
+#include "common/EPLJSONUtils.h"
 #include "player/TextCut.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 #include "player/StrictJsonScanner.h"
 
 using nlohmann::json;

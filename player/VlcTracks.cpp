@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "host/EPLJSONUtils.h"
+#include "common/EPLJSONUtils.h"
 #include "player/DecimalText.h"
 #include "player/TextCut.h"
 #include "player/VlcStatus.h"

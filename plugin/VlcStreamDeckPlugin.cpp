@@ -3,14 +3,14 @@
 #include <chrono>
 #include <utility>
 
-#include "plugin/ArtDecoder.h"
-#include "plugin/Controls.h"
-#include "plugin/DialController.h"
-#include "plugin/FurtherPlayers.h"
-#include "plugin/KeyClock.h"
-#include "plugin/OfflineImages.h"
-#include "plugin/VlcRequestWorker.h"
-#include "host/EPLJSONUtils.h"
+#include "plugin/deck/ArtDecoder.h"
+#include "plugin/controls/Controls.h"
+#include "plugin/deck/DialController.h"
+#include "plugin/players/FurtherPlayers.h"
+#include "plugin/deck/KeyClock.h"
+#include "plugin/deck/OfflineImages.h"
+#include "plugin/players/VlcRequestWorker.h"
+#include "common/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
 #include "host/ESDUtilities.h"
 #include "player/VlcConnectionManager.h"

@@ -14,7 +14,7 @@
 
 #include "TestPaths.h"
 #include "ThreadClock.h"
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 #include "player/VlcStatusReader.h"
 
 using nlohmann::json;

@@ -21,8 +21,8 @@
 #include "player/VlcPlaylist.h"
 #include "player/VlcStatus.h"
 #include "player/VlcTracks.h"
-#include "plugin/CoverArt.h"
-#include "plugin/RateLadder.h"
+#include "plugin/deck/CoverArt.h"
+#include "plugin/controls/RateLadder.h"
 
 using nlohmann::json;
 

@@ -7,7 +7,7 @@
 
 #include <websocketpp/base64/base64.hpp>
 
-#include "plugin/CoverArt.h"
+#include "plugin/deck/CoverArt.h"
 
 // The image library's functions come from the plugin's CoverArt.cpp; only their declarations here.
 #include <stb/stb_image.h>

@@ -10,7 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 #include "host/ESDConnectionManager.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 

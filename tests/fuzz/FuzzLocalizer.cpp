@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/EPLJSONUtils.h"
+#include "common/EPLJSONUtils.h"
 #include "host/ESDLocalizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)

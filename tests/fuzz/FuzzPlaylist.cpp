@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 #include "player/VlcPlaylist.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "StatusFields.h"
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 #include "player/VlcStatus.h"
 #include "player/VlcStatusReader.h"
 

@@ -9,7 +9,7 @@
 #include "ConnectedManager.h"
 #include "DeckScript.h"
 #include "FakeVlcServer.h"
-#include "plugin/OfflineImages.h"
+#include "plugin/deck/OfflineImages.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
 // A plugin object wired as the process entry wires it, to a real connection manager

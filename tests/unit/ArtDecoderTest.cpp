@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/ArtDecoder.h"
-#include "plugin/VlcRequestWorker.h"
+#include "plugin/deck/ArtDecoder.h"
+#include "plugin/players/VlcRequestWorker.h"
 
 using namespace std::chrono_literals;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PollUntil.h"
-#include "plugin/CallBackTimer.h"
+#include "plugin/players/CallBackTimer.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;

@@ -5,9 +5,9 @@
 #include "FakeVlcServer.h"
 #include "FreePort.h"
 #include "player/VlcConnectionManager.h"
-#include "plugin/ConnectionDiagnosis.h"
-#include "plugin/VlcAddress.h"
-#include "plugin/VlcAnswer.h"
+#include "plugin/players/ConnectionDiagnosis.h"
+#include "plugin/players/VlcAddress.h"
+#include "plugin/players/VlcAnswer.h"
 
 using nlohmann::json;
 using Mode = FakeVlcServer::Mode;

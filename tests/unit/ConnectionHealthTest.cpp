@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/ConnectionHealth.h"
-#include "plugin/SettingsBurst.h"
+#include "plugin/players/ConnectionHealth.h"
+#include "plugin/players/SettingsBurst.h"
 
 using namespace std::chrono_literals;
 using Look = ConnectionHealth::Look;

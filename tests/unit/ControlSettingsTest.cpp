@@ -10,8 +10,8 @@
 
 #include "InProcessPlugin.h"
 #include "PluginFrames.h"
-#include "plugin/ControlSettings.h"
-#include "plugin/Controls.h"
+#include "plugin/controls/ControlSettings.h"
+#include "plugin/controls/Controls.h"
 
 using nlohmann::json;
 using namespace PluginFrames;

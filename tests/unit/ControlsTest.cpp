@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "TestPaths.h"
-#include "plugin/Controls.h"
-#include "plugin/KeyActions.h"
+#include "plugin/controls/Controls.h"
+#include "plugin/deck/KeyActions.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "ArtFiles.h"
 #include "ResidentMemory.h"
 #include "TestImages.h"
-#include "plugin/CoverArt.h"
+#include "plugin/deck/CoverArt.h"
 
 // The image library's functions come from the plugin's CoverArt.cpp; only their declarations here.
 #include <stb/stb_image.h>

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "plugin/DeckOutput.h"
+#include "plugin/deck/DeckOutput.h"
 
 using nlohmann::json;
 using Kind = KeyCommand::Kind;

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "plugin/DialActions.h"
-#include "plugin/DialTicks.h"
+#include "plugin/controls/DialActions.h"
+#include "plugin/controls/DialTicks.h"
 
 using nlohmann::json;
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 
 using nlohmann::json;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/EPLJSONUtils.h"
+#include "common/EPLJSONUtils.h"
 
 using nlohmann::json;
 

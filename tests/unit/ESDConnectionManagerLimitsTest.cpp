@@ -9,7 +9,7 @@
 #include "HostileDocuments.h"
 #include "PluginFrames.h"
 #include "ResidentMemory.h"
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 #include "host/ESDBasePlugin.h"
 
 using nlohmann::json;

@@ -9,7 +9,7 @@
 #include "TestPaths.h"
 
 #include "player/VlcHotkeys.h"
-#include "plugin/HotkeyTable.h"
+#include "plugin/controls/HotkeyTable.h"
 
 TEST(HotkeyTable, OffersEveryHotkeyOnceUnderItsOwnName)
 {

@@ -13,8 +13,8 @@
 #include "PluginFrames.h"
 #include "TestImages.h"
 #include "player/VlcConnectionManager.h"
-#include "plugin/ConnectionHealth.h"
-#include "plugin/CoverArt.h"
+#include "plugin/players/ConnectionHealth.h"
+#include "plugin/deck/CoverArt.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
 using nlohmann::json;

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FakeVlcServer.h"
-#include "plugin/KeyActions.h"
+#include "plugin/deck/KeyActions.h"
 
 using nlohmann::json;
 using namespace std::chrono_literals;

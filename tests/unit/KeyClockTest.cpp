@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PollUntil.h"
-#include "plugin/KeyClock.h"
+#include "plugin/deck/KeyClock.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "plugin/KeySettings.h"
+#include "plugin/controls/KeySettings.h"
 
 using nlohmann::json;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/MuteState.h"
+#include "plugin/controls/MuteState.h"
 
 TEST(MuteState, MuteRemembersTheVolumeAndUnmuteGivesItBack)
 {

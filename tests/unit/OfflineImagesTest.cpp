@@ -8,7 +8,7 @@
 
 #include "TemporaryFolder.h"
 #include "TestPaths.h"
-#include "plugin/OfflineImages.h"
+#include "plugin/deck/OfflineImages.h"
 
 namespace
 {

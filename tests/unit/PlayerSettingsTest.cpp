@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "plugin/PlayerSettings.h"
+#include "plugin/players/PlayerSettings.h"
 
 namespace
 {

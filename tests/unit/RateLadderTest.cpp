@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/RateLadder.h"
+#include "plugin/controls/RateLadder.h"
 
 TEST(RateLadder, StepsLikeVlcsFasterAndSlower)
 {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/RequestPool.h"
+#include "plugin/players/RequestPool.h"
 
 using namespace std::chrono_literals;
 using Drop = PlayerQueue::Drop;

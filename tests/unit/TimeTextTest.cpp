@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "player/VlcStatus.h"
-#include "plugin/PlaybackClock.h"
-#include "plugin/TimeText.h"
+#include "plugin/controls/PlaybackClock.h"
+#include "plugin/controls/TimeText.h"
 
 using namespace std::chrono_literals;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/TitleText.h"
+#include "plugin/controls/TitleText.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 
 #include "FakeVlcServer.h"
 #include "PollUntil.h"
-#include "plugin/VlcPlayers.h"
+#include "plugin/players/VlcPlayers.h"
 
 using namespace std::chrono_literals;
 using Look = ConnectionHealth::Look;

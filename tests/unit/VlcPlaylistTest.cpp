@@ -5,7 +5,7 @@
 
 #include "FakeVlcServer.h"
 #include "HostileDocuments.h"
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 #include "player/VlcPlaylist.h"
 #include "player/VlcStatus.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/VlcRequestWorker.h"
+#include "plugin/players/VlcRequestWorker.h"
 
 using namespace std::chrono_literals;
 using Drop = VlcRequestWorker::Drop;

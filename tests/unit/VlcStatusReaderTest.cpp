@@ -10,7 +10,7 @@
 #include "HostileDocuments.h"
 #include "StatusFields.h"
 #include "TestPaths.h"
-#include "host/EPLJSONParser.h"
+#include "common/EPLJSONParser.h"
 #include "player/VlcStatus.h"
 #include "player/VlcStatusReader.h"
 

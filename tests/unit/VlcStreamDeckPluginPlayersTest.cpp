@@ -12,7 +12,7 @@
 #include "InProcessPlugin.h"
 #include "PluginFrames.h"
 #include "TestImages.h"
-#include "plugin/CoverArt.h"
+#include "plugin/deck/CoverArt.h"
 
 using nlohmann::json;
 using namespace PluginFrames;

@@ -1,0 +1,131 @@
+#include "plugin/controls/Controls.h"
+
+#include "player/VlcConnectionManager.h"
+#include "plugin/controls/DialActions.h"
+#include "plugin/controls/KeyRows.h"
+#include "plugin/controls/KeySettings.h"
+
+namespace
+{
+using namespace ControlIds;
+using Kind = SettingKind;
+
+const ControlSetting kSeekSeconds{"seconds", Kind::WholeNumber, KeySettings::kDefaultSeekSeconds,
+                                  KeySettings::kMaxSeekSeconds};
+const ControlSetting kDialSeconds{"seconds", Kind::WholeNumber, DialActions::kDefaultSeekStep,
+                                  DialActions::kMaxSeekStep};
+const ControlSetting kVolumeDialStep{"step", Kind::WholeNumber, DialActions::kDefaultVolumeStep,
+                                     DialActions::kMaxVolumeStep};
+
+const ControlSetting kPressMode{"pressMode", Kind::Name, 0, 0};
+
+using Vlc = VlcConnectionManager;
+using Rows = KeyRows;
+
+// What a key's row is beside its press, state and title.
+enum Traits : unsigned
+{
+	kPlain = 0,
+	kTicks = 1,  // KeyRow::ticks
+	kBasic = 2,  // KeyRow::basic
+	kSums = 4,   // KeyRow::sums
+	kMoves = 8,  // KeyRow::moves
+	kPlaylist = 16,  // KeyRow::playlist
+};
+
+KeyRow key(decltype(KeyRow::press) inPress, decltype(KeyRow::state) inState, decltype(KeyRow::title) inTitle,
+           unsigned inTraits = kPlain)
+{
+	return {inPress,
+	        inState,
+	        inTitle,
+	        (inTraits & kTicks) != 0,
+	        (inTraits & kBasic) != 0,
+	        (inTraits & kSums) != 0,
+	        (inTraits & kMoves) != 0,
+	        (inTraits & kPlaylist) != 0};
+}
+
+// A basic key shows nothing of these rows: the plugin shows its state or title itself.
+KeyRow basic(decltype(KeyRow::press) inPress, unsigned inTraits)
+{
+	return key(inPress, Rows::noState, Rows::noTitle, kBasic | inTraits);
+}
+
+const KeyRow kNoKey{nullptr, nullptr, nullptr, false, false, false, false, false};
+
+const ControlSetting kPosition{"position", Kind::WholeNumber, KeySettings::kDefaultPosition, KeySettings::kMaxPosition};
+const DialActions::Row kNoDial{nullptr, nullptr, nullptr, nullptr, nullptr};
+
+const std::vector<Control> kControls = {
+	{kPlay, "play", false, "play", {kPressMode}, basic(Rows::playOrPause, kMoves), kNoDial},
+	{kPause, "pause", false, "pause", {kPressMode}, basic(Rows::playOrPause, kMoves), kNoDial},
+	{kPlayPause, "playpause", false, "play/pause", {}, basic(Rows::playPause, kMoves), kNoDial},
+	{kNext, "next", false, "next", {}, basic(Rows::send<&Vlc::sendNext>, kMoves), kNoDial},
+	{kPrevious, "prev", false, "previous", {}, basic(Rows::send<&Vlc::sendPrevious>, kMoves), kNoDial},
+	{kVolumeUp, "volumeup", false, "volume up", {}, basic(Rows::volumeUp, kSums), kNoDial},
+	{kVolumeDown, "volumedown", false, "volume down", {}, basic(Rows::volumeDown, kSums), kNoDial},
+	// A press of the title key does nothing; without its options the plugin shows its title.
+	{kTitle, "title", false, "title",
+	 {{"coverArt", Kind::Flag, 0, 0}, {"scroll", Kind::Flag, 0, 0}, {"artist", Kind::Flag, 0, 0}},
+	 key(nullptr, Rows::noState, Rows::titleLines), kNoDial},
+	{kStop, "stop", false, "stop", {}, key(Rows::send<&Vlc::sendStop>, Rows::noState, Rows::noTitle, kMoves), kNoDial},
+	{kMute, "mute", false, "mute", {}, key(Rows::mute, Rows::muted, Rows::volumeTitle), kNoDial},
+	{kSeekBack, "seekback", false, "seek back", {kSeekSeconds},
+	 key(Rows::seekBack, Rows::noState, Rows::noTitle, kSums), kNoDial},
+	{kSeekForward, "seekforward", false, "seek forward", {kSeekSeconds},
+	 key(Rows::seekForward, Rows::noState, Rows::noTitle, kSums), kNoDial},
+	{kTime, "time", false, "time", {{"show", Kind::Name, 0, 0}},
+	 key(Rows::nextTimeMode, Rows::noState, Rows::timeTitle, kTicks), kNoDial},
+	{kLoop, "loop", false, "loop", {}, key(Rows::send<&Vlc::sendLoop>, Rows::looping, Rows::noTitle), kNoDial},
+	{kRepeat, "repeat", false, "repeat", {}, key(Rows::send<&Vlc::sendRepeat>, Rows::repeating, Rows::noTitle),
+	 kNoDial},
+	{kShuffle, "shuffle", false, "shuffle", {}, key(Rows::send<&Vlc::sendRandom>, Rows::shuffling, Rows::noTitle),
+	 kNoDial},
+	{kFullscreen, "fullscreen", false, "fullscreen", {},
+	 key(Rows::send<&Vlc::sendFullscreen>, Rows::fullscreenState, Rows::noTitle), kNoDial},
+	{kSpeed, "speed", false, "speed", {{"step", Kind::Name, 0, 0}}, key(Rows::speed, Rows::noState, Rows::rateTitle),
+	 kNoDial},
+	{kHotkey, "hotkey", false, "hotkey", {{"hotkey", Kind::Name, 0, 0}},
+	 key(Rows::hotkey, Rows::noState, Rows::hotkeyTitle), kNoDial},
+	{kOpen, "open", false, "open",
+	 {{"media", Kind::Media, 0, 0}, {"name", Kind::Name, 0, 0}, {"enqueue", Kind::Flag, 0, 0}},
+	 key(Rows::openMedia, Rows::openedPlays, Rows::openTitle, kMoves | kPlaylist), kNoDial},
+	{kPlaylistItem, "playlistitem", false, "playlist item", {kPosition, {"match", Kind::Name, 0, 0}},
+	 key(Rows::playItem, Rows::itemPlays, Rows::itemTitle, kMoves | kPlaylist), kNoDial},
+	{kAudioTrack, "audiotrack", false, "audio track", {}, key(Rows::nextAudioTrack, Rows::noState, Rows::audioTrackTitle),
+	 kNoDial},
+	{kSubtitleTrack, "subtitletrack", false, "subtitle track", {},
+	 key(Rows::nextSubtitleTrack, Rows::noState, Rows::subtitleTrackTitle), kNoDial},
+	{kVolumeDial, "volumedial", true, "volume dial", {kVolumeDialStep}, kNoKey,
+	 {DialActions::volumeTurn, DialActions::mute, DialActions::mute, DialActions::volumeStripOf,
+	  DialActions::offlineVolumeStrip}},
+	{kSeekDial, "seekdial", true, "seek dial", {kDialSeconds}, kNoKey,
+	 {DialActions::seekTurn, DialActions::playPause, nullptr, DialActions::seekStripOf, DialActions::offlineSeekStrip}},
+	{kPlaylistDial, "playlistdial", true, "playlist dial", {}, kNoKey,
+	 {DialActions::browsePlaylist, DialActions::playBrowsed, nullptr, DialActions::playlistStripOf,
+	  DialActions::offlinePlaylistStrip, true}},
+	{kTrackDial, "trackdial", true, "track dial", {{"tracks", Kind::Name, 0, 0}}, kNoKey,
+	 {DialActions::browseTracks, DialActions::chooseBrowsed, nullptr, DialActions::trackStripOf,
+	  DialActions::offlineTrackStrip, false, DialActions::chooseAfterPause}},
+};
+}
+
+const std::vector<Control>& Controls::all()
+{
+	return kControls;
+}
+
+const Control* Controls::find(const std::string& inAction)
+{
+	for (const Control& control : kControls)
+		if (inAction == control.action)
+			return &control;
+	return nullptr;
+}
+
+std::vector<ControlSetting> Controls::settingsOf(const std::string& inAction)
+{
+	const Control* control = find(inAction);
+	return control != nullptr ? control->settings : std::vector<ControlSetting>();
+}

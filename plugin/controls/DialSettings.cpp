@@ -1,0 +1,11 @@
+#include "plugin/controls/DialSettings.h"
+
+#include "plugin/controls/ControlSettings.h"
+
+DialSettings DialSettings::read(const nlohmann::json& inSettings)
+{
+	DialSettings settings;
+	if (ControlSettings::name(inSettings, "tracks") == "subtitles")
+		settings.tracks = VlcTrackType::Subtitle;
+	return settings;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "player/VlcHotkeys.h"
+#include "plugin/controls/TimeText.h"
+
+// Which way a speed key moves VLC's playback rate.
+enum class SpeedStep
+{
+	Slower,
+	Faster,
+	Normal,
+};
+
+// What a press of a play or pause key does: toggle, as VLC's pause command does, or only play
+// or only pause whatever VLC does now (for multi-actions).
+enum class PressMode
+{
+	Toggle,
+	Play,
+	Pause,
+};
+
+// The settings of one key, read from the action settings that the Stream Deck application
+// keeps for it (the "settings" of its events), with the default for every value that is
+// missing or of no use. The settings page writes the same names.
+//
+//     const KeySettings settings = KeySettings::read(payload["settings"]);
+//     client.sendSeek(-settings.seekSeconds, result);            // a seek-back key
+//     json stored = KeySettings::withTimeMode(payload["settings"], TimeMode::Total);
+//
+// | name       | values                                  | default    | keys            |
+// |------------|-----------------------------------------|------------|-----------------|
+// | "seconds"  | whole seconds 1 to 3600, number or text | 10         | seek keys       |
+// | "show"     | "elapsed", "remaining", "total"         | "elapsed"  | time key        |
+// | "step"     | "slower", "faster", "normal"            | "faster"   | speed key       |
+// | "hotkey"   | one of VLC's hotkey names               | "snapshot" | hotkey key      |
+// | "coverArt", "scroll", "artist" | true or false       | false      | title key       |
+// | "pressMode" | "toggle", "play", "pause"              | "toggle"   | play, pause     |
+// | "media"    | a file's path or a URL (up to 4 KiB)    | none       | open key        |
+// | "name"     | the key's title                         | none       | open key        |
+// | "enqueue"  | true or false: add instead of playing   | false      | open key        |
+// | "position" | whole number 1 to 99999                 | 1          | playlist item   |
+// | "match"    | a text of the item's name (wins over the position) | none | playlist item |
+class KeySettings
+{
+public:
+	int seekSeconds = kDefaultSeekSeconds;
+	TimeMode timeMode = TimeMode::Elapsed;
+	SpeedStep speedStep = SpeedStep::Faster;
+	VlcHotkey hotkey = VlcHotkey::Snapshot;
+	bool coverArt = false;
+	bool scroll = false;
+	bool artist = false;
+	PressMode pressMode = PressMode::Toggle;
+	std::string media;
+	std::string mediaName;
+	bool enqueue = false;
+	int position = kDefaultPosition;
+	std::string match;
+
+	static KeySettings read(const nlohmann::json& inSettings);
+
+	// The settings with "show" set to the mode's name; every other member stays as it was.
+	// A value that is no object counts as empty settings.
+	static nlohmann::json withTimeMode(const nlohmann::json& inSettings, TimeMode inMode);
+	static std::string timeModeName(TimeMode inMode);
+	// The mode that follows in a time key's cycle: elapsed, remaining, total, elapsed.
+	static TimeMode nextTimeMode(TimeMode inMode);
+
+	static constexpr int kDefaultSeekSeconds = 10;
+	static constexpr int kMaxSeekSeconds = 3600;
+	static constexpr int kDefaultPosition = 1;
+	static constexpr int kMaxPosition = 99999;
+};

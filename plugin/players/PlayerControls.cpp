@@ -1,0 +1,253 @@
+#include "plugin/players/PlayerControls.h"
+
+#include <chrono>
+#include <optional>
+#include <set>
+
+#include "host/ESDConnectionManager.h"
+#include "plugin/controls/Controls.h"
+#include "plugin/deck/CoverArt.h"
+#include "plugin/deck/DialController.h"
+#include "plugin/players/StatusPolling.h"
+#include "plugin/players/WaitingPresses.h"
+
+namespace
+{
+// One cover at a time for all further players: a decode may hold up to 32 MiB, and the pool's
+// threads would otherwise hold that each at once.
+std::mutex& artDecodeTurn()
+{
+	static std::mutex turn;
+	return turn;
+}
+}
+
+PlayerControls::PlayerControls(std::shared_ptr<VlcPlayer> inPlayer, Shared inShared)
+    : mPlayer(std::move(inPlayer)), mShared(std::move(inShared)), mKeys(mPlayer->view(), mShared.deck),
+      mLook(mShared.images)
+{
+	mDials = std::make_unique<DialController>(
+	    // A turn goes by the dial's own label, which its drop report must give back.
+	    DialController::Hooks{[this](const std::string& inLabel, std::function<void()> inJob) {
+		                          return mPlayer->queue().post(inLabel, std::move(inJob));
+	                          },
+	                          [this](const std::string& inLabel, const Request& inRequest) {
+		                          sendRequest(labelOf(inLabel), inRequest);
+	                          }},
+	    mPlayer->view(), mShared.deck);
+}
+
+PlayerControls::~PlayerControls()
+{
+	stop();
+}
+
+void PlayerControls::stop()
+{
+	mPlayer->stop();
+}
+
+std::string PlayerControls::labelOf(const std::string& inWhat) const
+{
+	return inWhat + " of player " + mPlayer->id();
+}
+
+void PlayerControls::appear(const std::string& inAction, const std::string& inContext,
+                            const nlohmann::json& inSettings, ConnectionHealth::Clock::time_point inNow)
+{
+	mKeys.appear(inAction, inContext, inSettings, sink(), inNow);
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mFollowed.add(inAction, inContext);
+	mLook.keyAppeared(*mShared.deck, inContext, inAction, mPlayer->look() == ConnectionHealth::Look::Offline);
+	mDials->appear(inAction, inContext, inSettings);
+	mPlayer->controlAppeared(inContext);
+	postArtFetch(inAction, inSettings);
+}
+
+void PlayerControls::postArtFetch(const std::string& inAction, const nlohmann::json& inSettings)
+{
+	if (inAction == ControlIds::kTitle && KeySettings::read(inSettings).coverArt)
+		mPlayer->queue().post(labelOf("cover art"), [this]() { fetchArt(); });
+}
+
+void PlayerControls::fetchArt()
+{
+	// Decoded on the player's own turn of the pool: it holds up this player's next request alone.
+	mKeys.fetchArt(mPlayer->vlc(), sink(), [](std::string inBytes, std::function<void(std::string)> inShow) {
+		std::string image;
+		{
+			std::lock_guard<std::mutex> turn(artDecodeTurn());
+			image = CoverArt::keyImage(inBytes, CoverArt::kKeySizeHighDensity);
+		}
+		inShow(std::move(image));
+	});
+}
+
+void PlayerControls::disappear(const std::string& inAction, const std::string& inContext)
+{
+	mKeys.disappear(inContext);
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mFollowed.remove(inAction, inContext);
+	mLook.keyDisappeared(inContext, inAction);
+	mDials->disappear(inContext);
+	mShared.deck->forget(inContext);
+	mPlayer->controlDisappeared(inContext);
+}
+
+void PlayerControls::changeSettings(const std::string& inAction, const std::string& inContext,
+                                    const nlohmann::json& inSettings, ConnectionHealth::Clock::time_point inNow)
+{
+	mKeys.changeSettings(inContext, inSettings, sink(), inNow);
+	mDials->changeSettings(inContext, inSettings);
+	postArtFetch(inAction, inSettings);
+}
+
+void PlayerControls::keyDown(const std::string& inAction, const std::string& inContext,
+                             const nlohmann::json& inPayload)
+{
+	if (!KeyActions::handles(inAction) && !KeyActions::isBasic(inAction))
+		return;
+	const std::string label = labelOf("key press " + inAction + " on " + inContext);
+	const bool sums = KeyActions::sums(inAction);
+	if (sums && !mShared.waiting->add(label))
+		return;
+	mPlayer->queue().post(label, [this, inAction, inContext, label, sums, payload = inPayload]() {
+		press(inAction, inContext, payload, sums ? mShared.waiting->take(label) : 1);
+	});
+}
+
+void PlayerControls::rotate(const std::string& inAction, const std::string& inContext,
+                            const nlohmann::json& inPayload)
+{
+	mDials->rotate(inAction, inContext, inPayload);
+}
+
+void PlayerControls::dialDown(const std::string& inAction, const std::string& inContext)
+{
+	mDials->press(inAction, inContext);
+}
+
+void PlayerControls::tap(const std::string& inAction, const std::string& inContext)
+{
+	mDials->tap(inAction, inContext);
+}
+
+void PlayerControls::poll(ConnectionHealth::Clock::time_point inNow)
+{
+	if (mPlayer->pollDue(inNow))
+		refresh();
+}
+
+void PlayerControls::refresh()
+{
+	mPlayer->postPoll([this](const VlcAnswer& inAnswer, bool inLookChanged) {
+		answered(mPlayer->pollLabel(), inAnswer, inLookChanged);
+	});
+}
+
+bool PlayerControls::ticks() const
+{
+	return mKeys.ticks() || mDials->hasDials();
+}
+
+void PlayerControls::tick(ConnectionHealth::Clock::time_point inNow)
+{
+	mKeys.tick(inNow, sink());
+	mDials->showTime(inNow);
+}
+
+void PlayerControls::dropped(const std::string& inLabel)
+{
+	mShared.waiting->take(inLabel);
+	mDials->forgetDropped(inLabel);
+}
+
+void PlayerControls::press(const std::string& inAction, const std::string& inContext,
+                           const nlohmann::json& inPayload, int inTimes)
+{
+	std::optional<KeyActions::Press> press = mKeys.pressBasic(inAction, inPayload, inTimes);
+	if (!press)
+		press = mKeys.press(inAction, inContext, inPayload, sink(), mPlayer->view()->now(), inTimes);
+	if (!press)
+		return;
+	const StatusPolling::ItemAndState before = StatusPolling::itemAndState(*mPlayer->view());
+	if (!sendRequest(labelOf(press->label), press->request) || !KeyActions::movesPlayer(inAction))
+		return;
+	StatusPolling::follow(
+	    before, *mPlayer->view(),
+	    [this](std::chrono::milliseconds inPause) { return mPlayer->queue().pauseUnlessQueued(inPause); },
+	    [this]() {
+		    bool changed = false;
+		    const VlcAnswer answer = mPlayer->readStatus(changed);
+		    answered(mPlayer->pollLabel(), answer, changed);
+	    });
+}
+
+bool PlayerControls::sendRequest(const std::string& inLabel, const Request& inRequest)
+{
+	nlohmann::json response;
+	const bool success = inRequest(mPlayer->vlc(), response);
+	answered(inLabel, VlcAnswer::of(success, response), false);
+	return success;
+}
+
+void PlayerControls::answered(const std::string& inLabel, const VlcAnswer& inAnswer, bool inLookChanged)
+{
+	ESDConnectionManager* connection = mShared.connection();
+	std::optional<ESDConnectionManager::FrameGroup> together;
+	if (connection != nullptr)
+		together.emplace(*connection);
+
+	{
+		std::lock_guard<std::mutex> lock(mAnswersMutex);
+		// The player's health has taken a poll's outcome; a press's success counts too.
+		const bool succeeded = inAnswer.success && mPlayer->succeeded();
+		if (inLookChanged || succeeded)
+			showLook();
+	}
+	if (inAnswer.success)
+	{
+		showStatus(inAnswer.status);
+		fetchArt();
+		// The playlist for the keys and dials that show it, when it may have changed.
+		mKeys.fetchPlaylist(mPlayer->vlc(), sink(), mDials->showsPlaylist());
+		mDials->showStatus(mPlayer->view()->now());
+	}
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	mPlayer->feedback().answered(inLabel, inAnswer, mPlayer->vlc().host(), mPlayer->vlc().port(),
+	                             mFollowed.visible());
+}
+
+void PlayerControls::showStatus(const VlcStatus& inStatus)
+{
+	const int state = inStatus.playState() == Playing ? 1 : 0;
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	const PlayerView::TimePoint now = mPlayer->view()->now();
+	mPlayer->view()->show(inStatus, now);
+	mDials->showStatus(now);
+	mKeys.refresh(now, sink());
+	mShared.deck->sendStates(state, mFollowed.playKeys());
+	std::set<std::string> titleContexts;
+	for (const std::string& context : mFollowed.titleKeys())
+		if (!mKeys.showsTitleOf(context))
+			titleContexts.insert(titleContexts.end(), context);
+	mShared.deck->sendTitles(inStatus.displayTitle(), titleContexts);
+}
+
+void PlayerControls::showLook()
+{
+	// Only this player's controls change their look; they show all they show again with the
+	// next status.
+	for (const std::string& context : mFollowed.visible())
+		mShared.deck->forget(context);
+	const bool offline = mPlayer->look() == ConnectionHealth::Look::Offline;
+	if (offline)
+		mPlayer->view()->forgetStatus();
+	mLook.show(*mShared.deck, offline);
+	mDials->showOffline(offline);
+}
+
+KeyActions::Sink PlayerControls::sink() const
+{
+	return mShared.deck->sink();
+}

@@ -1,0 +1,17 @@
+#include "plugin/players/VlcAnswer.h"
+
+VlcAnswer VlcAnswer::of(bool inSuccess, const nlohmann::json& inResponse)
+{
+	VlcAnswer answer;
+	answer.success = inSuccess;
+	if (inSuccess)
+		answer.status = VlcStatus(inResponse);
+	else
+		answer.failure = VlcConnectionManager::Failure::fromReport(inResponse);
+	return answer;
+}
+
+bool VlcAnswer::passwordRefused() const
+{
+	return !success && (failure.reason == VlcErrorReason::kUnauthorized || failure.reason == VlcErrorReason::kPasswordNotSet);
+}

@@ -1,0 +1,128 @@
+#include "plugin/players/VlcPlayer.h"
+
+#include <utility>
+
+#include "plugin/players/RequestPool.h"
+
+VlcPlayer::VlcPlayer(const PlayerSettings& inSettings, RequestPool& inPool, const Setup& inSetup)
+    : mId(inSettings.id), mQueue(inPool.makeQueue(inSetup.maxPending, inSetup.maxAge, dropHandler(inSetup.dropped))),
+      mView(std::make_shared<PlayerView>(inSetup.now)), mFeedback(inSetup.connection, inSettings.id),
+      mNow(inSetup.now), mHealth(inSetup.probeInterval)
+{
+	apply(inSettings);
+}
+
+VlcPlayer::~VlcPlayer()
+{
+	// Its last owner may be a job of its own, on the pool: no waiting here.
+	mQueue->close();
+}
+
+bool VlcPlayer::apply(const PlayerSettings& inSettings)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	const bool changed = inSettings.host != mApplied.host || inSettings.port != mApplied.port ||
+	                     inSettings.password != mApplied.password;
+	mApplied = inSettings;
+	mVlc.setHost(inSettings.host);
+	mVlc.setPort(inSettings.port);
+	mVlc.setPassword(inSettings.password);
+	if (changed)
+		mHealth.resume();
+	return changed;
+}
+
+void VlcPlayer::controlAppeared(const std::string& inContext)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mControls.insert(inContext);
+}
+
+void VlcPlayer::controlDisappeared(const std::string& inContext)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mControls.erase(inContext);
+}
+
+std::set<std::string> VlcPlayer::controls() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return mControls;
+}
+
+bool VlcPlayer::pollDue(Clock::time_point inNow) const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return !mControls.empty() && mVlc.hasPasswordSet() && mHealth.pollDue(inNow);
+}
+
+bool VlcPlayer::postPoll(Show inShow)
+{
+	if (mPollQueued.exchange(true))
+		return false;
+	const bool posted = mQueue->post(pollLabel(), [this, show = std::move(inShow)]() {
+		mPollQueued.store(false);
+		bool changed = false;
+		const VlcAnswer answer = readStatus(changed);
+		show(answer, changed);
+	});
+	if (!posted)
+		mPollQueued.store(false);
+	return posted;
+}
+
+PlayerQueue::DropHandler VlcPlayer::dropHandler(PlayerQueue::DropHandler inOwners)
+{
+	return [this, owners = std::move(inOwners)](const std::string& inLabel, PlayerQueue::Drop inReason) {
+		if (inLabel == pollLabel())
+			mPollQueued.store(false);
+		if (owners)
+			owners(inLabel, inReason);
+	};
+}
+
+VlcAnswer VlcPlayer::readStatus(bool& outLookChanged)
+{
+	VlcAnswer answer;
+	answer.success = mVlc.readStatus(answer.status, answer.failure);
+	outLookChanged = statusAnswered(answer);
+	return answer;
+}
+
+bool VlcPlayer::statusAnswered(const VlcAnswer& inAnswer)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	if (inAnswer.success)
+		return mHealth.succeeded();
+	// A refused password is no passing fault: the look shows it at once.
+	return mHealth.statusFailed(mNow(), inAnswer.passwordRefused());
+}
+
+bool VlcPlayer::succeeded()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return mHealth.succeeded();
+}
+
+bool VlcPlayer::vlcEnded()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return mHealth.vlcEnded();
+}
+
+void VlcPlayer::resume()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mHealth.resume();
+}
+
+ConnectionHealth::Look VlcPlayer::look() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return mHealth.look();
+}
+
+void VlcPlayer::stop()
+{
+	mQueue->stop();
+}
