@@ -4,6 +4,7 @@
 
 #include "common/EPLJSONParser.h"
 #include "player/StrictJsonScanner.h"
+#include "player/VlcStatus.h"
 
 using nlohmann::json;
 
@@ -28,6 +29,9 @@ struct Member
 	std::string_view name;
 	Level branch;  // Skipped for a leaf
 	bool prefix = false;  // whether the name only begins the member's ("Stream " for "Stream 2")
+	// An array whose entries are counted, not read: kept as that many nulls (at most
+	// VlcStatus::kMaxListed).
+	bool counted = false;
 };
 
 const Member kMembers[] = {
@@ -56,6 +60,16 @@ const Member kMembers[] = {
 	{Level::Stream, "Language", Level::Skipped},
 	{Level::Stream, "Description", Level::Skipped},
 	{Level::Stream, "Codec", Level::Skipped},
+	// The delays, the chapters and titles, the aspect ratio and the versions.
+	{Level::Top, "subtitledelay", Level::Skipped},
+	{Level::Top, "audiodelay", Level::Skipped},
+	{Level::Top, "aspectratio", Level::Skipped},
+	{Level::Top, "version", Level::Skipped},
+	{Level::Top, "apiversion", Level::Skipped},
+	{Level::Information, "chapter", Level::Skipped},
+	{Level::Information, "chapters", Level::Skipped, false, true},
+	{Level::Information, "title", Level::Skipped},
+	{Level::Information, "titles", Level::Skipped, false, true},
 };
 
 // Walks the text, keeping the members read and only checking the rest.
@@ -106,12 +120,33 @@ private:
 				return false;
 			return readObject(inMember.branch, outValue, inDepth + 1);
 		}
+		if (next == '[' && inMember.counted)
+			return readCounted(outValue, inDepth);
 		if (next == '{' || next == '[')
 		{
 			outValue = next == '{' ? json::object() : json::array();
 			return mScanner.skipValue(inDepth);
 		}
 		return mScanner.readScalar(outValue);
+	}
+
+	// An array of a counted member: a null for each of its entries, up to VlcStatus::kMaxListed.
+	bool readCounted(json& outValue, int inDepth)
+	{
+		if (inDepth + 1 > EPLJSONParser::kMaxDepth)
+			return false;
+		outValue = json::array();
+		mScanner.advance();
+		if (mScanner.consume(']'))
+			return true;
+		do
+		{
+			if (!mScanner.skipValue(inDepth + 1))
+				return false;
+			if (outValue.size() < static_cast<std::size_t>(VlcStatus::kMaxListed))
+				outValue.push_back(nullptr);
+		} while (mScanner.consume(','));
+		return mScanner.consume(']');
 	}
 
 	static const Member* find(Level inLevel, std::string_view inName)

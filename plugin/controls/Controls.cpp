@@ -18,6 +18,11 @@ const ControlSetting kVolumeDialStep{"step", Kind::WholeNumber, DialActions::kDe
                                      DialActions::kMaxVolumeStep};
 
 const ControlSetting kPressMode{"pressMode", Kind::Name, 0, 0};
+const ControlSetting kDelayStep{"delayStep", Kind::SignedNumber, KeySettings::kDefaultDelayStep,
+                                KeySettings::kMaxDelayStep};
+const ControlSetting kDialDelayStep{"delayStep", Kind::WholeNumber, DialActions::kDefaultDelayStep,
+                                    DialActions::kMaxDelayStep};
+const ControlSetting kBrowse{"browse", Kind::Name, 0, 0};
 
 using Vlc = VlcConnectionManager;
 using Rows = KeyRows;
@@ -97,6 +102,14 @@ const std::vector<Control> kControls = {
 	 kNoDial},
 	{kSubtitleTrack, "subtitletrack", false, "subtitle track", {},
 	 key(Rows::nextSubtitleTrack, Rows::noState, Rows::subtitleTrackTitle), kNoDial},
+	{kSubtitleDelay, "subtitledelay", false, "subtitle delay", {kDelayStep, {"reset", Kind::Flag, 0, 0}},
+	 key(Rows::subtitleDelay, Rows::noState, Rows::subtitleDelayTitle, kSums), kNoDial},
+	{kAudioDelay, "audiodelay", false, "audio delay", {kDelayStep, {"reset", Kind::Flag, 0, 0}},
+	 key(Rows::audioDelay, Rows::noState, Rows::audioDelayTitle, kSums), kNoDial},
+	{kChapter, "chapter", false, "chapter", {{"direction", Kind::Name, 0, 0}, kBrowse},
+	 key(Rows::chapter, Rows::noState, Rows::chapterTitle, kSums), kNoDial},
+	{kAspectRatio, "aspectratio", false, "aspect ratio", {{"ratio", Kind::Name, 0, 0}},
+	 key(Rows::aspectRatio, Rows::aspectRatioSet, Rows::aspectRatioTitle), kNoDial},
 	{kVolumeDial, "volumedial", true, "volume dial", {kVolumeDialStep}, kNoKey,
 	 {DialActions::volumeTurn, DialActions::mute, DialActions::mute, DialActions::volumeStripOf,
 	  DialActions::offlineVolumeStrip}},
@@ -108,6 +121,12 @@ const std::vector<Control> kControls = {
 	{kTrackDial, "trackdial", true, "track dial", {{"tracks", Kind::Name, 0, 0}}, kNoKey,
 	 {DialActions::browseTracks, DialActions::chooseBrowsed, nullptr, DialActions::trackStripOf,
 	  DialActions::offlineTrackStrip, false, DialActions::chooseAfterPause}},
+	{kDelayDial, "delaydial", true, "delay dial", {kDialDelayStep, {"delay", Kind::Name, 0, 0}}, kNoKey,
+	 {DialActions::delayTurn, DialActions::resetDelay, DialActions::resetDelay, DialActions::delayStripOf,
+	  DialActions::offlineDelayStrip}},
+	{kChapterDial, "chapterdial", true, "chapter dial", {kBrowse}, kNoKey,
+	 {DialActions::browseChapters, DialActions::playBrowsedChapter, nullptr, DialActions::chapterStripOf,
+	  DialActions::offlineChapterStrip}},
 };
 }
 

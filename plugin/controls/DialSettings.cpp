@@ -7,5 +7,7 @@ DialSettings DialSettings::read(const nlohmann::json& inSettings)
 	DialSettings settings;
 	if (ControlSettings::name(inSettings, "tracks") == "subtitles")
 		settings.tracks = VlcTrackType::Subtitle;
+	settings.audioDelay = ControlSettings::name(inSettings, "delay") == "audio";
+	settings.titles = ControlSettings::name(inSettings, "browse") == "titles";
 	return settings;
 }

@@ -14,9 +14,13 @@
 // | name     | values                | default | dials      |
 // |----------|-----------------------|---------|------------|
 // | "tracks" | "audio", "subtitles"  | "audio" | track dial |
+// | "delay"  | "subtitles", "audio"  | "subtitles" | delay dial |
+// | "browse" | "chapters", "titles"  | "chapters" | chapter dial |
 struct DialSettings
 {
 	VlcTrackType tracks = VlcTrackType::Audio;
+	bool audioDelay = false;  // "delay": "audio"
+	bool titles = false;      // "browse": "titles"
 
 	static DialSettings read(const nlohmann::json& inSettings);
 };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "player/VlcAspectRatios.h"
 #include "plugin/controls/ControlSettings.h"
 
 namespace
@@ -54,6 +55,13 @@ KeySettings KeySettings::read(const nlohmann::json& inSettings)
 	settings.enqueue = ControlSettings::flag(inSettings, "enqueue");
 	settings.position = ControlSettings::wholeNumber(inSettings, "position", kDefaultPosition, kMaxPosition);
 	settings.match = ControlSettings::name(inSettings, "match");
+	settings.delayStep = ControlSettings::signedNumber(inSettings, "delayStep", kDefaultDelayStep, kMaxDelayStep);
+	settings.reset = ControlSettings::flag(inSettings, "reset");
+	settings.previous = ControlSettings::name(inSettings, "direction") == "previous";
+	settings.titles = ControlSettings::name(inSettings, "browse") == "titles";
+	const std::string ratio = ControlSettings::name(inSettings, "ratio");
+	if (VlcAspectRatios::isValid(ratio))
+		settings.ratio = ratio;
 	return settings;
 }
 

@@ -73,6 +73,17 @@ public:
 		};
 		TrackHighlight audioHighlight;
 		TrackHighlight subtitleHighlight;
+		// The chapter dials' highlights, one for the chapters and one for a disc's titles: the
+		// place (from 0) a turn moved to and when, until a press chooses it or the dials show
+		// where VLC stands again (DialActions::kBrowseTime after the last turn).
+		struct PlaceHighlight
+		{
+			bool moved = false;
+			int place = 0;
+			TimePoint movedAt{};
+		};
+		PlaceHighlight chapterHighlight;
+		PlaceHighlight titleHighlight;
 	};
 	static constexpr int kVlcsOwnChoice = -2;
 

@@ -29,6 +29,7 @@
 		passwordRefused: 'diagnosis.passwordRefused',
 		noPassword: 'diagnosis.noPassword',
 		notVlc: 'diagnosis.notVlc',
+		otherVersion: 'diagnosis.otherVersion',
 	};
 	const CONNECTED = 'Connection Successful';
 	// The state message's texts as the plugin sends them, shown in the host's language;
@@ -52,6 +53,7 @@
 	const dialSettings = window.vlcDialSettings || { open() {}, translate() {}, received() {} };
 	// The part for the settings of the playlist's keys and dial (playlist.js).
 	const playlistSettings = window.vlcPlaylistSettings || { wire() {}, show() {} };
+	const viewingSettings = window.vlcViewingSettings || { wire() {}, show() {} };
 	let language = 'en';
 	let socket = null;
 	let context = '';
@@ -466,7 +468,9 @@
 		}
 		state = newState;
 		const status = field('status');
-		status.textContent = stateText(newState);
+		// Connected, with the version of VLC that the last diagnosis named.
+		const version = connected && diagnosis ? diagnosis.version : '';
+		status.textContent = version ? text('state.connectedVersion').replace('{version}', version) : stateText(newState);
 		status.classList.toggle('ok', connected);
 		status.classList.toggle('error', !connected);
 	}
@@ -507,7 +511,8 @@
 		const shown = field('diagnosis');
 		const key = diagnosis && DIAGNOSIS_TEXTS[diagnosis.case];
 		shown.hidden = !key;
-		shown.textContent = key ? text(key).replace('{address}', addressText(diagnosis.host, diagnosis.port)) : '';
+		shown.textContent = key ? text(key).replace('{address}', addressText(diagnosis.host, diagnosis.port))
+			.replace('{version}', diagnosis.version || '?').replace('{apiversion}', String(diagnosis.apiversion)) : '';
 	}
 
 	function onMessage(event) {
@@ -543,10 +548,15 @@
 					case: payload.case,
 					host: typeof payload.host === 'string' ? payload.host : '',
 					port: typeof payload.port === 'string' ? payload.port : '',
+					version: typeof payload.version === 'string' ? payload.version : '',
+					apiversion: Number.isInteger(payload.apiversion) ? payload.apiversion : 0,
 				};
 				if (shown) {
 					diagnosis = reportOf(player).diagnosis;
 					showDiagnosis();
+					if (state !== null) {
+						showStatus(state);
+					}
 				}
 			}
 		}
@@ -643,6 +653,7 @@
 		}
 		showPlayerChoice();
 		playlistSettings.show(keySettings);
+		viewingSettings.show(keySettings);
 	}
 
 	function showSecondsProblem(shown) {
@@ -710,6 +721,7 @@
 			saveKeySetting('seconds');
 		});
 		playlistSettings.wire(storeKeySettings);
+		viewingSettings.wire(storeKeySettings);
 	}
 
 	function parseJson(textValue) {

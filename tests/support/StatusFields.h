@@ -23,20 +23,40 @@ struct Kept
 	const Kept* below;  // the members kept of an object there; null for a leaf
 	std::size_t belowCount;
 	bool prefix = false;  // every member whose name begins with name ("Stream " for "Stream 2")
+	bool counted = false;  // an array kept as a null for each entry, at most kMaxListed
 };
+
+const std::size_t kMaxListed = 9999;  // VlcStatus::kMaxListed
 
 const Kept kMeta[] = {{"artist", nullptr, 0}, {"album", nullptr, 0},     {"artwork_url", nullptr, 0},
                       {"title", nullptr, 0},  {"now_playing", nullptr, 0}, {"filename", nullptr, 0}};
 const Kept kStream[] = {{"Type", nullptr, 0}, {"Language", nullptr, 0}, {"Description", nullptr, 0},
                         {"Codec", nullptr, 0}};
 const Kept kCategory[] = {{"meta", kMeta, std::size(kMeta)}, {"Stream ", kStream, std::size(kStream), true}};
-const Kept kInformation[] = {{"category", kCategory, std::size(kCategory)}};
+const Kept kInformation[] = {{"category", kCategory, std::size(kCategory)},
+                             {"chapter", nullptr, 0},
+                             {"chapters", nullptr, 0, false, true},
+                             {"title", nullptr, 0},
+                             {"titles", nullptr, 0, false, true}};
 const Kept kTop[] = {{"state", nullptr, 0},      {"volume", nullptr, 0},
                      {"time", nullptr, 0},       {"length", nullptr, 0},
                      {"position", nullptr, 0},   {"rate", nullptr, 0},
                      {"random", nullptr, 0},     {"loop", nullptr, 0},
                      {"repeat", nullptr, 0},     {"fullscreen", nullptr, 0},
-                     {"currentplid", nullptr, 0}, {"information", kInformation, std::size(kInformation)}};
+                     {"currentplid", nullptr, 0}, {"information", kInformation, std::size(kInformation)},
+                     {"subtitledelay", nullptr, 0}, {"audiodelay", nullptr, 0},
+                     {"aspectratio", nullptr, 0},   {"version", nullptr, 0},
+                     {"apiversion", nullptr, 0}};
+
+inline nlohmann::json counted(const nlohmann::json& inValue)
+{
+	if (!inValue.is_array())
+		return inValue.is_object() ? nlohmann::json::object() : inValue;
+	nlohmann::json nulls = nlohmann::json::array();
+	for (std::size_t index = 0; index < inValue.size() && index < kMaxListed; ++index)
+		nulls.push_back(nullptr);
+	return nulls;
+}
 
 inline nlohmann::json keep(const nlohmann::json& inValue, const Kept* inBelow, std::size_t inCount)
 {
@@ -57,7 +77,8 @@ inline nlohmann::json keep(const nlohmann::json& inValue, const Kept* inBelow, s
 		}
 		const auto member = inValue.find(inBelow[index].name);
 		if (member != inValue.end())
-			object[inBelow[index].name] = keep(*member, inBelow[index].below, inBelow[index].belowCount);
+			object[inBelow[index].name] =
+			    kept.counted ? counted(*member) : keep(*member, inBelow[index].below, inBelow[index].belowCount);
 	}
 	return object;
 }

@@ -400,3 +400,66 @@ TEST(VlcStreamDeckPluginDials, TheStripsEmptyWhileVlcIsAwayAndFillAgainWhenItAns
 	EXPECT_TRUE(dials.deck.waitFor(setFeedback("vol", volumeStrip(50, "100 %")), from));
 	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(35, "0:07 / 0:20", 16)), from));
 }
+
+// The delay and chapter dials: each case is a few events in turn, after VLC reported a status.
+TEST(VlcStreamDeckPluginDials, TheDelayAndChapterDialsSendTheirRequests)
+{
+	const char* const kDelayDial = "com.brisko.vlc.delaydial";
+	const char* const kChapterDial = "com.brisko.vlc.chapterdial";
+	struct Event
+	{
+		const char* event;
+		json extra;
+	};
+	const Event tickUp{"dialRotate", {{"ticks", 1}}};
+	const Event twoUp{"dialRotate", {{"ticks", 2}}};
+	const Event twoDown{"dialRotate", {{"ticks", -2}}};
+	const Event press{"dialDown", json::object()};
+	const Event tap{"touchTap", {{"tapPos", {10, 10}}, {"hold", false}}};
+	const std::string command = "/requests/status.json?command=";
+	const json chapters = {{"information", {{"chapter", 1}, {"chapters", {0, 1, 2, 3}}}}};
+	const json titles = {{"information", {{"title", 0}, {"titles", {0, 1, 2}}}}};
+	struct Case
+	{
+		const char* what;
+		const char* action;
+		json status;  // changes to the sample status
+		json settings;
+		std::vector<Event> events;
+		std::vector<std::string> targets;
+	};
+	const Case cases[] = {
+		{"a tick: 100 ms later from the delay VLC reported", kDelayDial, {{"subtitledelay", 0.3}}, {}, {tickUp},
+		 {command + "subdelay&val=0.4"}},
+		{"two ticks earlier of 250 ms", kDelayDial, json::object(), {{"delayStep", "250"}}, {twoDown},
+		 {command + "subdelay&val=-0.5"}},
+		{"the sound's delay", kDelayDial, {{"audiodelay", -0.1}}, {{"delay", "audio"}}, {tickUp},
+		 {command + "audiodelay&val=0"}},
+		{"a press sets 0", kDelayDial, {{"subtitledelay", 1.5}}, {}, {press}, {command + "subdelay&val=0"}},
+		{"a touch sets 0", kDelayDial, {{"audiodelay", 1.5}}, {{"delay", "audio"}}, {tap},
+		 {command + "audiodelay&val=0"}},
+		{"turns browse without asking VLC", kChapterDial, chapters, {}, {twoUp}, {}},
+		{"a press plays the chapter shown", kChapterDial, chapters, {}, {twoUp, press}, {command + "chapter&val=3"}},
+		{"held to the first", kChapterDial, chapters, {}, {twoDown, press}, {command + "chapter&val=0"}},
+		{"a press without a turn asks for the status", kChapterDial, chapters, {}, {press}, {"/requests/status.json"}},
+		{"an item without chapters", kChapterDial, json::object(), {}, {tickUp, press}, {"/requests/status.json"}},
+		{"a disc's titles", kChapterDial, titles, {{"browse", "titles"}}, {tickUp, press}, {command + "title&val=1"}},
+	};
+	for (const Case& c : cases)
+	{
+		PluginDials dials;
+		ASSERT_TRUE(dials.connected.registered());
+		// The dial reads its settings as it appears; each turn carries them too.
+		dials.send("willAppear", c.action, "dial", json::object(), c.settings);
+		dials.learn(PluginDials::status(c.status));
+		ASSERT_TRUE(dials.deck.settle()) << c.what;
+
+		const std::size_t requests = dials.vlc.requestCount();
+		for (const Event& event : c.events)
+		{
+			dials.send(event.event, c.action, "dial", event.extra, c.settings);
+			ASSERT_TRUE(dials.deck.settle()) << c.what;
+		}
+		EXPECT_EQ(dials.vlcTargetsSince(requests), c.targets) << c.what;
+	}
+}

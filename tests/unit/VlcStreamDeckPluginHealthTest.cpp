@@ -258,7 +258,7 @@ TEST_F(PluginHealthTest, ThePropertyInspectorLearnsWhyBesideTheUnchangedStateMes
 	std::size_t from = connected.host.frames().size();
 	inspector("propertyInspectorDidAppear", "n");
 	EXPECT_EQ(inspectorFramesSince(from), (std::vector<std::string>{stateMessage("n", kConnected),
-	                                                              diagnosisMessage("n", "ok", "127.0.0.1", port)}));
+	                                                              diagnosisMessage("n", "ok", "127.0.0.1", port, kFakeVlcVersion)}));
 
 	// Unchanged: the state messages alone.
 	from = connected.host.frames().size();
