@@ -285,6 +285,37 @@ TEST_F(PluginHealthTest, ThePropertyInspectorLearnsWhyBesideTheUnchangedStateMes
 	          (std::vector<std::string>{stateMessage("n", kConnected), stateMessage("p", kConnected)}));
 }
 
+// A VLC whose web interface is not VLC 3's answers, and its keys work as far as they can: the
+// open inspector learns which versions it is, and learns again when VLC 3 takes its place.
+TEST_F(PluginHealthTest, AVlcOfAnotherWebInterfaceIsDiagnosedOnTheOpenSettingsPage)
+{
+	json other = FakeVlcServer::sampleStatus();
+	other["apiversion"] = 4;
+	other["version"] = "4.0.0-dev Otto Chriek";
+	vlc.setStatusDocument(other);
+	deck.appear(kNext, "n");
+	connectVlc();
+	ASSERT_TRUE(deck.settle());
+	std::size_t from = connected.host.frames().size();
+	connected.host.sendText(json{{"event", "propertyInspectorDidAppear"}, {"action", kNext}, {"context", "n"},
+	                             {"device", kDevice}}.dump());
+	const char* const event = "com.brisko.vlc.rpc.diagnosis";
+	const json otherVersion = {{"action", event},
+	                           {"context", "n"},
+	                           {"event", "sendToPropertyInspector"},
+	                           {"payload",
+	                            {{"case", "otherVersion"}, {"event", event}, {"host", "127.0.0.1"},
+	                             {"port", vlc.portText()}, {"apiversion", 4}, {"version", "4.0.0-dev Otto Chriek"}}}};
+	EXPECT_EQ(inspectorFramesSince(from), (std::vector<std::string>{stateMessage("n", kConnected), otherVersion.dump()}));
+
+	vlc.setStatusDocument(FakeVlcServer::sampleStatus());
+	from = connected.host.frames().size();
+	tick();
+	EXPECT_EQ(inspectorFramesSince(from),
+	          (std::vector<std::string>{stateMessage("n", kConnected),
+	                                    diagnosisMessage("n", "ok", "127.0.0.1", vlc.portText(), kFakeVlcVersion)}));
+}
+
 TEST(PluginHealthTimer, APausedPollProbesAtItsOwnPaceAndComesBackAtTheFirstAnswer)
 {
 	// Ticks every 10 ms; while paused, a probe 150 ms after the last failure.
