@@ -36,6 +36,12 @@ before(async () => {
 
 after(() => closeDeck(deck));
 
+// The status line once VLC answers: connected, with the real VLC's version (VLC 3's).
+function connectedToVlc3(text) {
+	const [before, after] = english['state.connectedVersion'].split('{version}');
+	return typeof text === 'string' && text.startsWith(before + '3.') && text.endsWith(after);
+}
+
 function inspectorStatus() {
 	return page.frameLocator('#inspector-frame').locator('#status');
 }
@@ -74,8 +80,7 @@ test('the title key shows the title of the track that VLC plays, and next moves 
 
 test('the property inspector opens beside the deck and reports the connection', async () => {
 	await page.getByRole('button', { name: 'Settings of key 4' }).click();
-	const connected = english['state.connected'];
-	await waitFor('"' + connected + '"', async () => (await inspectorStatus().textContent()) === connected);
+	await waitFor('"' + english['state.connectedVersion'] + '"', async () => connectedToVlc3(await inspectorStatus().textContent()));
 	await waitFor('the play key to show that VLC plays',
 		async () => (await page.locator(keySelector('com.brisko.vlc.play')).getAttribute('data-state')) === '1');
 	await page.screenshot({ path: path.join(screenshotDir, 'deck-simulator.png') });
@@ -87,7 +92,7 @@ test('the settings frame shows every option of the title key', async () => {
 	const title = page.locator(keySelector('com.brisko.vlc.title'));
 	await title.locator('xpath=..').getByRole('button', { name: /^Settings of key / }).click();
 	const inspector = page.frameLocator('#inspector-frame');
-	await waitFor('the connection to show', async () => (await inspector.locator('#status').textContent()) === english['state.connected']);
+	await waitFor('the connection to show', async () => connectedToVlc3(await inspector.locator('#status').textContent()));
 	await waitFor('the hint to fold away', async () => !(await inspector.locator('#setupHint').evaluate((hint) => hint.open)));
 	const frame = await page.locator('#inspector-frame').boundingBox();
 	assert.equal(Math.round(frame.width), 350);
