@@ -229,7 +229,7 @@ TEST(VlcStatusViewing, EachFieldTakesOnlyItsOwnTypeAndFallsBackAlone)
 		double subtitleDelay, audioDelay;
 		int chapter, chapters, title, titles;
 		const char* aspectRatio;
-		const char* version;
+		std::string version;
 		int apiVersion;
 	};
 	struct Case { const char* what; json document; Expected expected; };
@@ -248,7 +248,7 @@ TEST(VlcStatusViewing, EachFieldTakesOnlyItsOwnTypeAndFallsBackAlone)
 		{"an aspect ratio and versions of another type", {{"aspectratio", 1.5}, {"version", 3}, {"apiversion", "3"}},
 		 {0, 0, 0, 0, 0, 0, "", "", 0}},
 		{"a long version is cut", {{"version", std::string(300, 'v')}},
-		 {0, 0, 0, 0, 0, 0, "", std::string(VlcStatus::kMaxShortText, 'v').c_str(), 0}},
+		 {0, 0, 0, 0, 0, 0, "", std::string(VlcStatus::kMaxShortText, 'v'), 0}},
 	};
 	for (const Case& c : cases)
 	{
