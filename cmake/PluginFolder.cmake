@@ -66,7 +66,10 @@ function(vsd_copy_executable executable folder strip)
 		else()
 			set(strip_option -S)
 		endif()
-		execute_process(COMMAND "${strip}" ${strip_option} "${folder}/${name}" RESULT_VARIABLE result)
+		# binutils' strip writes the time of its run into a PE header, unless SOURCE_DATE_EPOCH
+		# gives one: 0, as the linker left it (--no-insert-timestamp).
+		execute_process(COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=0 "${strip}" ${strip_option} "${folder}/${name}"
+			RESULT_VARIABLE result)
 		if(NOT result EQUAL 0)
 			message(FATAL_ERROR "Could not strip ${folder}/${name}")
 		endif()
