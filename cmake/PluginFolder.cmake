@@ -111,21 +111,28 @@ elseif(MODE STREQUAL "package")
 	file(REMOVE "${PACKAGE}")
 	# A zip archive whose one root entry is the plugin folder; the entries keep
 	# their Unix modes, so the executable stays executable once unpacked. It is
-	# reproducible: the entries in the order of their names (not of the file system's
+	# reproducible: the files in the order of their names (not of the file system's
 	# listing), each with the same time, SOURCE_DATE_EPOCH's (tools/package gives the
-	# last commit's) or else the first of 2026, written as UTC (zip keeps local times).
-	# Files alone: CMake's tar adds a folder with what it holds, in the listing's order.
+	# last commit's) or else the first of 2026, written as UTC (zip keeps local times),
+	# and none of the extra fields (-X) that would carry the files' owners and their
+	# access and change times.
 	file(GLOB_RECURSE entries LIST_DIRECTORIES false RELATIVE "${STAGE_DIR}" "${folder}/*")
 	list(SORT entries)
 	list(JOIN entries "\n" entry_list)
 	file(WRITE "${STAGE_DIR}/entries.txt" "${entry_list}\n")
-	if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-		set(ENV{SOURCE_DATE_EPOCH} 1767225600)
+	if(DEFINED ENV{SOURCE_DATE_EPOCH})
+		set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+	else()
+		set(epoch 1767225600)
 	endif()
-	string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%S UTC" UTC)
+	find_program(ZIP zip REQUIRED)
+	execute_process(COMMAND touch -d "@${epoch}" ${entries} WORKING_DIRECTORY "${STAGE_DIR}" RESULT_VARIABLE result)
+	if(NOT result EQUAL 0)
+		message(FATAL_ERROR "Could not set the times of ${folder}'s files")
+	endif()
 	execute_process(
-		COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${CMAKE_COMMAND}" -E tar cf "${PACKAGE}" --format=zip
-			"--mtime=${mtime}" --files-from=entries.txt
+		COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${ZIP}" -X -D -q "${PACKAGE}" -@
+		INPUT_FILE "${STAGE_DIR}/entries.txt"
 		WORKING_DIRECTORY "${STAGE_DIR}"
 		RESULT_VARIABLE result)
 	if(NOT result EQUAL 0)

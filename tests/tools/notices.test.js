@@ -13,7 +13,8 @@ const binaryDir = process.env.VSD_BINARY_DIR;
 const windowsBuild = process.env.VSD_WINDOWS_BUILD || '';
 
 // A build folder as tools/notices reads one: the system CMake configured for, the
-// executable's link line naming one library, and that library's one dependency file.
+// executable's link line naming one library, the linker's map, and that library's one
+// dependency file.
 //
 //     const build = fakeBuild(t, 'Linux', ['/usr/include/nlohmann/json.hpp']);
 function fakeBuild(t, system, headers) {
@@ -26,6 +27,9 @@ function fakeBuild(t, system, headers) {
 	write('CMakeFiles/3.25.1/CMakeSystem.cmake', `set(CMAKE_SYSTEM_NAME "${system}")\n`);
 	write('host/CMakeFiles/plugin_executable.dir/link.txt', '/usr/bin/c++ -O3 main.cpp.o -o streamdeck-vlc libvsd_host.a\n');
 	write('host/CMakeFiles/plugin_executable.dir/main.cpp.o.d', 'main.cpp.o: main.cpp\n');
+	write('plugin_executable.map', 'Archive member included to satisfy reference by file (symbol)\n\n'
+		+ 'libvsd_host.a(unity_0_cxx.cxx.o)\n                              main.cpp.o (main)\n\n'
+		+ 'Memory Configuration\n\nLinker script and memory map\n\nLOAD main.cpp.o\nLOAD libvsd_host.a\n');
 	write('host/CMakeFiles/vsd_host.dir/Unity/unity_0_cxx.cxx.o.d',
 		'host/CMakeFiles/vsd_host.dir/Unity/unity_0_cxx.cxx.o: \\\n ' + headers.join(' \\\n ') + '\n');
 	return build;
@@ -80,6 +84,12 @@ test.describe('a build folder', () => {
 		const faults = faultsOf(build);
 		assert.ok(faults.some((fault) => fault.includes('holds nothing of MinGW-w64')), faults.join('\n'));
 	});
+});
+
+test('a build without the linker\'s map is refused: what it linked would go unseen', (t) => {
+	const build = fakeBuild(t, 'Linux', LINUX_HEADERS);
+	fs.rmSync(path.join(build, 'plugin_executable.map'));
+	assert.throws(() => notices.check([build]), /has no plugin_executable\.map/);
 });
 
 test('dependency files are read with escaped spaces and continued lines', (t) => {
