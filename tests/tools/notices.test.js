@@ -76,7 +76,16 @@ test.describe('a build folder', () => {
 
 	test('that no longer holds a library of its platform says which notice is left over', (t) => {
 		const build = fakeBuild(t, 'Linux', held.filter((header) => !header.includes('/stb/')));
-		assert.deepEqual(faultsOf(build), [build + ': holds nothing of stb (stb_image): remove its notice, or its platform']);
+		assert.deepEqual(faultsOf(build),
+			[build + ': holds nothing of stb (stb_image): run tools/notices write ' + build + ' to leave its notice out']);
+	});
+
+	// What `tools/notices write BUILD...` writes: the notices of what the builds hold, and
+	// those of the platforms that no given build is for, as the file has them.
+	test('gives the notices of what it holds, and keeps those of other platforms', (t) => {
+		const build = fakeBuild(t, 'Linux', held.filter((header) => !header.includes('/stb/')));
+		const titles = notices.noticesFor([build]).map((notice) => notice.title);
+		assert.deepEqual(titles, notices.NOTICES.map((notice) => notice.title).filter((title) => !title.startsWith('stb')));
 	});
 
 	test('of another platform is held to that platform\'s notices', (t) => {
