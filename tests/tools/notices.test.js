@@ -55,8 +55,10 @@ test('the plugin folder carries the notices', () => {
 });
 
 test.describe('a build folder', () => {
-	// WebSocket++ while the table has its notice (the executables link it while they do).
-	const hasWebsocketpp = notices.NOTICES.some((notice) => notice.covers.some((pattern) => pattern.test('libwebsocketpp-dev ' + WEBSOCKETPP)));
+	// WebSocket++ while the table has its notice and the machine its headers (the
+	// executables link it while they do).
+	const hasWebsocketpp = fs.existsSync(WEBSOCKETPP)
+		&& notices.NOTICES.some((notice) => notice.covers.some((pattern) => pattern.test('libwebsocketpp-dev ' + WEBSOCKETPP)));
 	const held = hasWebsocketpp ? [...LINUX_HEADERS, WEBSOCKETPP] : LINUX_HEADERS;
 	const faultsOf = (build) => notices.check([build]).filter((fault) => fault.startsWith(build));
 
