@@ -1,6 +1,7 @@
 #include "host/BufferedSocket.h"
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
 namespace
@@ -82,4 +83,24 @@ void BufferedSocket::Close()
 	mCloseTimer.cancel();
 	boost::system::error_code ignored;
 	mSocket.close(ignored);
+}
+
+void BufferedSocket::Complete(std::unique_ptr<Completion> inCompletion)
+{
+	mCompletions.push_back(std::move(inCompletion));
+	if (mCompletionsPosted)
+		return;
+	mCompletionsPosted = true;
+	boost::asio::post(mSocket.get_executor(), [this] { CallCompletions(); });
+}
+
+void BufferedSocket::CallCompletions()
+{
+	while (!mCompletions.empty())
+	{
+		const std::unique_ptr<Completion> completion = std::move(mCompletions.front());
+		mCompletions.pop_front();
+		completion->Call();
+	}
+	mCompletionsPosted = false;
 }

@@ -2,14 +2,16 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/websocket/teardown.hpp>
@@ -70,13 +72,33 @@ public:
 			    boost::asio::buffer_copy(boost::asio::buffer(bytes), inData);
 			    const std::size_t size = bytes.size();
 			    const boost::system::error_code error = TakeFromStream(std::move(bytes));
-			    boost::asio::post(mSocket.get_executor(),
-			                      boost::beast::bind_handler(std::move(inHandler), error, size));
+			    auto bound = boost::beast::bind_handler(std::move(inHandler), error, size);
+			    Complete(std::make_unique<BoundCompletion<decltype(bound)>>(std::move(bound)));
 		    },
 		    inToken, inBuffers);
 	}
 
 private:
+	// A write's handler with its result, waiting to be called.
+	struct Completion
+	{
+		virtual ~Completion() = default;
+		virtual void Call() = 0;
+	};
+	template <class Handler>
+	struct BoundCompletion : Completion
+	{
+		explicit BoundCompletion(Handler inHandler) : handler(std::move(inHandler)) {}
+		void Call() override { boost::asio::dispatch(std::move(handler)); }
+		Handler handler;
+	};
+
+	// The completions wait for one turn of the event loop, where they are called in order,
+	// together with those that they lead to: each pong that the stream writes for a run of
+	// pings in one read costs no turn of its own (a turn is a system call on Windows).
+	void Complete(std::unique_ptr<Completion> inCompletion);
+	void CallCompletions();
+
 	// One write of the stream: a handshake request, a close frame or a pong.
 	boost::system::error_code TakeFromStream(std::string inBytes);
 	void StartCloseLimit();
@@ -91,6 +113,8 @@ private:
 	std::string mPending;
 	std::string mWriting;
 	bool mFailed = false;
+	std::deque<std::unique_ptr<Completion>> mCompletions;
+	bool mCompletionsPosted = false;
 };
 
 // The end of a WebSocket connection over a BufferedSocket: the socket's own, as Beast

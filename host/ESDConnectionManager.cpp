@@ -24,7 +24,7 @@ constexpr std::size_t kMaxBufferedBytes = 256 * 1024;
 constexpr long kRetryMilliseconds = 20;
 // How long a close handshake may take, either way: after the plugin has answered the
 // application's close frame (the application should then end the TCP connection), and after
-// the plugin has sent its own. The library's default is five seconds.
+// the plugin has sent its own. The client's default is five seconds.
 constexpr long kCloseHandshakeMilliseconds = 400;
 // How long the end on a termination signal waits, at most, for the close handshake.
 constexpr long kSignalEndMilliseconds = 800;
