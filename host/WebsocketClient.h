@@ -16,8 +16,14 @@
 // thread:
 //
 //     WebsocketClient client;
-//     client.SetOpenHandler([&](WebsocketClient::ConnectionHandle h) { client.Send(h, frames, error); });
-//     client.SetMessageHandler([](WebsocketClient::ConnectionHandle, WebsocketClient::MessagePtr m) { ... });
+//     client.SetOpenHandler([&](WebsocketClient::ConnectionHandle h) {
+//         FrameBatch batch(seed);
+//         batch.AddText(R"({"event":"registerPlugin","uuid":"..."})");
+//         client.SendFrames(h, std::move(batch.Bytes()), error);
+//     });
+//     client.SetMessageHandler([](WebsocketClient::ConnectionHandle, WebsocketClient::MessagePtr m) {
+//         if (m->GetOpcode() == WebsocketClient::Opcode::Text) ... m->GetPayload() ...
+//     });
 //     boost::system::error_code error;
 //     const WebsocketClient::ConnectionHandle connection = client.Connect(port, error);
 //     if (!error)
