@@ -551,6 +551,10 @@ TEST_F(ChapterKeysWithVlcTest, TheChapterDialBrowsesWithoutMovingAndPlaysTheChap
 	host.sendText(keyEvent("dialRotate", kChapterDial, "chapters", "DEVICE-1", dialPayload({{"ticks", 2}})));
 	EXPECT_TRUE(keyShows(strip("3 / 3", 100), turned));
 	EXPECT_EQ(vlcStatusNow().chapter(), 0) << "a turn moves nothing";
+	// One more tick, held at the last, starts the browse time again right before the press: the
+	// highlight lasts DialActions::kBrowseTime after the last turn, which a slow machine may
+	// otherwise spend between the strip and the press.
+	host.sendText(keyEvent("dialRotate", kChapterDial, "chapters", "DEVICE-1", dialPayload({{"ticks", 1}})));
 	host.sendText(keyEvent("dialDown", kChapterDial, "chapters", "DEVICE-1", dialPayload()));
 	EXPECT_EQ(waitForVlc([](const VlcStatus& s) { return s.chapter() == 2; }).chapter(), 2);
 }
