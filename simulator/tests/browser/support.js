@@ -167,11 +167,12 @@ async function startSimulator({ vlc = null, args = [], env = {}, pluginFolder: f
 //     let deck;
 //     before(async () => { deck = await openDeckWithVlc('plus', { width: 1180, height: 900 }); });
 //     after(() => closeDeck(deck));
-async function openDeckWithVlc(device, viewport) {
+// The simulator's own options may follow the device's (['--dials', 'delaydial']).
+async function openDeckWithVlc(device, viewport, options = []) {
 	const deck = {};
 	try {
 		deck.vlc = await startVlc();
-		deck.simulator = await startSimulator({ vlc: deck.vlc, args: ['--device', device] });
+		deck.simulator = await startSimulator({ vlc: deck.vlc, args: ['--device', device, ...options] });
 		deck.browser = await launchChromium();
 		deck.page = await deck.browser.newPage({ viewport });
 		await deck.page.goto(deck.simulator.url);
