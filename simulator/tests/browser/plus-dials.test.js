@@ -5,7 +5,7 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { waitFor, openDeckWithVlc, closeDeck } = require('./support');
+const { waitFor, openDeckWithVlc, closeDeck, dialsOf } = require('./support');
 
 const DELAY_DIAL = 'com.brisko.vlc.delaydial';
 const CHAPTER_DIAL = 'com.brisko.vlc.chapterdial';
@@ -13,34 +13,20 @@ const CHAPTER_DIAL = 'com.brisko.vlc.chapterdial';
 let deck;
 let vlc;
 let page;
+let knob;
+let strip;
+let itemText;
+let vlcShows;
 
 before(async () => {
 	deck = await openDeckWithVlc('plus', { width: 1180, height: 900 }, ['--dials', 'delaydial,chapterdial']);
 	({ vlc, page } = deck);
+	({ knob, strip, itemText, vlcShows } = dialsOf(deck));
 	await waitFor('the plugin to reach VLC', async () => (await vlc.status()).state === 'playing' &&
 		(await itemText(DELAY_DIAL, 'value')) === '0 s');
 });
 
 after(() => closeDeck(deck));
-
-function knob(action) {
-	return page.locator('.dial[data-action="' + action + '"]');
-}
-
-function strip(action) {
-	return page.locator('.strip[data-action="' + action + '"]');
-}
-
-function itemText(action, item) {
-	return strip(action).locator('[data-item="' + item + '"]').textContent();
-}
-
-function vlcShows(description, check) {
-	return waitFor(description, async () => {
-		const status = await vlc.status();
-		return check(status) ? status : null;
-	});
-}
 
 test('the named dials come first, the others after them in the manifest\'s order', async () => {
 	const dials = await page.locator('.dial').evaluateAll((elements) => elements.map((element) => element.dataset.action));

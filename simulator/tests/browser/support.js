@@ -183,6 +183,23 @@ async function openDeckWithVlc(device, viewport, options = []) {
 	}
 }
 
+// The dials of an open deck: a dial's knob and strip by its action, the text of a strip's item,
+// and a wait for VLC's status to pass a check (which it returns).
+//
+//     const { knob, itemText, vlcShows } = dialsOf(deck);
+//     await knob('com.brisko.vlc.volumedial').click();
+//     await vlcShows('VLC to be muted', (status) => status.volume === 0);
+function dialsOf(deck) {
+	const knob = (action) => deck.page.locator('.dial[data-action="' + action + '"]');
+	const strip = (action) => deck.page.locator('.strip[data-action="' + action + '"]');
+	const itemText = (action, item) => strip(action).locator('[data-item="' + item + '"]').textContent();
+	const vlcShows = (description, check) => waitFor(description, async () => {
+		const status = await deck.vlc.status();
+		return check(status) ? status : null;
+	});
+	return { knob, strip, itemText, vlcShows };
+}
+
 async function closeDeck(deck) {
 	if (!deck) return;
 	if (deck.browser) await deck.browser.close();
@@ -196,5 +213,5 @@ function keySelector(action) {
 
 module.exports = {
 	delay, waitFor, freePort, temporaryFolder, pluginFolderAround, stopChild, startVlc, titleOf, startSimulator, launchChromium,
-	keySelector, pluginFolder, screenshotDir, openDeckWithVlc, closeDeck,
+	keySelector, pluginFolder, screenshotDir, openDeckWithVlc, closeDeck, dialsOf,
 };
