@@ -24,6 +24,9 @@ public:
 
 	// Why a control that appears now is not followed, for the log; empty when it is followed.
 	std::string refusal(const std::string& inAction, const std::string& inContext) const;
+	// The same for inFollowed controls followed so far, the control among them or not.
+	static std::string refusal(const std::string& inAction, const std::string& inContext, std::size_t inFollowed,
+	                           bool inFollowedAlready);
 	void add(const std::string& inAction, const std::string& inContext);
 	void remove(const std::string& inAction, const std::string& inContext);
 

@@ -16,6 +16,7 @@
 #include "plugin/players/ConnectionHealth.h"
 #include "plugin/deck/CoverArt.h"
 #include "plugin/VlcStreamDeckPlugin.h"
+#include "plugin/deck/KeyActions.h"
 
 using nlohmann::json;
 using namespace PluginFrames;
@@ -526,8 +527,12 @@ TEST_F(KeyActionsPluginTest, BackFromTheOfflineLookTheKeysShowTheirValuesAgain)
 	appear(kSpeed, "speed");
 	vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
 	std::size_t from = deck.mark();
+	// Each tick hands the player a poll; the next one comes once it has been answered.
 	for (int i = 0; i < ConnectionHealth::kOfflineAfterFailures; ++i)
+	{
 		plugin->UpdateTimer();
+		plugin->waitForVlcRequests();
+	}
 	ASSERT_TRUE(deck.settle());
 	// Away: every key that shows a value of VLC's shows none, and the time does not count on.
 	std::vector<std::string> frames = deck.framesSince(from);

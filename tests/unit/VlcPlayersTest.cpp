@@ -86,7 +86,9 @@ TEST_F(VlcPlayersTest, EachPlayersRequestsGoToItsOwnVlcWithItsOwnPasswordAlone)
 	EXPECT_TRUE(holds(vlcOne.requests(), kAuthorizationOne));
 	EXPECT_TRUE(holds(vlcOne.requests(), "GET /requests/status.json?command=pl_next "));
 	EXPECT_TRUE(holds(vlcTwo.requests(), kAuthorizationTwo));
-	EXPECT_EQ(mPlayers.find(""), nullptr);
+	// The first player is the list's front, with its own password.
+	ASSERT_EQ(mPlayers.find(""), mPlayers.front());
+	EXPECT_EQ(mPlayers.front()->settings().password, kFirstPassword);
 	EXPECT_EQ(mPlayers.find("cccccccc"), nullptr);
 }
 
@@ -182,7 +184,7 @@ TEST_F(VlcPlayersTest, ARemovedPlayerGivesBackItsControlsAndTakesNoMoreRequests)
 	EXPECT_TRUE(applied.changed.empty());
 	EXPECT_EQ(mPlayers.find("aaaaaaaa"), nullptr);
 	EXPECT_FALSE(removed->queue().post("key press next", []() {}));
-	EXPECT_EQ(mPlayers.all().size(), 1u);
+	EXPECT_EQ(mPlayers.all().size(), 2u) << "the first player and two";
 
 	// Added again, it is a new player with nothing of the old one.
 	const VlcPlayers::Applied again = mPlayers.apply(settings({two(), one()}));

@@ -538,13 +538,17 @@ TEST_F(VlcStreamDeckPluginTest, EventsAreHandledWhileAPollWaitsForVlc)
 
 	const std::size_t requests = vlcMark();
 	std::atomic<bool> pollEnded{false};
+	// The tick hands the poll to the player's queue; the poll has ended once the queue is idle.
 	std::thread poll([&]() {
 		plugin->UpdateTimer();
+		plugin->waitForVlcRequests();
 		pollEnded = true;
 	});
 	ASSERT_TRUE(vlc.waitForRequests(requests + 1));
 
-	// The contexts mutex is free while the poll waits: both events go through at once.
+	// The contexts mutex is free while the poll waits: both events go through at once. The
+	// deck waits for the events alone here, not for the poll on the player's queue.
+	deck.followRequests(nullptr);
 	const std::size_t frames = deck.mark();
 	deck.appear(kPlay, "p");
 	deck.disappear(kPlay, "p");
@@ -552,6 +556,7 @@ TEST_F(VlcStreamDeckPluginTest, EventsAreHandledWhileAPollWaitsForVlc)
 	EXPECT_FALSE(pollEnded) << "the poll ended before the events were handled; the test proves nothing";
 	vlc.hangUp();
 	poll.join();
+	deck.followRequests([this]() { plugin->waitForVlcRequests(); });
 }
 
 TEST(VlcStreamDeckPluginTimer, TheTimerPollsWhileAKeyIsVisible)
