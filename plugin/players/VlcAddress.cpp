@@ -66,7 +66,12 @@ bool isLoopback(const std::string& inHost)
 {
 	boost::system::error_code error;
 	const boost::asio::ip::address address = boost::asio::ip::make_address(inHost, error);
-	return !error && address.is_loopback();
+	if (error)
+		return false;
+	// "::ffff:127.0.0.1" is the IPv4 loopback in IPv6's words.
+	if (address.is_v6() && address.to_v6().is_v4_mapped())
+		return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6()).is_loopback();
+	return address.is_loopback();
 }
 }
 

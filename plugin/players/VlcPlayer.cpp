@@ -88,10 +88,13 @@ bool VlcPlayer::pollDue(Clock::time_point inNow) const
 
 bool VlcPlayer::postPoll(Show inShow)
 {
-	if (mPollQueued.exchange(true))
+	// Without a password there is nothing to ask.
+	if (!mVlc.hasPasswordSet() || mPollQueued.exchange(true))
 		return false;
 	const bool posted = mQueue->post(pollLabel(), [this, show = std::move(inShow)]() {
 		mPollQueued.store(false);
+		if (!mVlc.hasPasswordSet())
+			return;
 		bool changed = false;
 		const VlcAnswer answer = readStatus(changed);
 		show(answer, changed);

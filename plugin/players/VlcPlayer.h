@@ -90,7 +90,8 @@ public:
 	bool pollDue(Clock::time_point inNow) const;
 	// What a status request gave: its answer, and whether the player's look changed with it.
 	using Show = std::function<void(const VlcAnswer& inAnswer, bool inLookChanged)>;
-	// Queues one status request, unless one already waits; inShow gets its outcome on the pool.
+	// Queues one status request, unless one already waits or no password is set; inShow gets its
+	// outcome on the queue.
 	bool postPoll(Show inShow);
 	// Asks for the status now, on the caller's thread; the health takes the outcome.
 	VlcAnswer readStatus(bool& outLookChanged);
