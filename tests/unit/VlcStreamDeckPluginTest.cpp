@@ -350,6 +350,16 @@ TEST_F(VlcStreamDeckPluginTest, KeysAreRecordedFromAppearToDisappear)
 	EXPECT_EQ(vlcMark(), requests);
 }
 
+// The application may leave the device out of a willAppear (OpenDeck does for some
+// profiles); such a key asks for the settings as every other does, for no device.
+TEST_F(VlcStreamDeckPluginTest, AKeyThatAppearsWithoutADeviceAsksForTheSettingsToo)
+{
+	const std::size_t frames = deck.mark();
+	connected.host.sendText(keyEvent("willAppear", kNext, "k", ""));
+	EXPECT_EQ(deck.framesSince(frames), (std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.next"),
+	                                                         getGlobalSettings(kPluginUUID, "")}));
+}
+
 TEST_F(VlcStreamDeckPluginTest, KeysAskForTheSettingsUntilAPasswordIsKnown)
 {
 	std::size_t frames = deck.mark();
