@@ -515,6 +515,27 @@ TEST_F(KeyActionsPluginTest, ATitleKeyThatTurnsCoverArtOnShowsTheArtAtOnce)
 	EXPECT_EQ(vlc.requestCount(), requests + 1) << "the art alone";
 }
 
+// While VLC is away no key shows a value it last said: the track keys and the playlist item key
+// empty their titles too, so that none goes on showing "English" or an item that may be gone.
+TEST_F(KeyActionsPluginTest, OfflineTheTrackAndPlaylistItemKeysShowNoValue)
+{
+	const char* const contexts[] = {"audio", "subtitles", "item"};
+	appear(kAudioTrack, "audio");
+	appear(kSubtitleTrack, "subtitles");
+	appear(kPlaylistItem, "item", {{"position", 1}});
+	vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+	const std::size_t from = deck.mark();
+	for (int i = 0; i < ConnectionHealth::kOfflineAfterFailures; ++i)
+	{
+		plugin->UpdateTimer();
+		plugin->waitForVlcRequests();
+	}
+	const std::vector<std::string> frames = deck.framesSince(from);
+	for (const char* context : contexts)
+		EXPECT_NE(std::find(frames.begin(), frames.end(), setTitle(context, "")), frames.end())
+		    << context << "\n" << ::testing::PrintToString(frames);
+}
+
 // The offline look empties the title keys (and dims every key, where the plugin folder has the
 // images); back online, the keys that show a value show it again although VLC's status has not
 // changed meanwhile.
