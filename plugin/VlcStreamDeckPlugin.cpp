@@ -54,6 +54,13 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
                                          OfflineImages inOfflineImages, PlayerView::Now inNow)
+    : VlcStreamDeckPlugin(inPollInterval, inProbeInterval, std::move(inOfflineImages), std::move(inNow), nullptr)
+{
+}
+
+VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
+                                         OfflineImages inOfflineImages, PlayerView::Now inNow,
+                                         PlayerQueue::Pauser inPause)
     : mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })), mNow(std::move(inNow))
 {
 	const DeckOutput::Connection connection = [this]() { return GetConnectionManager(); };
@@ -65,7 +72,7 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 		                     mPlayers->dropped(inLabel);
 		                     logMessage(inLabel + " dropped: " + dropReason(inReason));
 	                     },
-	                     kMaxPendingRequests, kMaxRequestWait, mNow});
+	                     kMaxPendingRequests, kMaxRequestWait, mNow, std::move(inPause)});
 	mPolling = std::make_unique<StatusPolling>(StatusPolling::Hooks{[this]() {
 		if (GetConnectionManager() != nullptr)
 			mPlayers->poll(mNow());

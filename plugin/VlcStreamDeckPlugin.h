@@ -16,6 +16,7 @@
 #include "plugin/deck/DeckOutput.h"
 #include "plugin/deck/FollowedControls.h"
 #include "plugin/deck/OfflineImages.h"
+#include "plugin/players/PlayerQueue.h"
 #include "plugin/players/StatusPolling.h"
 #include "plugin/players/WaitingPresses.h"
 
@@ -53,6 +54,11 @@ public:
 	// the connection's health): a test's own, so that no test waits real seconds.
 	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages,
 	                    PlayerView::Now inNow);
+	// As above, with the way the players' queues pause before a follow-up poll (100 and then
+	// 200 milliseconds after a command that moves the player): a test's own, that waits no
+	// real time.
+	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages,
+	                    PlayerView::Now inNow, PlayerQueue::Pauser inPause);
 	virtual ~VlcStreamDeckPlugin();
 
 	// The most keys and dials the plugin follows at once, and the longest context it follows.

@@ -11,6 +11,8 @@ VlcPlayer::VlcPlayer(const PlayerSettings& inSettings, RequestPool& inPool, cons
       mView(std::make_shared<PlayerView>(inSetup.now)), mFeedback(inSetup.connection, inSettings.id),
       mNow(inSetup.now), mHealth(inSetup.probeInterval)
 {
+	if (inSetup.pause)
+		mQueue->setPauser(inSetup.pause);
 	apply(inSettings);
 }
 

@@ -45,6 +45,9 @@ public:
 		std::size_t maxPending = 256;
 		Clock::duration maxAge = std::chrono::seconds(2);
 		PlayerView::Now now = &std::chrono::steady_clock::now;
+		// How the queue's pauses pass (the follow-up polls'): real waits unless a test gives
+		// its own.
+		PlayerQueue::Pauser pause = nullptr;
 	};
 	// The label of a poll in its queue and in the log: "update status", then for a further
 	// player " of player " and its id.

@@ -277,3 +277,30 @@ TEST_F(PlayerQueueTest, StopDropsTheWaitingJobsQuietlyAndLetsTheOneInProgressEnd
 	EXPECT_EQ(ran(), std::vector<std::string>{"running"});
 	EXPECT_EQ(dropped(), std::vector<Dropped>{});
 }
+
+// A job's pause passes as the queue's pauser lets it: a test's own waits no real time, and a
+// job handed over meanwhile still cuts the pause short.
+TEST_F(PlayerQueueTest, APauseTakesItsTimeFromThePauser)
+{
+	SerialQueue worker(4, kNoQueueAgeLimit, recordDrops());
+	std::vector<SerialQueue::Clock::duration> asked;
+	worker.queue().setPauser([&asked](std::unique_lock<std::mutex>&, std::condition_variable&,
+	                                  SerialQueue::Clock::duration inPause, const std::function<bool()>& inStop) {
+		asked.push_back(inPause);
+		return inStop();
+	});
+	std::vector<bool> paused;
+	Gate gate;
+	ASSERT_TRUE(worker.post("follow-up", [&]() {
+		paused.push_back(worker.pauseUnlessQueued(100ms));
+		gate.pass();
+		paused.push_back(worker.pauseUnlessQueued(200ms));
+	}));
+	ASSERT_TRUE(gate.waitUntilReached());
+	ASSERT_TRUE(worker.post("press", recordRun("press")));
+	gate.open();
+	worker.waitUntilIdle();
+	EXPECT_EQ(asked, (std::vector<SerialQueue::Clock::duration>{100ms, 200ms}));
+	EXPECT_EQ(paused, (std::vector<bool>{true, false})) << "the press that waits cuts the second pause short";
+	EXPECT_EQ(ran(), std::vector<std::string>{"press"});
+}
