@@ -79,6 +79,9 @@ void PlayerControls::disappear(const std::string& inAction, const std::string& i
 	mDials->disappear(inContext);
 	mShared.deck->forget(inContext);
 	mPlayer->controlDisappeared(inContext);
+	// The last control that showed the playlist has gone: it is not kept for none.
+	if (!mKeys.showsPlaylist() && !mDials->showsPlaylist())
+		mKeys.forgetPlaylist();
 }
 
 void PlayerControls::changeSettings(const std::string& inAction, const std::string& inContext,

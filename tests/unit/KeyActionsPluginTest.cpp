@@ -659,6 +659,21 @@ TEST_F(KeyActionsPluginTest, ThePlaylistIsReadOnlyWhileAKeyShowsItAndWhenItMayHa
 	EXPECT_EQ(countOf(answeredSince(deck.mark(), from).targets, kPlaylistTarget), 0u) << "the key went";
 }
 
+// A playlist is kept only while a key shows it: once the last one has gone it is let go, and a
+// key that comes back has it read afresh although the item is the same.
+TEST_F(KeyActionsPluginTest, ThePlaylistIsLetGoOnceNoKeyShowsIt)
+{
+	appear(kPlaylistItem, "key", {{"position", 2}});
+	poll(playingItem(11));
+	deck.disappear(kPlaylistItem, "key");
+	ASSERT_TRUE(deck.settle());
+
+	appear(kPlaylistItem, "key", {{"position", 2}});
+	const std::size_t from = vlc.requestCount();
+	poll(playingItem(11));
+	EXPECT_EQ(countOf(answeredSince(deck.mark(), from).targets, kPlaylistTarget), 1u) << "read again";
+}
+
 TEST_F(KeyActionsPluginTest, APlaylistThatIsNotJsonOrHugeLeavesTheKeysWorking)
 {
 	vlc.setPlaylist("<html>Error loading /requests/playlist.json</html>");
