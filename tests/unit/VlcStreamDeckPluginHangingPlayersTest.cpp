@@ -53,15 +53,17 @@ protected:
 		further.push_back({{"id", kLiveId}, {"host", "127.0.0.1"}, {"port", live.portText()}, {"password", "live"}});
 		// The deck waits for the events alone: the hanging players' requests never end here.
 		deck.followRequests(nullptr);
+		// The keys come first and move to their players with the settings, which every player
+		// answers on its keys.
+		appearFor(kPlay, "hanging-first", "");
+		for (std::size_t player = 1; player < kHanging; ++player)
+			appearFor(kPlay, "hanging-" + idOf(player), idOf(player));
+		appearFor(kVolumeUp, "live", kLiveId);
 		deck.sendSettingsPayload({{"settings",
 		                           {{"vlcHost", "127.0.0.1"},
 		                            {"vlcPort", vlc.portText()},
 		                            {"vlcPassword", kPassword},
 		                            {"vlcPlayers", further}}}});
-		appearFor(kPlay, "hanging-first", "");
-		for (std::size_t player = 1; player < kHanging; ++player)
-			appearFor(kPlay, "hanging-" + idOf(player), idOf(player));
-		appearFor(kVolumeUp, "live", kLiveId);
 		ASSERT_TRUE(deck.settle());
 	}
 
