@@ -7,6 +7,7 @@
 #include "host/ESDConnectionManager.h"
 #include "host/ESDUtilities.h"
 #include "player/VlcStatus.h"
+#include "plugin/controls/ControlSettings.h"
 #include "plugin/controls/Controls.h"
 #include "plugin/deck/ArtDecoder.h"
 #include "plugin/deck/KeyClock.h"
@@ -100,7 +101,7 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
 	logMessage("key pressed: " + inAction);
-	mPlayers->controlsOf(inContext)->keyDown(inAction, inContext, inPayload);
+	playersControls(inContext, inPayload)->keyDown(inAction, inContext, inPayload);
 }
 
 void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
@@ -187,19 +188,19 @@ void VlcStreamDeckPlugin::SystemDidWakeUp()
 void VlcStreamDeckPlugin::DialRotateForAction(const std::string& inAction, const std::string& inContext,
                                               const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
-	mPlayers->controlsOf(inContext)->rotate(inAction, inContext, inPayload);
+	playersControls(inContext, inPayload)->rotate(inAction, inContext, inPayload);
 }
 
 void VlcStreamDeckPlugin::DialDownForAction(const std::string& inAction, const std::string& inContext,
-                                            const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
-	mPlayers->controlsOf(inContext)->dialDown(inAction, inContext);
+	playersControls(inContext, inPayload)->dialDown(inAction, inContext);
 }
 
 void VlcStreamDeckPlugin::TouchTapForAction(const std::string& inAction, const std::string& inContext,
-                                            const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
-	mPlayers->controlsOf(inContext)->tap(inAction, inContext);
+	playersControls(inContext, inPayload)->tap(inAction, inContext);
 }
 
 void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inAction*/, const std::string& inContext,
@@ -306,6 +307,13 @@ void VlcStreamDeckPlugin::waitForVlcRequests()
 
 // ---------------------------------------------------------------------------------------
 // Helpers.
+
+std::shared_ptr<PlayerControls> VlcStreamDeckPlugin::playersControls(const std::string& inContext,
+                                                                     const nlohmann::json& inPayload) const
+{
+	return mPlayers->controlsOf(inContext,
+	                            ControlSettings::player(EPLJSONUtils::GetMemberByName(inPayload, "settings")));
+}
 
 bool VlcStreamDeckPlugin::follows(const std::string& inAction, const std::string& inContext)
 {

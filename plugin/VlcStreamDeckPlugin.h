@@ -22,6 +22,7 @@
 
 class ArtDecoder;
 class KeyClock;
+class PlayerControls;
 class Players;
 
 // The plugin object: it routes the host's events to the players and their controls and owns the
@@ -134,6 +135,8 @@ private:
 	// Asks the host for the global settings while the first player has no password.
 	void askForSettings(const std::string& inDeviceID);
 	void wakeKeyClock();
+	// The controls of the player that a control's event goes to (Players::controlsOf).
+	std::shared_ptr<PlayerControls> playersControls(const std::string& inContext, const nlohmann::json& inPayload) const;
 	// Whether a control that appears now is followed; logs why not.
 	bool follows(const std::string& inAction, const std::string& inContext);
 

@@ -178,11 +178,11 @@ void Players::changeSettings(const std::string& inAction, const std::string& inC
 		mControls.at(owner)->changeSettings(inAction, inContext, inSettings, inNow);
 }
 
-std::shared_ptr<PlayerControls> Players::controlsOf(const std::string& inContext) const
+std::shared_ptr<PlayerControls> Players::controlsOf(const std::string& inContext, const std::string& inChosen) const
 {
 	std::lock_guard<std::mutex> lock(mMutex);
 	const auto route = mRoutes.find(inContext);
-	const auto controls = mControls.find(route != mRoutes.end() ? route->second.owner : "");
+	const auto controls = mControls.find(route != mRoutes.end() ? route->second.owner : ownerFor(inChosen));
 	return controls != mControls.end() ? controls->second : mControls.at("");
 }
 

@@ -61,9 +61,10 @@ public:
 	// A control's settings changed, which may move it.
 	void changeSettings(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings,
 	                    Clock::time_point inNow);
-	// The controls of the player that the control is one of; the first player's for a control
-	// that is not followed (a press of a basic key needs nothing of its control).
-	std::shared_ptr<PlayerControls> controlsOf(const std::string& inContext) const;
+	// The controls of the player that the control is one of. A control that is not followed (a
+	// press of a basic key needs nothing of its control) uses the player that its event's
+	// settings name, inChosen, or the first.
+	std::shared_ptr<PlayerControls> controlsOf(const std::string& inContext, const std::string& inChosen = "") const;
 	// A control's settings page opened or closed: it follows the control when it moves.
 	void inspectorOpened(const std::string& inContext);
 	void inspectorClosed(const std::string& inContext);
