@@ -1,5 +1,8 @@
 #include "plugin/controls/Controls.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "player/VlcConnectionManager.h"
 #include "plugin/controls/DialActions.h"
 #include "plugin/controls/KeyRows.h"
@@ -122,10 +125,15 @@ const std::vector<Control>& Controls::all()
 
 const Control* Controls::find(const std::string& inAction)
 {
-	for (const Control& control : kControls)
-		if (inAction == control.action)
-			return &control;
-	return nullptr;
+	// Made once: a lookup per key and poll costs a hash, not a walk through every row.
+	static const std::unordered_map<std::string_view, const Control*> byAction = []() {
+		std::unordered_map<std::string_view, const Control*> index;
+		for (const Control& control : kControls)
+			index.emplace(control.action, &control);
+		return index;
+	}();
+	const auto found = byAction.find(inAction);
+	return found != byAction.end() ? found->second : nullptr;
 }
 
 std::vector<ControlSetting> Controls::settingsOf(const std::string& inAction)

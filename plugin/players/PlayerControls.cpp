@@ -216,8 +216,11 @@ void PlayerControls::answered(const std::string& inLabel, const VlcAnswer& inAns
 		mDials->showStatus(mPlayer->view()->now());
 	}
 	std::lock_guard<std::mutex> lock(mAnswersMutex);
-	mPlayer->feedback().answered(inLabel, inAnswer, mPlayer->vlc().host(), mPlayer->vlc().port(),
-	                             mFollowed.visible());
+	const std::string host = mPlayer->vlc().host();
+	const std::string port = mPlayer->vlc().port();
+	mFollowed.withVisible([&](const std::set<std::string>& inVisible) {
+		mPlayer->feedback().answered(inLabel, inAnswer, host, port, inVisible);
+	});
 }
 
 void PlayerControls::showStatus(const VlcStatus& inStatus)
