@@ -10,6 +10,16 @@ Players::Players(PlayerControls::Shared inShared, VlcPlayer::Setup inSetup)
     : mShared(std::move(inShared)), mPlayers(std::move(inSetup))
 {
 	mControls.emplace("", std::make_shared<PlayerControls>(mPlayers.front(), mShared));
+	publish();
+}
+
+void Players::publish()
+{
+	std::vector<std::shared_ptr<PlayerControls>> list;
+	for (const auto& entry : mControls)
+		list.push_back(entry.second);
+	std::lock_guard<std::mutex> lock(mListMutex);
+	mList.swap(list);
 }
 
 Players::~Players()
@@ -58,13 +68,14 @@ void Players::apply(const std::vector<PlayerSettings>& inPlayers, Clock::time_po
 	for (const std::shared_ptr<VlcPlayer>& player : applied.changed)
 		if (mControls.count(player->id()) == 0)
 			mControls.emplace(player->id(), std::make_shared<PlayerControls>(player, mShared));
+	publish();
 	for (auto& route : mRoutes)
 		if (route.second.owner != ownerFor(route.second.chosen))
 			move(route.first, route.second, ownerFor(route.second.chosen), inNow);
 	for (const std::shared_ptr<VlcPlayer>& player : applied.refresh)
 		refresh.push_back(mControls.at(player->id()));
 	lock.unlock();
-	// A request that cannot be queued is reported through dropped(), which takes the lock.
+	// Each asks its player at once.
 	for (const std::shared_ptr<PlayerControls>& controls : refresh)
 		controls->refresh();
 }
@@ -188,11 +199,8 @@ std::shared_ptr<PlayerControls> Players::controlsOf(const std::string& inContext
 
 std::vector<std::shared_ptr<PlayerControls>> Players::allControls() const
 {
-	std::lock_guard<std::mutex> lock(mMutex);
-	std::vector<std::shared_ptr<PlayerControls>> all;
-	for (const auto& entry : mControls)
-		all.push_back(entry.second);
-	return all;
+	std::lock_guard<std::mutex> lock(mListMutex);
+	return mList;
 }
 
 void Players::forEach(const std::function<void(PlayerControls&)>& inDo) const
@@ -272,6 +280,7 @@ void Players::stop()
 		mControls.clear();
 		mRetired.clear();
 		mRoutes.clear();
+		publish();
 	}
 	for (const std::shared_ptr<PlayerControls>& controls : all)
 		controls->stop();

@@ -105,7 +105,12 @@ private:
 	void leave(const std::string& inContext, const Route& inRoute);
 	// The feedback of the control's owner learns of its open settings page; with mMutex held.
 	void tellInspector(const std::string& inContext, const std::string& inOwner, bool inOpen);
+	// Every player's controls, from the list that publish() leaves: it takes mListMutex alone, so
+	// that a drop report of a request handed over with mMutex held (a control that moves posts
+	// its art) reaches the controls without taking mMutex again.
 	std::vector<std::shared_ptr<PlayerControls>> allControls() const;
+	// Makes the list of every player's controls mControls' again; with mMutex held.
+	void publish();
 	static nlohmann::json kept(const nlohmann::json& inSettings);
 
 	// What every player's controls do to every player that has controls.
@@ -118,6 +123,8 @@ private:
 	std::map<std::string, std::shared_ptr<PlayerControls>> mControls;  // by player id, the first's at ""
 	std::map<std::string, Route> mRoutes;                              // by context
 	std::set<std::string> mOpenInspectors;                             // at most ConnectionFeedback::kMaxOpen
+	mutable std::mutex mListMutex;  // taken after mMutex, never before it
+	std::vector<std::shared_ptr<PlayerControls>> mList;
 	// Removed players' controls, kept until their request in flight has ended.
 	std::vector<std::shared_ptr<PlayerControls>> mRetired;
 };

@@ -117,3 +117,26 @@ TEST_F(VlcStreamDeckPluginHangingPlayers, APlayerThatAnswersIsNeverHeldUpByPlaye
 			ASSERT_EQ(frame.find("update status failed"), std::string::npos) << frame;
 	}
 }
+
+// A control that moves to a player whose queue is full has its first request dropped with a
+// log line, as any request handed to a full queue is, and the plugin goes on with the next event.
+TEST_F(VlcStreamDeckPluginHangingPlayers, AControlThatMovesToAFullQueueIsDroppedAndTheEventsGoOn)
+{
+	const std::string hung = idOf(1);
+	ASSERT_TRUE(hanging[0]->waitForRequests(1));
+	// The player's queue fills behind the request that hangs.
+	for (int press = 0; press < 300; ++press)
+		deck.press(kPlay, "hanging-" + hung, {{"settings", {{"player", hung}}}});
+	ASSERT_TRUE(deck.waitFor(
+	    [](const std::string& inFrame) { return inFrame.find("requests before it still wait for VLC") != std::string::npos; },
+	    0));
+
+	// A title key with cover art moves there: its art request cannot be queued.
+	connected.host.sendText(keyEvent("willAppear", kTitle, "title", "DEVICE-1", {{"settings", {{"player", ""}}}}));
+	const std::size_t from = deck.mark();
+	connected.host.sendText(
+	    keyEvent("didReceiveSettings", kTitle, "title", "DEVICE-1", {{"settings", {{"player", hung}, {"coverArt", true}}}}));
+	EXPECT_TRUE(deck.waitFor(logLine("cover art of player " + hung + " dropped: 256 requests before it still wait for VLC"),
+	                         from));
+	EXPECT_TRUE(deck.settle()) << "the event loop goes on";
+}
