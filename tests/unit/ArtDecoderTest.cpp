@@ -11,7 +11,7 @@
 
 using namespace std::chrono_literals;
 
-// The cover art is decoded off the request worker: a request that waits behind the art's fetch
+// The cover art is decoded off the player's queue: a request that waits behind the art's fetch
 // runs while the picture is decoded, and without one the fetch's job waits for the image.
 namespace
 {
