@@ -7,6 +7,7 @@
 #include "host/ESDConnectionManager.h"
 #include "host/ESDUtilities.h"
 #include "player/VlcStatus.h"
+#include "player/VlcStatusReader.h"
 #include "plugin/controls/ControlSettings.h"
 #include "plugin/controls/Controls.h"
 #include "plugin/deck/ArtDecoder.h"
@@ -277,7 +278,7 @@ void VlcStreamDeckPlugin::updateVlcStatus()
 
 void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
 {
-	mPlayers->controlsOf("")->showStatus(VlcStatus(inPayload));
+	mPlayers->controlsOf("")->showStatus(VlcStatus(VlcStatusReader::Select(inPayload)));
 }
 
 void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool inSuccess,
