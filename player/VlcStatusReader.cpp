@@ -1,5 +1,6 @@
 #include "player/VlcStatusReader.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/EPLJSONParser.h"
@@ -71,6 +72,45 @@ const Member kMembers[] = {
 	{Level::Information, "title", Level::Skipped},
 	{Level::Information, "titles", Level::Skipped, false, true},
 };
+
+// The member read at inLevel under inName; none for a member that is not read.
+const Member* find(Level inLevel, std::string_view inName)
+{
+	// Most names of a status are of no member read: the length and the first byte tell.
+	for (const Member& member : kMembers)
+		if (member.level == inLevel && (member.prefix ? member.name.size() <= inName.size()
+		                                              : member.name.size() == inName.size()) &&
+		    member.name[0] == inName[0] && inName.compare(0, member.name.size(), member.name) == 0)
+			return &member;
+	return nullptr;
+}
+
+// A counted member's array as it is kept: a null for each of inCount entries, up to
+// VlcStatus::kMaxListed.
+json countedNulls(std::size_t inCount)
+{
+	return json::array_t(std::min(inCount, static_cast<std::size_t>(VlcStatus::kMaxListed)), nullptr);
+}
+
+// The kept members of an object of a whole document at inLevel, as the text's reader keeps them.
+json selectObject(const json& inObject, Level inLevel)
+{
+	json object = json::object();
+	for (const auto& member : inObject.items())
+	{
+		const Member* kept = find(inLevel, member.key());
+		if (kept == nullptr)
+			continue;
+		const json& value = member.value();
+		if (value.is_object())
+			object[member.key()] = kept->branch != Level::Skipped ? selectObject(value, kept->branch) : json::object();
+		else if (value.is_array())
+			object[member.key()] = kept->counted ? countedNulls(value.size()) : json::array();
+		else
+			object[member.key()] = value;
+	}
+	return object;
+}
 
 // Walks the text, keeping the members read and only checking the rest.
 class FieldsReader
@@ -149,17 +189,6 @@ private:
 		return mScanner.consume(']');
 	}
 
-	static const Member* find(Level inLevel, std::string_view inName)
-	{
-		// Most names of a status are of no member read: the length and the first byte tell.
-		for (const Member& member : kMembers)
-			if (member.level == inLevel && (member.prefix ? member.name.size() <= inName.size()
-			                                              : member.name.size() == inName.size()) &&
-			    member.name[0] == inName[0] && inName.compare(0, member.name.size(), member.name) == 0)
-				return &member;
-		return nullptr;
-	}
-
 	StrictJsonScanner mScanner;
 	std::string mNameBuffer;  // a name with escapes, decoded
 };
@@ -175,4 +204,9 @@ bool VlcStatusReader::Read(const std::string& inText, json& outFields)
 	}
 	outFields = std::move(fields);
 	return true;
+}
+
+json VlcStatusReader::Select(const json& inDocument)
+{
+	return inDocument.is_object() ? selectObject(inDocument, Level::Top) : json();
 }
