@@ -25,10 +25,6 @@ using nlohmann::json;
 
 namespace
 {
-// Name resolution, the connection and the whole exchange after it must fit in this time, so
-// that a name server or a VLC that stalls cannot hold a key press or a poll for long.
-constexpr std::chrono::seconds kExchangeTimeLimit{3};
-
 constexpr std::size_t kReadBufferSize = 16 * 1024;
 
 // VLC's input holds the rate within these bounds.
@@ -133,8 +129,8 @@ class Exchange
 public:
 	// Room for a whole status document, so that it arrives in a read or two rather than in
 	// the networking library's smallest steps.
-	explicit Exchange(std::uint64_t inBodyLimit)
-		: mDeadline(std::chrono::steady_clock::now() + kExchangeTimeLimit), mSocket(mDeadline)
+	Exchange(std::uint64_t inBodyLimit, std::chrono::milliseconds inTimeLimit)
+		: mTimeLimit(inTimeLimit), mDeadline(std::chrono::steady_clock::now() + inTimeLimit), mSocket(mDeadline)
 	{
 		mBuffer.reserve(kReadBufferSize);
 		mParser.body_limit(inBodyLimit);
@@ -244,12 +240,22 @@ private:
 		if (!mError)
 			return true;
 		if (mError == beast::error::timeout)
-			mFailure = inWhatTimesOut + " timed out after " + std::to_string(kExchangeTimeLimit.count()) + " seconds";
+			mFailure = inWhatTimesOut + " timed out after " + limitText();
 		else
 			mFailure = inStep.empty() ? mError.message() : inStep + ": " + mError.message();
 		return false;
 	}
 
+	// "3 seconds", or "250 milliseconds" for a limit that is not a whole number of seconds.
+	std::string limitText() const
+	{
+		const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(mTimeLimit);
+		if (seconds == mTimeLimit)
+			return std::to_string(seconds.count()) + (seconds.count() == 1 ? " second" : " seconds");
+		return std::to_string(mTimeLimit.count()) + (mTimeLimit.count() == 1 ? " millisecond" : " milliseconds");
+	}
+
+	std::chrono::milliseconds mTimeLimit;
 	std::chrono::steady_clock::time_point mDeadline;
 	VlcSocket mSocket;
 	beast::flat_buffer mBuffer;
@@ -259,8 +265,13 @@ private:
 };
 }
 
-VlcConnectionManager::VlcConnectionManager()
-	: mHost("127.0.0.1"), mPort("8080"), mHttpVersion(11)
+VlcConnectionManager::VlcConnectionManager() : VlcConnectionManager(kExchangeTimeLimit)
+{
+}
+
+VlcConnectionManager::VlcConnectionManager(std::chrono::milliseconds inExchangeTimeLimit)
+	: mHost("127.0.0.1"), mPort("8080"), mExchangeTimeLimit(std::max(inExchangeTimeLimit, std::chrono::milliseconds(1))),
+	  mHttpVersion(11)
 {
 }
 
@@ -282,6 +293,18 @@ void VlcConnectionManager::setPassword(const std::string& inPassword)
 {
 	std::lock_guard<std::mutex> lock(mSettingsMutex);
 	mPassword = inPassword;
+}
+
+void VlcConnectionManager::setExchangeTimeLimit(std::chrono::milliseconds inExchangeTimeLimit)
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	mExchangeTimeLimit = std::max(inExchangeTimeLimit, std::chrono::milliseconds(1));
+}
+
+std::chrono::milliseconds VlcConnectionManager::exchangeTimeLimit() const
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	return mExchangeTimeLimit;
 }
 
 std::string VlcConnectionManager::host() const
@@ -566,11 +589,13 @@ bool VlcConnectionManager::exchange(const std::string& inTarget, std::uint64_t i
 	std::string host;
 	std::string port;
 	std::string password;
+	std::chrono::milliseconds timeLimit;
 	{
 		std::lock_guard<std::mutex> lock(mSettingsMutex);
 		host = mHost;
 		port = mPort;
 		password = mPassword;
+		timeLimit = mExchangeTimeLimit;
 	}
 	const std::string authorization = "Basic " + websocketpp::base64_encode(":" + password);
 
@@ -579,7 +604,7 @@ bool VlcConnectionManager::exchange(const std::string& inTarget, std::uint64_t i
 	request.set(http::field::user_agent, "Boost.Beast/300");
 	request.set(http::field::authorization, authorization);
 
-	Exchange exchange(inBodyLimit);
+	Exchange exchange(inBodyLimit, timeLimit);
 	if (!exchange.connect(host, port))
 	{
 		outResult = connectionErrorReport(exchange.failure(), VlcErrorReason::kUnreachable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -51,7 +52,14 @@ public:
 	// 41 KB; parsing a body of this size takes some 6 MB whatever it holds.
 	static constexpr std::uint64_t kMaxBodySize = 256 * 1024;
 
+	// Name resolution, the connection and the whole exchange after it must fit in this time, so
+	// that a name server or a VLC that stalls cannot hold a key press or a poll for long.
+	static constexpr std::chrono::milliseconds kExchangeTimeLimit{3000};
+
 	VlcConnectionManager();
+	// With another time limit for each exchange than kExchangeTimeLimit (a test's short one,
+	// so that it need not wait out three seconds for a VLC that never answers).
+	explicit VlcConnectionManager(std::chrono::milliseconds inExchangeTimeLimit);
 	virtual ~VlcConnectionManager();
 
 	VlcConnectionManager(const VlcConnectionManager&) = delete;
@@ -61,9 +69,13 @@ public:
 	void setPort(const std::string& inPort);
 	void setPassword(const std::string& inPassword);
 
+	// Applies from the next request on; a limit below a millisecond counts as one.
+	void setExchangeTimeLimit(std::chrono::milliseconds inExchangeTimeLimit);
+
 	std::string host() const;
 	std::string port() const;
 	bool hasPasswordSet() const;
+	std::chrono::milliseconds exchangeTimeLimit() const;
 
 	bool getStatus(nlohmann::json& outResult) const;
 	// The status as getStatus gets it, but with only the members that VlcStatus reads (see
@@ -147,6 +159,7 @@ private:
 	std::string mHost;
 	std::string mPort;
 	std::string mPassword;
+	std::chrono::milliseconds mExchangeTimeLimit;
 	int mHttpVersion;
 	mutable std::mutex mSettingsMutex;
 };

@@ -74,6 +74,17 @@ TEST(VlcConnectionManagerSettings, StartsWithTheLocalDefaultsAndStoresWhateverIs
 	EXPECT_FALSE(client.hasPasswordSet());
 }
 
+TEST(VlcConnectionManagerSettings, EachExchangeHasThreeSecondsUnlessToldOtherwise)
+{
+	using std::chrono::milliseconds;
+	EXPECT_EQ(VlcConnectionManager().exchangeTimeLimit(), milliseconds(3000));
+	EXPECT_EQ(VlcConnectionManager::kExchangeTimeLimit, milliseconds(3000));
+	VlcConnectionManager client(milliseconds(250));
+	EXPECT_EQ(client.exchangeTimeLimit(), milliseconds(250));
+	client.setExchangeTimeLimit(milliseconds(0));
+	EXPECT_EQ(client.exchangeTimeLimit(), milliseconds(1)) << "no limit at all would wait for ever";
+}
+
 TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesOnItsOwnConnection)
 {
 	using Request = std::function<bool(const VlcConnectionManager&, json&)>;
@@ -321,16 +332,20 @@ TEST(VlcConnectionManagerUnreachable, ResolveAndConnectFailuresNameTheirStep)
 	}
 }
 
-void expectTimeLimitReport(const VlcConnectionManager& inClient, const std::string& inWhatTimedOut,
-                           const std::string& inReason)
+// A short limit in the tests of what happens when it runs out, so that none of them waits out
+// the three seconds of kExchangeTimeLimit.
+constexpr std::chrono::milliseconds kShortLimit{300};
+
+void expectTimeLimitReport(VlcConnectionManager& ioClient, const std::string& inWhatTimedOut, const std::string& inReason)
 {
+	ioClient.setExchangeTimeLimit(kShortLimit);
 	json result;
 	const auto start = std::chrono::steady_clock::now();
-	EXPECT_FALSE(inClient.getStatus(result));
+	EXPECT_FALSE(ioClient.getStatus(result));
 	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "a stalled peer must not hold the caller";
 	expectErrorReport(result, "Error connecting to VLC Server.", "", inReason);
 	EXPECT_EQ(result.value("logMessage", ""),
-	          "Error connecting to VLC Server: " + inWhatTimedOut + " timed out after 3 seconds");
+	          "Error connecting to VLC Server: " + inWhatTimedOut + " timed out after 300 milliseconds");
 }
 
 TEST_F(VlcConnectionManagerTest, APeerThatNeverAnswersIsGivenUpAfterTheTimeLimit)
@@ -540,10 +555,12 @@ TEST_F(VlcConnectionManagerTest, ArtHasItsOwnSizeLimitAndTheUsualErrorReports)
 TEST_F(VlcConnectionManagerTest, ArtFromAPeerThatNeverAnswersIsGivenUpAfterTheTimeLimit)
 {
 	server.setMode(Mode::NeverAnswer);
+	client.setExchangeTimeLimit(kShortLimit);
 	std::string bytes;
 	json result;
 	const auto start = std::chrono::steady_clock::now();
 	EXPECT_FALSE(client.getArt(bytes, result));
 	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-	EXPECT_EQ(result.value("logMessage", ""), "Error connecting to VLC Server: waiting for the answer timed out after 3 seconds");
+	EXPECT_EQ(result.value("logMessage", ""),
+	          "Error connecting to VLC Server: waiting for the answer timed out after 300 milliseconds");
 }

@@ -166,7 +166,9 @@ TEST_F(VlcPlayersTest, APlayerThatNeverAnswersHoldsUpNoOtherPlayer)
 	ASSERT_TRUE(pollUntil([&]() { return otherAnswered.load(); }));
 	EXPECT_FALSE(hungFirst);
 	EXPECT_EQ(vlcOne.requestCount(), 1u);
-	// The hung exchange ends with the client's time limit, before what its answer uses goes.
+	// The hung exchange ends (here as a VLC that quits ends it, rather than by the client's time
+	// limit) before what its answer uses goes.
+	vlcOne.hangUp();
 	mPlayers.stop();
 }
 
