@@ -389,12 +389,12 @@ bool VlcConnectionManager::sendForcePause(json& outResult) const
 
 bool VlcConnectionManager::sendNext(json& outResult) const
 {
-	return sendGetRequest("/requests/status.json?command=pl_next", outResult);
+	return sendTrackChange("pl_next", outResult);
 }
 
 bool VlcConnectionManager::sendPrevious(json& outResult) const
 {
-	return sendGetRequest("/requests/status.json?command=pl_previous", outResult);
+	return sendTrackChange("pl_previous", outResult);
 }
 
 bool VlcConnectionManager::sendVolumeUp(json& outResult) const
@@ -478,6 +478,9 @@ bool VlcConnectionManager::sendHotkey(VlcHotkey inHotkey, json& outResult) const
 namespace
 {
 const std::string kCommand = "/requests/status.json?command=";
+// Runs a command as kCommand does, answering with a short listing that reads nothing of the
+// player (see sendTrackChange).
+const std::string kQuietCommand = "/requests/browse.json?command=";
 
 json notSentReport(const std::string& inWhy)
 {
@@ -487,15 +490,16 @@ json notSentReport(const std::string& inWhy)
 
 bool VlcConnectionManager::sendPlayMedia(const std::string& inMedia, json& outResult) const
 {
-	return sendOpen("in_play", inMedia, outResult);
+	return sendOpen("in_play", inMedia, true, outResult);
 }
 
 bool VlcConnectionManager::sendEnqueueMedia(const std::string& inMedia, json& outResult) const
 {
-	return sendOpen("in_enqueue", inMedia, outResult);
+	return sendOpen("in_enqueue", inMedia, false, outResult);
 }
 
-bool VlcConnectionManager::sendOpen(const char* inCommand, const std::string& inMedia, json& outResult) const
+bool VlcConnectionManager::sendOpen(const char* inCommand, const std::string& inMedia, bool inMovesOn,
+                                    json& outResult) const
 {
 	// The MRL, percent-encoded whole, is the query's last value.
 	const std::string mrl = VlcMrl::fromMedia(inMedia);
@@ -504,7 +508,8 @@ bool VlcConnectionManager::sendOpen(const char* inCommand, const std::string& in
 		outResult = notSentReport("no media to open");
 		return false;
 	}
-	return sendGetRequest(kCommand + inCommand + "&input=" + VlcMrl::queryValue(mrl), outResult);
+	const std::string query = std::string(inCommand) + "&input=" + VlcMrl::queryValue(mrl);
+	return inMovesOn ? sendTrackChange(query, outResult) : sendGetRequest(kCommand + query, outResult);
 }
 
 bool VlcConnectionManager::sendPlayItem(int inItemId, json& outResult) const
@@ -514,7 +519,7 @@ bool VlcConnectionManager::sendPlayItem(int inItemId, json& outResult) const
 		outResult = notSentReport("no such playlist item");
 		return false;
 	}
-	return sendGetRequest(kCommand + "pl_play&id=" + std::to_string(inItemId), outResult);
+	return sendTrackChange("pl_play&id=" + std::to_string(inItemId), outResult);
 }
 
 bool VlcConnectionManager::sendAudioTrack(int inTrackId, json& outResult) const
@@ -571,6 +576,32 @@ bool VlcConnectionManager::fetchArt(const std::string& inTarget, std::string& ou
 	}
 	outBytes = std::move(body);
 	outResult = json::object();
+	return true;
+}
+
+// VLC 3.0 (3.0.24 here) now and then dies of a segmentation fault in its web interface when it
+// builds a status document in the first moments after a command that moves it to another item:
+// about once in 200 to 450 such commands when it builds the command's own answer, once in 175 when
+// a status request follows the command's answer at once, and never in some 2,000 when the first
+// status read came 100 ms after the command (tests/bench/VlcStress.cpp). So such a command goes
+// through "/requests/browse.json", which runs it as "/requests/status.json" would but answers with
+// nothing read of the player, and its result is the status read just before it: what VLC's own
+// answer mostly shows too, as VLC moves on a moment after it answers. The polls that follow a
+// command show the item it moved to.
+bool VlcConnectionManager::sendTrackChange(const std::string& inQuery, json& outResult) const
+{
+	json before;
+	if (!getStatus(before))
+	{
+		outResult = std::move(before);
+		return false;
+	}
+	unsigned status = 0;
+	std::string body;
+	if (!exchange(kQuietCommand + inQuery, kMaxBodySize, false, status, body, outResult) ||
+	    !judgeStatus(status, body, outResult))
+		return false;
+	outResult = std::move(before);
 	return true;
 }
 

@@ -94,6 +94,10 @@ public:
 	// stopped VLC, pl_play does.
 	bool sendForceResume(nlohmann::json& outResult) const;
 	bool sendForcePause(nlohmann::json& outResult) const;
+	// The commands that move VLC to another item (these two, sendPlayMedia and sendPlayItem) make
+	// two requests: the status, then the command where VLC answers it without reading the player,
+	// which VLC 3.0 has been seen to crash of just after such a command. Their result is that
+	// status, read before the command; the next poll shows where VLC moved.
 	bool sendNext(nlohmann::json& outResult) const;
 	bool sendPrevious(nlohmann::json& outResult) const;
 	bool sendVolumeUp(nlohmann::json& outResult) const;
@@ -152,9 +156,12 @@ private:
 	// header may end its lines in LF alone, as VLC's answers to "/art" do.
 	bool exchange(const std::string& inTarget, std::uint64_t inBodyLimit, bool inLooseHeader, unsigned& outStatus,
 	              std::string& outBody, nlohmann::json& outResult) const;
-	// in_play or in_enqueue with the media's MRL.
-	bool sendOpen(const char* inCommand, const std::string& inMedia, nlohmann::json& outResult) const;
+	// in_play or in_enqueue with the media's MRL; in_play moves VLC to it (sendTrackChange).
+	bool sendOpen(const char* inCommand, const std::string& inMedia, bool inMovesOn, nlohmann::json& outResult) const;
 	bool fetchArt(const std::string& inTarget, std::string& outBytes, nlohmann::json& outResult) const;
+	// A command that moves VLC to another item (the query after "command="), sent so that VLC
+	// builds no status document just after it; the result is the status read before it.
+	bool sendTrackChange(const std::string& inQuery, nlohmann::json& outResult) const;
 
 	std::string mHost;
 	std::string mPort;

@@ -81,10 +81,11 @@ TEST_F(VlcPlayersTest, EachPlayersRequestsGoToItsOwnVlcWithItsOwnPasswordAlone)
 	ASSERT_TRUE(pressNext(*mPlayers.find("bbbbbbbb")));
 	ASSERT_TRUE(pressNext(*mPlayers.find("aaaaaaaa")));
 
-	ASSERT_EQ(vlcOne.requestCount(), 2u);
-	ASSERT_EQ(vlcTwo.requestCount(), 1u);
+	// A press of next is the status and the command (VlcConnectionManager::sendNext).
+	ASSERT_EQ(vlcOne.requestCount(), 4u);
+	ASSERT_EQ(vlcTwo.requestCount(), 2u);
 	EXPECT_TRUE(holds(vlcOne.requests(), kAuthorizationOne));
-	EXPECT_TRUE(holds(vlcOne.requests(), "GET /requests/status.json?command=pl_next "));
+	EXPECT_EQ(vlcOne.requests()[1].rfind("GET /requests/browse.json?command=pl_next ", 0), 0u) << vlcOne.requests()[1];
 	EXPECT_TRUE(holds(vlcTwo.requests(), kAuthorizationTwo));
 	EXPECT_EQ(mPlayers.find(""), nullptr);
 	EXPECT_EQ(mPlayers.find("cccccccc"), nullptr);
