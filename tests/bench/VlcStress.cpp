@@ -5,14 +5,24 @@
 //
 //     build/release/tests/bench/vlc_stress [SECONDS_A_PATTERN] [PATTERN...]
 //
-// The patterns, each with "next" (pl_next at the pace of a quick hand, the status polls that
-// follow it at 100 and 200 ms, as a key press makes them) beneath it:
+// The patterns, each with "next" (pl_next through "/requests/status.json", whose answer is the
+// status, at the pace of a quick hand, then the status polls that follow it at 100 and 200 ms, as a
+// key press made them before the client sent such commands otherwise) beneath it:
 //   next      that alone
 //   wake      beside it, connections that carry no bytes and close at once, as the client's
 //             wake-up connection does (player/VlcSocket.h), from four threads
 //   art       beside it, "/art" of the current item, as the cover keys read it, four threads
 //   playlist  beside it, "/requests/playlist.json", as the playlist keys read it, four threads
 //   all       wake, art and playlist together
+// and, to find which of next's requests VLC falls over:
+//   late      pl_next and its status answer, the next poll 1.5 s after it
+//   quiet     pl_next through "/requests/browse.json", whose answer reads nothing of the input,
+//             the next poll 1.5 s after it
+//   quietpolled  pl_next through "/requests/browse.json", the polls at 100 and 200 ms
+//   quietthen    pl_next through "/requests/browse.json", a status read as soon as its answer is
+//             in, then the polls at 100 and 200 ms
+//   client    pl_next as the client sends it (VlcConnectionManager::sendNext: the status, then the
+//             command through "/requests/browse.json"), the polls at 100 and 200 ms
 // A crashed VLC is started again and the pattern goes on until its time is up. Exits 0 when no
 // VLC crashed, 1 when one did.
 #include <atomic>
@@ -48,14 +58,26 @@ struct Pattern
 	bool wake;
 	bool art;
 	bool playlist;
+	bool quiet;  // the command through browse.json rather than status.json
+	bool client;  // the command as the client sends it
+	std::vector<std::chrono::milliseconds> polls;  // the pauses before the polls after the command
 };
 
+const std::vector<std::chrono::milliseconds> kFollowUps{100ms, 100ms};
+const std::vector<std::chrono::milliseconds> kLate{1500ms};
+const std::vector<std::chrono::milliseconds> kAtOnceAndFollowUps{0ms, 100ms, 100ms};
+
 const Pattern kPatterns[] = {
-	{"next", false, false, false},
-	{"wake", true, false, false},
-	{"art", false, true, false},
-	{"playlist", false, false, true},
-	{"all", true, true, true},
+	{"next", false, false, false, false, false, kFollowUps},
+	{"wake", true, false, false, false, false, kFollowUps},
+	{"art", false, true, false, false, false, kFollowUps},
+	{"playlist", false, false, true, false, false, kFollowUps},
+	{"all", true, true, true, false, false, kFollowUps},
+	{"late", false, false, false, false, false, kLate},
+	{"quiet", false, false, false, true, false, kLate},
+	{"quietpolled", false, false, false, true, false, kFollowUps},
+	{"quietthen", false, false, false, true, false, kAtOnceAndFollowUps},
+	{"client", false, false, false, false, true, kFollowUps},
 };
 
 struct Counts
@@ -123,9 +145,12 @@ bool stretch(RealVlc& ioVlc, const Pattern& inPattern, Clock::time_point inDeadl
 	{
 		nlohmann::json result;
 		ioCounts.nexts++;
-		if (!client.sendNext(result))
+		const bool taken = inPattern.client ? client.sendNext(result)
+		                   : inPattern.quiet ? client.sendGetRequest("/requests/browse.json?command=pl_next", result)
+		                                     : client.sendGetRequest("/requests/status.json?command=pl_next", result);
+		if (!taken)
 			ioCounts.failures++;
-		for (const auto wait : {100ms, 100ms})
+		for (const auto wait : inPattern.polls)
 		{
 			std::this_thread::sleep_for(wait);
 			ioCounts.requests++;
