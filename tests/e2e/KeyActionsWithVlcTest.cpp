@@ -359,9 +359,7 @@ TEST_F(KeyActionsWithVlcTest, TheTitleKeyShowsTheItemsCoverArtAndArtist)
 	appear(kTitle, "title", {{"coverArt", true}, {"artist", true}});
 	const std::size_t from = deck.mark();
 	json result;
-	ASSERT_TRUE(client.sendGetRequest("/requests/status.json?command=in_play&input=file://" + folder + "/covered.flac",
-	                                  result))
-	    << result;
+	ASSERT_TRUE(client.sendPlayMedia(folder + "/covered.flac", result)) << result;
 	const std::string artworkUrl = "file://" + folder + "/cover.png";
 	const VlcStatus status = waitForVlc([&](const VlcStatus& s) { return s.artworkUrl() == artworkUrl; });
 	ASSERT_EQ(status.artworkUrl(), artworkUrl);

@@ -137,7 +137,12 @@ async function startVlc({ port: fixedPort = null, password: fixedPassword = null
 		}
 		return {
 			port, password,
-			status: async () => JSON.parse((await vlcRequest(port, password)).body),
+			// 100 ms after the call, as the plugin's first poll after a command: VLC 3.0 has been
+			// seen to crash of a status read just after it moved to another item.
+			status: async () => {
+				await delay(100);
+				return JSON.parse((await vlcRequest(port, password)).body);
+			},
 			stop: async () => {
 				await stop();
 				fs.rmSync(folder, { recursive: true, force: true });
