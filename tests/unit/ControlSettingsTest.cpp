@@ -78,7 +78,7 @@ const WholeNumberReader kReaders[] = {
 	{ControlIds::kDelayDial, turnWith,
 	 [](int inMilliseconds) { return "/requests/status.json?command=subdelay&val=" + DecimalText::format(inMilliseconds / 1000.0, 3); }},
 	{ControlIds::kPlaylistItem, pressInAPlaylist,
-	 [](int inPosition) { return "/requests/status.json?command=pl_play&id=" + std::to_string(9 + inPosition); }},
+	 [](int inPosition) { return "/requests/browse.json?command=pl_play&id=" + std::to_string(9 + inPosition); }},
 };
 
 const WholeNumberReader* readerOf(const std::string& inAction)
