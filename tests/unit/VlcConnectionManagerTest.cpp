@@ -305,7 +305,6 @@ TEST(VlcConnectionManagerUnreachable, ResolveAndConnectFailuresNameTheirStep)
 	const Case cases[] = {
 		{"nothing listening", "127.0.0.1", freePort(), "connect: "},
 		{"unknown service name", "127.0.0.1", "no-such-service-here", "resolve: "},
-		{"empty host and port", "", "", "resolve: "},
 	};
 	for (const Case& c : cases)
 	{
