@@ -531,7 +531,11 @@ void VlcStreamDeckPlugin::pressKeyAction(const std::string& inAction, const std:
 	if (!press)
 		return;
 	const StatusPolling::ItemAndState before = StatusPolling::itemAndState(*mPlayerView);
-	if (sendKeyRequest(press->label, press->request) && KeyActions::movesPlayer(inAction))
+	const bool sent = sendKeyRequest(press->label, press->request);
+	// A press that failed says so on its key, as the application's own actions do.
+	if (!sent && GetConnectionManager() != nullptr)
+		GetConnectionManager()->ShowAlertForContext(inContext);
+	if (sent && KeyActions::movesPlayer(inAction))
 		mPolling->followPress(before, *mPlayerView, [this](std::chrono::milliseconds inPause) {
 			return mRequestWorker->pauseUnlessQueued(inPause);
 		});

@@ -20,8 +20,7 @@ using Player = KeyRows::Player;
 using Request = KeyRows::Request;
 using State = KeyRows::State;
 
-const int kVolumeStep = 10;   // what one volume-up press adds, in VLC's units
-const int kMaxVolume = 512;   // 200 %, the top of VLC's own volume slider
+const int kMaxVolume = 512;  // 200 %, the top of VLC's own volume slider
 
 Request volumeStep(int inStep)
 {
@@ -73,19 +72,19 @@ KeyRows::Request KeyRows::playPause(Player&, Key&, const KeyPressInput& inPresse
 	return command(&VlcConnectionManager::sendPause);
 }
 
-KeyRows::Request KeyRows::volumeUp(Player& inPlayer, Key&, const KeyPressInput& inPressed)
+KeyRows::Request KeyRows::volumeUp(Player& inPlayer, Key& inKey, const KeyPressInput& inPressed)
 {
 	// VLC accepts any relative step, so repeated presses would go far beyond its own
 	// maximum; near the top the key sets the maximum instead.
-	const int step = kVolumeStep * inPressed.times;
+	const int step = inKey.values.volumeStep * inPressed.times;
 	if (inPlayer.status.volume() > kMaxVolume - step)
 		return [](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolume(kMaxVolume, result); };
 	return volumeStep(step);
 }
 
-KeyRows::Request KeyRows::volumeDown(Player&, Key&, const KeyPressInput& inPressed)
+KeyRows::Request KeyRows::volumeDown(Player&, Key& inKey, const KeyPressInput& inPressed)
 {
-	return volumeStep(-kVolumeStep * inPressed.times);
+	return volumeStep(-inKey.values.volumeStep * inPressed.times);
 }
 
 // The volume to give back is the one VLC has when the mute is pressed, not the last poll's

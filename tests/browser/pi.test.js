@@ -484,19 +484,31 @@ test.describe('the settings of a dial', () => {
 		assert.equal(await page.isHidden('#dialStepRow'), true);
 	});
 
-	for (const [language, action, label] of [
-		['en', VOLUME_DIAL, 'Step per tick (%)'], ['en', SEEK_DIAL, 'Seconds per tick'], ['de', SEEK_DIAL, 'Sekunden pro Raste'],
+	const VOLUME_UP = 'com.brisko.vlc.volumeup';
+	const VOLUME_DOWN = 'com.brisko.vlc.volumedown';
+	for (const [language, action, label, hint] of [
+		['en', VOLUME_DIAL, 'Step per tick (%)', '5'], ['en', SEEK_DIAL, 'Seconds per tick', '5'],
+		['de', SEEK_DIAL, 'Sekunden pro Raste', '5'], ['en', VOLUME_UP, 'Step (256 is 100 %)', '10'],
+		['fr', VOLUME_DOWN, 'Pas (256 font 100 %)', '10'],
 	]) {
 		test(`a ${action} in ${language} shows its step, labelled, with the default as hint`, async (t) => {
-			const setting = action === VOLUME_DIAL ? 'step' : 'seconds';
+			const setting = action === SEEK_DIAL ? 'seconds' : 'step';
 			const { page, pageErrors } = await openDial(t, { language, action, settings: { [setting]: 10 } });
 			assert.equal(await page.isVisible('#dialStepRow'), true);
 			assert.equal(await page.textContent('#dialStepLabel'), label);
 			assert.equal(await page.inputValue('#dialStep'), '10');
-			assert.equal(await page.getAttribute('#dialStep', 'placeholder'), '5');
+			assert.equal(await page.getAttribute('#dialStep', 'placeholder'), hint);
 			assert.deepEqual(pageErrors, []);
 		});
 	}
+
+	test('writes a volume key\'s step in VLC\'s units, up to 256, and its default when emptied', async (t) => {
+		const { page, host } = await openDial(t, { action: VOLUME_UP, settings: { step: 10 } });
+		await page.fill('#dialStep', '256');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { step: 256 } });
+		await page.fill('#dialStep', '');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { step: 10 } });
+	});
 
 	test('writes the step as a number into the dial\'s own settings, keeping the others', async (t) => {
 		const { page, host } = await openDial(t, { action: VOLUME_DIAL, settings: { step: 10, other: 'kept' } });
@@ -506,13 +518,20 @@ test.describe('the settings of a dial', () => {
 		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { step: 5, other: 'kept' } });
 	});
 
-	for (const typed of ['0', '101', '2.5', 'loud', '-3']) {
-		test(`stores no volume step ${JSON.stringify(typed)} and marks the field`, async (t) => {
-			const { page, host } = await openDial(t, { action: VOLUME_DIAL });
+	const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
+	for (const [action, typed, max] of [[VOLUME_DIAL, '0', 100], [VOLUME_DIAL, '101', 100], [VOLUME_DIAL, '2.5', 100],
+		[VOLUME_DIAL, 'loud', 100], [VOLUME_DIAL, '-3', 100], [VOLUME_UP, '257', 256], [SEEK_DIAL, '3601', 3600]]) {
+		test(`stores no step ${JSON.stringify(typed)} for ${action}, and says why`, async (t) => {
+			const { page, host } = await openDial(t, { action });
 			await page.fill('#dialStep', typed);
 			await page.locator('#dialStep').blur();
 			assert.deepEqual(await host.drain(800), []);
 			assert.equal(await page.getAttribute('#dialStep', 'aria-invalid'), 'true');
+			assert.equal(await page.textContent('#dialStepProblem'), english.stepInvalid.replace('{max}', String(max)));
+			assert.equal(await page.isVisible('#dialStepProblem'), true);
+			await page.fill('#dialStep', '3');
+			await host.next();
+			assert.equal(await page.isVisible('#dialStepProblem'), false);
 		});
 	}
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,8 @@ protected:
 }
 
 // A host that is a name or an address reaches VLC in the Host line alone; anything else is
-// refused before a connection is made, with its diagnosis, for the first player and further
-// ones alike. Nothing of a refused host ever reaches a request, and no request line but the
+// refused before a connection is made, with its diagnosis and the alert on the pressed key,
+// for the first player and further ones alike. Nothing of a refused host ever reaches a request, and no request line but the
 // client's own appears at either VLC.
 TEST_F(HostSetting, AHostileHostNeverReachesTheRequestBytes)
 {
@@ -157,6 +158,12 @@ TEST_F(HostSetting, AHostileHostNeverReachesTheRequestBytes)
 				EXPECT_FALSE(carries(request, "X-Injected")) << request;
 				EXPECT_EQ(request.find("\r\n\r\n"), request.size() - 4) << request;
 			}
+		// A press that was refused shows the host's alert on its key, of either player.
+		const std::vector<std::string> frames = connected.host.frames();
+		for (const char* context : {"first", "further"})
+			EXPECT_EQ(std::count(frames.begin() + static_cast<std::ptrdiff_t>(frameMark), frames.end(), showAlert(context)),
+			          c.hostLine == nullptr ? 1 : 0)
+			    << context;
 		// The settings page hears why, once for the new host.
 		const std::string expected = c.hostLine == nullptr ? "hostInvalid" : "ok";
 		for (const char* context : {"first", "further"})

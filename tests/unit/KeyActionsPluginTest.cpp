@@ -162,6 +162,12 @@ TEST_F(KeyActionsPluginTest, EachPressIsOneRequestAndItsAnswerShowsOnTheKey)
 		{kSeekForward, json::object(), json::object(), "/requests/status.json?command=seek&val=+10", {}},
 		{kSeekForward, {{"seconds", "5"}}, json::object(), "/requests/status.json?command=seek&val=+5", {}},
 		{kSeekForward, {{"seconds", 0}}, json::object(), "/requests/status.json?command=seek&val=+10", {}},
+		{kVolumeUp, json::object(), json::object(), "/requests/status.json?command=volume&val=+10", {}},
+		{kVolumeUp, {{"step", 32}}, json::object(), "/requests/status.json?command=volume&val=+32", {}},
+		{kVolumeUp, {{"step", 300}}, json::object(), "/requests/status.json?command=volume&val=+10", {}},
+		{kVolumeUp, {{"step", 256}}, json::object(), "/requests/status.json?command=volume&val=+256", {}},
+		{kVolumeDown, {{"step", "5"}}, json::object(), "/requests/status.json?command=volume&val=-5", {}},
+		{kVolumeDown, {{"step", 0}}, json::object(), "/requests/status.json?command=volume&val=-10", {}},
 		{kLoop, json::object(), {{"loop", false}}, "/requests/status.json?command=pl_loop", {setState("key", 0)}},
 		{kRepeat, json::object(), {{"repeat", true}, {"loop", false}}, "/requests/status.json?command=pl_repeat",
 		 {setState("key", 1)}},
@@ -369,7 +375,8 @@ TEST_F(KeyActionsPluginTest, AFailedPressIsLoggedUnderItsLabelAndLeavesTheKey)
 	EXPECT_EQ(answered.frames,
 	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.shuffle"),
 	                                    logLine("shuffle failed: Authentication to VLC Server failed."),
-	                                    stateMessage("shuffle", "Authentication to VLC Server failed.")}));
+	                                    stateMessage("shuffle", "Authentication to VLC Server failed."),
+	                                    showAlert("shuffle")}));
 }
 
 namespace
