@@ -51,6 +51,11 @@ json seekStrip(int inBar, const char* inTime)
 	        {"value", {{"value", inTime}, {"font", {{"size", 16}}}}}};
 }
 
+json playlistStrip(const std::string& inName, const std::string& inValue, int inBar)
+{
+	return {{"indicator", {{"value", inBar}}}, {"title", inName}, {"value", inValue}};
+}
+
 class PluginOnATestClock : public testing::Test
 {
 protected:
@@ -85,6 +90,20 @@ protected:
 		playing.merge_patch({{"time", 7}, {"length", 20}, {"state", "playing"}});
 		vlc.setStatusDocument(playing);
 		deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+		return playing;
+	}
+
+	// A playlist dial on a VLC that plays item 3 of 12 (id 12), its strip shown; the status.
+	json showPlaylistDial()
+	{
+		vlc.setPlaylist(FakeVlcServer::playlistOf(12, 3));
+		json playing = FakeVlcServer::sampleStatus();
+		playing.merge_patch({{"currentplid", 12}, {"state", "playing"}});
+		vlc.setStatusDocument(playing);
+		const std::size_t from = deck.mark();
+		deck.appear(PluginFrames::kPlaylistDial, "list");
+		deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+		EXPECT_TRUE(deck.waitFor(setFeedback("list", playlistStrip("Item 3", "3 / 12", 25)), from));
 		return playing;
 	}
 
@@ -138,25 +157,11 @@ TEST_F(PluginOnATestClock, TheSeekStripMovesEverySecondWhileVlcPlays)
 		EXPECT_EQ(secondsLater(1s), std::vector<std::string>{}) << "paused, second " << second;
 }
 
-namespace
-{
-json playlistStrip(const std::string& inName, const std::string& inValue, int inBar)
-{
-	return {{"indicator", {{"value", inBar}}}, {"title", inName}, {"value", inValue}};
-}
-}
-
 TEST_F(PluginOnATestClock, ThePlaylistDialBrowsesWithoutPlayingPlaysOnAPressAndShowsThePlayingItemAgain)
 {
 	ASSERT_TRUE(connected.registered());
-	vlc.setPlaylist(FakeVlcServer::playlistOf(12, 3));
-	json playing = FakeVlcServer::sampleStatus();
-	playing.merge_patch({{"currentplid", 12}, {"state", "playing"}});
-	vlc.setStatusDocument(playing);
-	const std::size_t from = deck.mark();
-	deck.appear(PluginFrames::kPlaylistDial, "list");
-	deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
-	ASSERT_TRUE(deck.waitFor(setFeedback("list", playlistStrip("Item 3", "3 / 12", 25)), from));
+	showPlaylistDial();
+	ASSERT_FALSE(HasFatalFailure());
 	// The connection's state for the settings pages may leave after the strip on a slow machine.
 	ASSERT_TRUE(deck.settle());
 
@@ -194,14 +199,8 @@ TEST_F(PluginOnATestClock, ThePlaylistDialBrowsesWithoutPlayingPlaysOnAPressAndS
 TEST_F(PluginOnATestClock, ThePlaylistDialShowsTheItemPressedUntilVlcsStatusSaysOtherwise)
 {
 	ASSERT_TRUE(connected.registered());
-	vlc.setPlaylist(FakeVlcServer::playlistOf(12, 3));
-	json playing = FakeVlcServer::sampleStatus();
-	playing.merge_patch({{"currentplid", 12}, {"state", "playing"}});
-	vlc.setStatusDocument(playing);
-	const std::size_t from = deck.mark();
-	deck.appear(PluginFrames::kPlaylistDial, "list");
-	deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
-	ASSERT_TRUE(deck.waitFor(setFeedback("list", playlistStrip("Item 3", "3 / 12", 25)), from));
+	const json playing = showPlaylistDial();
+	ASSERT_FALSE(HasFatalFailure());
 	ASSERT_TRUE(deck.settle());
 
 	const std::string item3 = setFeedback("list", playlistStrip("Item 3", "3 / 12", 25));
