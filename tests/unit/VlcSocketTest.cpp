@@ -280,21 +280,44 @@ TEST(VlcSocketWakeUp, TheFirstReadThatWaitsAfterTheRequestOpensOneConnectionThat
 	std::optional<tcp::socket> wakeUp = pair.acceptWithin(kPatience);
 	ASSERT_TRUE(wakeUp) << "no wake-up connection arrived";
 	EXPECT_EQ(pair.peer.available(), kRequest.size()) << "the whole request came before the wake-up";
+	// The answer in two parts, the first at once: the read that waits for the second makes no
+	// further wake-up.
+	net::write(pair.peer, net::buffer(kAnswer.substr(0, 9)));
 	const Outcome carried = readToTheEnd(*wakeUp, kPatience);
 	EXPECT_EQ(carried.answer, "") << "the wake-up carries no bytes";
 	EXPECT_EQ(carried.error, net::error::eof) << "the wake-up is closed: " << carried.error.message();
 
-	// The answer in two parts: the read that waits for the second makes no second wake-up.
 	std::string request(kRequest.size(), '\0');
 	net::read(pair.peer, net::buffer(request));
 	EXPECT_EQ(request, kRequest) << "the request's bytes on its own connection, as they were";
-	net::write(pair.peer, net::buffer(kAnswer.substr(0, 9)));
 	std::this_thread::sleep_for(20ms);
 	net::write(pair.peer, net::buffer(kAnswer.substr(9)));
 	const Outcome result = outcome.get();
 	EXPECT_FALSE(result.error) << result.error.message();
 	EXPECT_EQ(result.answer, kAnswer);
-	EXPECT_FALSE(pair.acceptWaiting()) << "one wake-up a request at most";
+	EXPECT_FALSE(pair.acceptWaiting()) << "no wake-up once the answer has begun";
+}
+
+// A server that took the first wake-up before its wait began: while no byte of the answer has
+// come, one more wake-up follows the first, carrying nothing either, and never a third.
+TEST(VlcSocketWakeUp, AnAnswerStillLateAfterTheFirstWakeUpGetsOneMoreAndNoMore)
+{
+	ConnectedPair pair;
+	std::future<Outcome> outcome = exchangeOn(pair.client);
+	for (const char* which : {"first", "second"})
+	{
+		std::optional<tcp::socket> wakeUp = pair.acceptWithin(kPatience);
+		ASSERT_TRUE(wakeUp) << "no " << which << " wake-up connection arrived";
+		const Outcome carried = readToTheEnd(*wakeUp, kPatience);
+		EXPECT_EQ(carried.answer, "") << which;
+		EXPECT_EQ(carried.error, net::error::eof) << which << ": " << carried.error.message();
+	}
+	EXPECT_FALSE(pair.acceptWithin(50ms)) << "two wake-ups a request at most";
+	answerAfterAPause(pair.peer);
+	const Outcome result = outcome.get();
+	EXPECT_FALSE(result.error) << result.error.message();
+	EXPECT_EQ(result.answer, kAnswer);
+	EXPECT_FALSE(pair.acceptWaiting());
 }
 
 TEST(VlcSocketWakeUp, NoneWhenTheReadNeedNotWaitOrNothingWasSent)
