@@ -28,7 +28,7 @@ using boost::system::error_code;
 namespace
 {
 // Long enough for any step on the loopback, so that only a peer's silence runs it out.
-const auto kPatience = 10s;
+const auto kSocketPatience = 10s;
 
 tcp::endpoint loopback(unsigned short inPort)
 {
@@ -82,7 +82,7 @@ struct Listener
 // A client socket connected to a listener, and the listener's side of it.
 struct ConnectedPair : Listener
 {
-	explicit ConnectedPair(std::chrono::steady_clock::duration inTimeLimit = kPatience,
+	explicit ConnectedPair(std::chrono::steady_clock::duration inTimeLimit = kSocketPatience,
 	                       int inBacklog = net::socket_base::max_listen_connections)
 		: Listener(inBacklog), client(std::chrono::steady_clock::now() + inTimeLimit)
 	{
@@ -171,7 +171,7 @@ TEST(VlcSocket, ConnectTakesTheFirstEndpointThatAcceptsElseReportsTheLastError)
 	};
 	for (const Case& c : cases)
 	{
-		VlcSocket socket(std::chrono::steady_clock::now() + kPatience);
+		VlcSocket socket(std::chrono::steady_clock::now() + kSocketPatience);
 		error_code error;
 		socket.connect(c.endpoints, error);
 		EXPECT_EQ(error, c.error) << c.name << ": " << error.message();
@@ -277,13 +277,13 @@ TEST(VlcSocketWakeUp, TheFirstReadThatWaitsAfterTheRequestOpensOneConnectionThat
 {
 	ConnectedPair pair;
 	std::future<Outcome> outcome = exchangeOn(pair.client);
-	std::optional<tcp::socket> wakeUp = pair.acceptWithin(kPatience);
+	std::optional<tcp::socket> wakeUp = pair.acceptWithin(kSocketPatience);
 	ASSERT_TRUE(wakeUp) << "no wake-up connection arrived";
 	EXPECT_EQ(pair.peer.available(), kRequest.size()) << "the whole request came before the wake-up";
 	// The answer in two parts, the first at once: the read that waits for the second makes no
 	// further wake-up.
 	net::write(pair.peer, net::buffer(kAnswer.substr(0, 9)));
-	const Outcome carried = readToTheEnd(*wakeUp, kPatience);
+	const Outcome carried = readToTheEnd(*wakeUp, kSocketPatience);
 	EXPECT_EQ(carried.answer, "") << "the wake-up carries no bytes";
 	EXPECT_EQ(carried.error, net::error::eof) << "the wake-up is closed: " << carried.error.message();
 
@@ -306,9 +306,9 @@ TEST(VlcSocketWakeUp, AnAnswerStillLateAfterTheFirstWakeUpGetsOneMoreAndNoMore)
 	std::future<Outcome> outcome = exchangeOn(pair.client);
 	for (const char* which : {"first", "second"})
 	{
-		std::optional<tcp::socket> wakeUp = pair.acceptWithin(kPatience);
+		std::optional<tcp::socket> wakeUp = pair.acceptWithin(kSocketPatience);
 		ASSERT_TRUE(wakeUp) << "no " << which << " wake-up connection arrived";
-		const Outcome carried = readToTheEnd(*wakeUp, kPatience);
+		const Outcome carried = readToTheEnd(*wakeUp, kSocketPatience);
 		EXPECT_EQ(carried.answer, "") << which;
 		EXPECT_EQ(carried.error, net::error::eof) << which << ": " << carried.error.message();
 	}
