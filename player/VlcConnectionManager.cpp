@@ -327,6 +327,15 @@ void VlcConnectionManager::setNameLookup(VlcNameResolver::Lookup inLookup)
 	mLookup = std::move(inLookup);
 }
 
+void VlcConnectionManager::setEndpoint(const std::string& inHost, const std::string& inPort,
+                                       const std::string& inPassword)
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	mHost = inHost;
+	mPort = inPort;
+	mPassword = inPassword;
+}
+
 std::string VlcConnectionManager::host() const
 {
 	std::lock_guard<std::mutex> lock(mSettingsMutex);

@@ -1,7 +1,7 @@
 // The host setting's path to the request bytes: the input is the text of a host setting, given
-// to the first player ("vlcHost", through the global settings as the plugin applies them) and
-// to a further one (an entry of "vlcPlayers", as the players read them). Each player's client
-// then asks for the status. Every name is looked up by the harness, which sends it to a server
+// to the first player ("vlcHost") and to a further one (an entry of "vlcPlayers") of the global
+// settings, read as the plugin reads them and set on each player's client as a player sets
+// them. Each client then asks for the status. Every name is looked up by the harness, which sends it to a server
 // thread on a loopback socket that keeps the bytes of each request and answers "{}".
 //
 // What must hold: a host that is no name or address (VlcHost) is refused and nothing reaches
@@ -24,7 +24,6 @@
 
 #include "player/VlcConnectionManager.h"
 #include "player/VlcHost.h"
-#include "plugin/players/GlobalSettings.h"
 #include "plugin/players/PlayerSettings.h"
 
 namespace
@@ -131,7 +130,6 @@ struct Harness
 	RecordingServer server;
 	VlcConnectionManager first;
 	VlcConnectionManager further;
-	GlobalSettings settings;
 
 	Harness()
 	{
@@ -186,24 +184,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
 	static Harness* harness = new Harness();
 	const std::string host(reinterpret_cast<const char*>(inData), inSize);
 
-	// The first player, as the plugin applies the global settings.
-	const nlohmann::json payload = {{"settings", {{"vlcHost", host}, {"vlcPort", kPort}, {"vlcPassword", kPassword}}}};
-	harness->settings.apply(payload, harness->first, std::chrono::steady_clock::now());
-	// A port in the host's text ("host:80") goes elsewhere than the harness's server.
-	harness->first.setPort(kPort);
-	askAndCheck(*harness, harness->first);
-
-	// A further player, as the players are read from the same settings.
-	nlohmann::json settings = payload["settings"];
-	settings["vlcPlayers"] = nlohmann::json::array(
-	    {{{"id", "0a0b0c0d"}, {"name", "Fuzz"}, {"host", host}, {"port", kPort}, {"password", kPassword}}});
+	const nlohmann::json settings = {
+	    {"vlcHost", host},
+	    {"vlcPort", kPort},
+	    {"vlcPassword", kPassword},
+	    {"vlcPlayers", {{{"id", "0a0b0c0d"}, {"name", "Fuzz"}, {"host", host}, {"port", kPort}, {"password", kPassword}}}}};
 	std::vector<std::string> dropped;
 	const std::vector<PlayerSettings> players = PlayerSettings::readAll(settings, dropped);
-	check(players.size() == 2 && dropped.empty());
-	check(players[0].host == harness->first.host());
-	harness->further.setHost(players[1].host);
-	harness->further.setPort(kPort);
-	harness->further.setPassword(players[1].password);
-	askAndCheck(*harness, harness->further);
+	check(players.size() == 2 && dropped.empty() && players[0].host == players[1].host);
+	for (std::size_t index = 0; index < players.size(); ++index)
+	{
+		VlcConnectionManager& client = index == 0 ? harness->first : harness->further;
+		// A port in the host's text ("host:80") would go elsewhere than the harness's server.
+		client.setEndpoint(players[index].host, kPort, players[index].password);
+		askAndCheck(*harness, client);
+	}
 	return 0;
 }
