@@ -147,10 +147,15 @@ TEST_F(HostSetting, AHostileHostNeverReachesTheRequestBytes)
 				EXPECT_EQ(requests.size(), mark) << "a refused host reached VLC";
 				continue;
 			}
-			ASSERT_GT(requests.size(), mark);
-			const std::string& request = requests[mark];
-			EXPECT_EQ(request.rfind("GET /requests/status.json?command=pl_next HTTP/1.1\r\n", 0), 0u) << request;
-			EXPECT_TRUE(carries(request, c.hostLine)) << request;
+			// The press: the status read before the command, then the command.
+			ASSERT_GE(requests.size(), mark + 2);
+			for (std::size_t i = mark; i < requests.size(); ++i)
+			{
+				EXPECT_EQ(requests[i].rfind("GET /requests/", 0), 0u) << requests[i];
+				EXPECT_TRUE(carries(requests[i], c.hostLine)) << requests[i];
+			}
+			EXPECT_TRUE(carries(requests[mark + 1], "GET /requests/browse.json?command=pl_next HTTP/1.1\r\n"))
+			    << requests[mark + 1];
 		}
 		for (const FakeVlcServer* server : {&vlc, &further})
 			for (const std::string& request : server->requests())

@@ -626,9 +626,11 @@ TEST_F(KeyActionsPluginTest, APlaylistItemKeyShowsItsItemLightsWhileItPlaysAndPl
 		EXPECT_TRUE(holds(shown, frame)) << frame;
 
 	const Answered played = press(kPlaylistItem, "seventh", playingItem(11));
-	ASSERT_GE(played.targets.size(), 2u);
+	// Playing another item reads the status first (VlcConnectionManager::sendPlayItem).
+	ASSERT_GE(played.targets.size(), 3u);
 	EXPECT_EQ(played.targets[0], kPlaylistTarget) << "the item is looked up as VLC has it";
-	EXPECT_EQ(played.targets[1], "/requests/status.json?command=pl_play&id=16");
+	EXPECT_EQ(played.targets[1], "/requests/status.json");
+	EXPECT_EQ(played.targets[2], "/requests/browse.json?command=pl_play&id=16");
 
 	// An item that is not there is never asked for: VLC would stop.
 	const Answered missing = press(kPlaylistItem, "none", playingItem(11));
@@ -707,12 +709,13 @@ TEST_F(KeyActionsPluginTest, AnOpenKeyOpensItsMediaAndLightsWhileThatItemPlays)
 	EXPECT_TRUE(holds(before, setTitle("named", "Radio")));
 
 	// Not in the playlist yet: the key adds it and plays it.
-	const std::string inPlay = "/requests/status.json?command=in_play&input=file%3A%2F%2F%2Fmusic%2F%25C3%2589t"
+	const std::string inPlay = "/requests/browse.json?command=in_play&input=file%3A%2F%2F%2Fmusic%2F%25C3%2589t"
 	                           "%25C3%25A9%252085.ogg";
 	const Answered opened = press(kOpen, "open", playingItem(10), {{"settings", media}});
-	ASSERT_GE(opened.targets.size(), 2u);
+	ASSERT_GE(opened.targets.size(), 3u);
 	EXPECT_EQ(opened.targets[0], kPlaylistTarget) << "the media is looked up as VLC has it";
-	EXPECT_EQ(opened.targets[1], inPlay);
+	EXPECT_EQ(opened.targets[1], "/requests/status.json") << "playing other media reads the status first";
+	EXPECT_EQ(opened.targets[2], inPlay);
 	EXPECT_EQ(countOf(opened.targets, kPlaylistTarget), 2u) << "the opened item shows in the playlist read after it";
 	// "Add to playlist instead of playing" adds a copy whatever the playlist holds.
 	const Answered enqueued = press(kOpen, "named", playingItem(10));
@@ -742,8 +745,8 @@ TEST_F(KeyActionsPluginTest, AnOpenKeyOpensItsMediaAndLightsWhileThatItemPlays)
 	const std::vector<std::string> other = poll(playingItem(31));
 	EXPECT_TRUE(holds(other, setState("open", 0)));
 	const Answered elsewhere = press(kOpen, "open", playingItem(30), {{"settings", media}});
-	ASSERT_GE(elsewhere.targets.size(), 2u);
-	EXPECT_EQ(elsewhere.targets[1], "/requests/status.json?command=pl_play&id=30");
+	ASSERT_GE(elsewhere.targets.size(), 3u);
+	EXPECT_EQ(elsewhere.targets[2], "/requests/browse.json?command=pl_play&id=30");
 	EXPECT_EQ(countOf(elsewhere.targets, inPlay), 0u);
 }
 
