@@ -16,11 +16,13 @@
 //
 // gives {"event":"com.brisko.vlc.rpc.diagnosis","case":"passwordRefused",
 // "host":"127.0.0.1","port":"8080"}. The cases are "ok", "unreachable" (nothing
-// answers at host and port), "passwordRefused", "noPassword" (VLC's web interface
-// has no password set), "notVlc" (something answers, but not as VLC does) and
-// "otherVersion" (a VLC whose web interface is not VLC 3's: its status names another
-// "apiversion" than 3, which the message carries as "apiversion"). Whenever the status names
-// VLC's version, the message carries it as "version" ("3.0.24 Vetinari"), for the status line.
+// answers at host and port), "nameNotFound" (the host's name does not resolve),
+// "passwordRefused", "noPassword" (VLC's web interface has no password set), "notVlc"
+// (something answers, but not as VLC does), "otherVersion" (a VLC whose web interface is not
+// VLC 3's: its status names another "apiversion" than 3, which the message carries as
+// "apiversion"), and two settings that were never sent: "hostInvalid" (no name or address)
+// and "passwordTooLong". Whenever the status names VLC's version, the message carries it as
+// "version" ("3.0.24 Vetinari"), for the status line.
 extern const char* const kConnectionDiagnosisEvent;
 
 // inSuccess and inResponse are a VLC request's result and its status document or
