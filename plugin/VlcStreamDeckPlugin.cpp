@@ -83,7 +83,8 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	mPlayers = std::make_unique<Players>(
 	    PlayerControls::Shared{mDeck, connection, std::move(inOfflineImages), &mWaitingPresses, mArtDecoder.get()},
 	    VlcPlayer::Setup{std::chrono::milliseconds(inProbeInterval), connection,
-	                     [this, maxWait = inWaits.maxRequestWait](const std::string& inLabel, PlayerQueue::Drop inReason) {
+	                     [this, maxWait = inWaits.maxRequestWait](const std::string& inLabel,
+	                                                              PlayerQueue::Drop inReason) {
 		                     mPlayers->dropped(inLabel);
 		                     logMessage(inLabel + " dropped: " + dropReason(inReason, maxWait));
 	                     },
