@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "DeckScript.h"
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
+#include "ShortWaits.h"
 #include "TestImages.h"
+#include "host/ESDUtilities.h"
 #include "player/VlcConnectionManager.h"
 #include "plugin/players/ConnectionHealth.h"
 #include "plugin/deck/CoverArt.h"
@@ -57,7 +60,10 @@ class KeyActionsPluginTest : public ::testing::Test
 {
 protected:
 	KeyActionsPluginTest()
-	    : plugin(std::make_unique<VlcStreamDeckPlugin>(std::nullopt)), connected(plugin.get(), "PLUGIN-UUID"),
+	    : plugin(std::make_unique<VlcStreamDeckPlugin>(std::nullopt, 7000,
+	                                                   OfflineImages::load(ESDUtilities::GetPluginPath()),
+	                                                   &std::chrono::steady_clock::now, ShortWaits::instant())),
+	      connected(plugin.get(), "PLUGIN-UUID"),
 	      deck(connected.host)
 	{
 		deck.followRequests([this]() { plugin->waitForVlcRequests(); });

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,8 @@
 #include "DeckScript.h"
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
+#include "ShortWaits.h"
+#include "host/ESDUtilities.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
 using nlohmann::json;
@@ -24,12 +27,17 @@ const char* const kDialDevice = "DEVICE-1";
 
 // The dials of a plugin object on a connection manager that talks to a StreamDeckHost, with
 // a FakeVlcServer in VLC's place that has a password: each change of the settings asks VLC
-// for its status, and the deck script waits for the plugin's requests.
+// for its status, and the deck script waits for the plugin's requests. The follow-up polls'
+// pauses pass at once; the other waits for VLC are the plugin's own unless the test gives its own.
 class PluginDials
 {
 public:
-	explicit PluginDials(std::optional<int> inPollInterval = std::nullopt)
-	    : plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval)), connected(plugin.get()), deck(connected.host)
+	explicit PluginDials(std::optional<int> inPollInterval = std::nullopt,
+	                     VlcStreamDeckPlugin::Waits inWaits = ShortWaits::instant())
+	    : plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval, 7000,
+	                                                   OfflineImages::load(ESDUtilities::GetPluginPath()),
+	                                                   &std::chrono::steady_clock::now, std::move(inWaits))),
+	      connected(plugin.get()), deck(connected.host)
 	{
 		deck.followRequests([this]() { plugin->waitForVlcRequests(); });
 	}
@@ -258,7 +266,7 @@ TEST(VlcStreamDeckPluginDials, TicksThatComeWhileARequestIsUnderWayGoAsOneReques
 	};
 	for (const Case& c : cases)
 	{
-		PluginDials dials;
+		PluginDials dials(std::nullopt, ShortWaits::forVlcThatHangs());
 		dials.deck.appear(c.action, "dial");
 		dials.learn(PluginDials::status({{"volume", 100}}));
 		ASSERT_TRUE(dials.deck.settle());
@@ -271,7 +279,7 @@ TEST(VlcStreamDeckPluginDials, TicksThatComeWhileARequestIsUnderWayGoAsOneReques
 		for (int ticks : {2, -1, 3, 1})
 			burst.push_back(keyEvent("dialRotate", c.action, "dial", kDialDevice, dialPayload({{"ticks", ticks}}, c.settings)));
 		dials.connected.host.sendTextsTogether(burst);
-		// The first request runs into the client's time limit, then the sum follows.
+		// The first request runs into the client's time limit (ShortWaits'), then the sum follows.
 		ASSERT_TRUE(dials.deck.settle(15s));
 		EXPECT_EQ(dials.vlcTargetsSince(requests), c.targets) << c.action;
 	}
@@ -351,9 +359,13 @@ TEST(VlcStreamDeckPluginDials, ADroppedTurnDoesNotHoldUpTheDial)
 		{"refused, the queue being full", 5},
 		{"dropped, having waited too long", 1},
 	};
+	// VLC holds each request for ShortWaits' time limit, and what waits behind it longer than
+	// the shorter request wait is dropped.
+	VlcStreamDeckPlugin::Waits waits = ShortWaits::forVlcThatHangs();
+	waits.maxRequestWait = ShortWaits::kMaxRequestWait;
 	for (const Case& c : cases)
 	{
-		PluginDials dials;
+		PluginDials dials(std::nullopt, waits);
 		dials.deck.appear(kSeekDial, "dial");
 		dials.learn(FakeVlcServer::sampleStatus());
 		ASSERT_TRUE(dials.deck.settle()) << c.what;

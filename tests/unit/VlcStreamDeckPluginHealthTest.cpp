@@ -318,8 +318,8 @@ TEST_F(PluginHealthTest, AVlcOfAnotherWebInterfaceIsDiagnosedOnTheOpenSettingsPa
 
 TEST(PluginHealthTimer, APausedPollProbesAtItsOwnPaceAndComesBackAtTheFirstAnswer)
 {
-	// Ticks every 10 ms; while paused, a probe 150 ms after the last failure.
-	InProcessPlugin harness(10, 150);
+	// Ticks every 10 ms; while paused, a probe 50 ms after the last failure.
+	InProcessPlugin harness(10, 50);
 	ASSERT_TRUE(harness.connected.registered());
 	harness.vlc.setMode(Mode::CloseAtOnce);
 	harness.deck.appear(kPlay, "p");
@@ -327,12 +327,12 @@ TEST(PluginHealthTimer, APausedPollProbesAtItsOwnPaceAndComesBackAtTheFirstAnswe
 	ASSERT_TRUE(harness.deck.settle());
 
 	// The first five failures come at the poll's pace, then the probes: about one per
-	// 160 ms, where the poll would make about a hundred in the same time.
+	// 60 ms, where the poll would make some forty in the same time.
 	const auto deadline = std::chrono::steady_clock::now() + 10s;
 	while (harness.vlc.connectionCount() < 6 && std::chrono::steady_clock::now() < deadline)
 		std::this_thread::sleep_for(5ms);
 	const std::size_t before = harness.vlc.connectionCount();
-	std::this_thread::sleep_for(1500ms);
+	std::this_thread::sleep_for(500ms);
 	const std::size_t probes = harness.vlc.connectionCount() - before;
 	EXPECT_GE(probes, 3u);
 	EXPECT_LE(probes, 15u);
