@@ -309,6 +309,7 @@ TEST_F(KeyActionsWithVlcTest, TheHotkeyKeySendsItsHotkeyAndShowsItsName)
 TEST_F(KeyActionsWithVlcTest, TheFullscreenKeyIsTakenAndStaysOffWithoutVideo)
 {
 	appear(kFullscreen, "fullscreen");
+	deck.openInspector(kFullscreen, "fullscreen");  // the state message tells when the press's answer came
 	ASSERT_TRUE(keyShows(setState("fullscreen", 0), 0));
 	const std::size_t from = deck.mark();
 	press(kFullscreen, "fullscreen");

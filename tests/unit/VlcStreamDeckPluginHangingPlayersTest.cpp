@@ -59,6 +59,8 @@ protected:
 		for (std::size_t player = 1; player < kHanging; ++player)
 			appearFor(kPlay, "hanging-" + idOf(player), idOf(player));
 		appearFor(kVolumeUp, "live", kLiveId);
+		// Its settings page is open: the state messages tell when the live player answered.
+		deck.openInspector(kVolumeUp, "live");
 		deck.sendSettingsPayload({{"settings",
 		                           {{"vlcHost", "127.0.0.1"},
 		                            {"vlcPort", vlc.portText()},

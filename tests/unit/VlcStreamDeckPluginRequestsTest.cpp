@@ -139,6 +139,7 @@ TEST(VlcStreamDeckPluginRequests, PressesReachVlcInOrderAndEachAnswerLeavesBefor
 	PluginWithFakeVlc plugin;
 	ASSERT_TRUE(plugin.registered());
 	plugin.deck.appear(kNext, "k");
+	plugin.deck.openInspector(kNext, "k");
 	plugin.vlc().setNextModes({FakeVlcServer::Mode::Status, FakeVlcServer::Mode::NeverAnswer});
 	plugin.deck.press(kNext, "k");
 	plugin.deck.press(kPrevious, "k");
@@ -157,6 +158,7 @@ TEST(VlcStreamDeckPluginRequests, PressesPilingUpBehindASilentVlcAreDroppedNotRe
 	PluginWithFakeVlc plugin;
 	ASSERT_TRUE(plugin.registered());
 	plugin.deck.appear(kNext, "k");
+	plugin.deck.openInspector(kNext, "k");
 	plugin.vlc().setMode(FakeVlcServer::Mode::NeverAnswer);
 	plugin.deck.press(kNext, "k1");
 	ASSERT_TRUE(plugin.vlc().waitForRequests(1));
