@@ -100,7 +100,8 @@ TEST_F(VlcStreamDeckPluginHangingPlayers, APlayerThatAnswersIsNeverHeldUpByPlaye
 		ASSERT_TRUE(server->waitForRequests(1));
 	const auto liveState = [](const std::string& inFrame) {
 		const json frame = json::parse(inFrame);
-		return frame.value("event", "") == "sendToPropertyInspector" && frame.value("context", "") == "live";
+		return frame.value("event", "") == "sendToPropertyInspector" && frame.value("context", "") == "live" &&
+		       frame["payload"].value("event", "") == kStateEvent;
 	};
 	ASSERT_TRUE(deck.waitFor(liveState, 0)) << "the live player's own status";
 
