@@ -14,7 +14,6 @@
 #include "HostileDocuments.h"
 #include "PluginFrames.h"
 #include "PluginLaunch.h"
-#include "PollUntil.h"
 #include "ResidentMemory.h"
 #include "StreamDeckHost.h"
 #include "TemporaryFolder.h"
