@@ -67,6 +67,12 @@ json unknownErrorReport(const std::string& inDescription, const char* inReason)
 	return errorReport(kUnknownError, "Received Unknown Error from Server: " + inDescription, inReason);
 }
 
+// A playlist or cover refused unasked: the plugin's memory budget is held by other reads.
+json budgetSpentReport()
+{
+	return unknownErrorReport("memory budget spent", VlcErrorReason::kNotSent);
+}
+
 // While its web interface has no password VLC answers 403, its notice page, or its own 404
 // page for the status resource.
 bool passwordNotSetIn(unsigned inStatus, const std::string& inBody)
@@ -640,6 +646,13 @@ bool VlcConnectionManager::sendAspectRatio(const std::string& inRatio, json& out
 
 bool VlcConnectionManager::readPlaylist(VlcPlaylist& outPlaylist, Failure& outFailure) const
 {
+	// The answer's text as it grows, its body and the items read from it, before any of them.
+	MemoryBudget::Share share = MemoryBudget::plugin().take(kPlaylistReadBytes);
+	if (!share)
+	{
+		outFailure = Failure::fromReport(budgetSpentReport());
+		return false;
+	}
 	unsigned status = 0;
 	std::string body;
 	json report;
@@ -654,6 +667,8 @@ bool VlcConnectionManager::readPlaylist(VlcPlaylist& outPlaylist, Failure& outFa
 		outFailure = Failure::fromReport(report);
 		return false;
 	}
+	share.shrinkTo(playlist.bytes());
+	playlist.hold(std::move(share));
 	outPlaylist = std::move(playlist);
 	return true;
 }
@@ -671,6 +686,12 @@ bool VlcConnectionManager::getArtForItem(int inItemId, std::string& outBytes, js
 bool VlcConnectionManager::fetchArt(const std::string& inTarget, std::string& outBytes, json& outResult) const
 {
 	outBytes.clear();
+	const MemoryBudget::Share share = MemoryBudget::plugin().take(kArtFetchBytes);
+	if (!share)
+	{
+		outResult = budgetSpentReport();
+		return false;
+	}
 	unsigned status = 0;
 	std::string body;
 	if (!exchange(inTarget, kArtSizeLimit, true, status, body, outResult) || !judgeStatus(status, body, outResult))

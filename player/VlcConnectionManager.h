@@ -172,6 +172,10 @@ public:
 	// VLC 3 writes some 150 bytes an item plus its name and uri: room for 10,000 items with
 	// long names, while what is kept of them is bounded by VlcPlaylist.
 	static constexpr std::uint64_t kMaxPlaylistBodySize = 4 * 1024 * 1024;
+	// What a playlist read takes of the plugin's MemoryBudget while it runs (the answer's text as
+	// it grows, its body, the items), and what a cover's fetch takes; a read that finds less
+	// left is refused unsent ("memory budget spent"), and a kept playlist holds its items' share.
+	static constexpr std::uint64_t kPlaylistReadBytes = 3 * kMaxPlaylistBodySize;
 
 	// The cover art of the current item (or of the playlist item with that id) as the raw bytes
 	// of its image file, at most kArtSizeLimit of them. On success outResult is an empty object;
@@ -180,6 +184,7 @@ public:
 	bool getArt(std::string& outBytes, nlohmann::json& outResult) const;
 	bool getArtForItem(int inItemId, std::string& outBytes, nlohmann::json& outResult) const;
 	static constexpr std::uint64_t kArtSizeLimit = 4 * 1024 * 1024;
+	static constexpr std::uint64_t kArtFetchBytes = 3 * kArtSizeLimit;
 
 	bool sendGetRequest(const std::string& inTarget, nlohmann::json& outResult) const;
 

@@ -240,3 +240,11 @@ std::size_t VlcPlaylist::positionOf(int inId) const
 	    std::find_if(mItems.begin(), mItems.end(), [inId](const VlcPlaylistItem& inItem) { return inItem.id == inId; });
 	return found == mItems.end() ? 0 : static_cast<std::size_t>(found - mItems.begin()) + 1;
 }
+
+std::uint64_t VlcPlaylist::bytes() const
+{
+	std::uint64_t bytes = mItems.capacity() * sizeof(VlcPlaylistItem);
+	for (const VlcPlaylistItem& item : mItems)
+		bytes += item.name.capacity() + item.uri.capacity();
+	return bytes;
+}

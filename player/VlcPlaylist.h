@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "player/MemoryBudget.h"
 
 // One entry of VLC's playlist that can be played (a leaf of "/requests/playlist.json").
 struct VlcPlaylistItem
@@ -57,6 +62,12 @@ public:
 	// The position (from 1) of the item with that id; 0 for none.
 	std::size_t positionOf(int inId) const;
 
+	// About what the items take in memory: their records and their texts.
+	std::uint64_t bytes() const;
+	// The share of the plugin's memory budget that counts the items while they are kept; copies
+	// of the playlist share it.
+	void hold(MemoryBudget::Share inShare) { mShare = std::make_shared<MemoryBudget::Share>(std::move(inShare)); }
+
 	bool operator==(const VlcPlaylist& inOther) const { return mItems == inOther.mItems; }
 	bool operator!=(const VlcPlaylist& inOther) const { return !(*this == inOther); }
 
@@ -65,4 +76,5 @@ private:
 	template <typename Wanted>
 	const VlcPlaylistItem* firstWhere(Wanted inWanted) const;
 	std::vector<VlcPlaylistItem> mItems;
+	std::shared_ptr<MemoryBudget::Share> mShare;
 };

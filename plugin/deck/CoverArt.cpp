@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/Base64.h"
+#include "player/MemoryBudget.h"
 
 namespace
 {
@@ -550,7 +551,12 @@ std::string CoverArt::keyImage(const std::string& inBytes, int inSize)
 	Picture picture;
 	{
 		const DecoderBudget budget(kMaxDecodeBytes);
-		if (!screen(inBytes, plan) || !decode(inBytes, plan, picture))
+		if (!screen(inBytes, plan))
+			return {};
+		// What the decode holds at once comes out of the plugin's budget, shared with the
+		// playlists and the other players' covers.
+		const MemoryBudget::Share share = MemoryBudget::plugin().take(std::min(plan.cost, kMaxDecodeBytes));
+		if (!share || !decode(inBytes, plan, picture))
 			return {};
 	}
 	std::vector<unsigned char> square;

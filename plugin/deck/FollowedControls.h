@@ -32,14 +32,6 @@ public:
 
 	bool empty() const;
 	std::set<std::string> visible() const;
-	// Runs inUse on the visible controls with the lock held, without copying them: inUse
-	// takes no lock that is held while this one is taken.
-	template <typename Use>
-	void withVisible(const Use& inUse) const
-	{
-		std::lock_guard<std::mutex> lock(mContextsMutex);
-		inUse(static_cast<const std::set<std::string>&>(mVisible));
-	}
 	std::set<std::string> playKeys() const;
 	std::set<std::string> titleKeys() const;
 

@@ -259,7 +259,9 @@ void KeyActions::fetchPlaylist(const VlcConnectionManager& inVlc, const Sink& in
 	mView->change([&](Player& ioPlayer) {
 		if (read || !ioPlayer.playlist)
 			ioPlayer.playlist = std::move(playlist);
-		ioPlayer.playlistStale = false;
+		// A read refused unsent (the plugin's memory budget was held by other players' reads)
+		// is tried again with the next answer.
+		ioPlayer.playlistStale = !read && failure.reason == VlcErrorReason::kNotSent;
 		ioPlayer.playlistItem = ioPlayer.status.currentPlaylistId();
 		ioPlayer.playlistReadAt = mView->now();
 	});

@@ -9,7 +9,7 @@ ConnectionFeedback::ConnectionFeedback(Connection inConnection, std::string inPl
 }
 
 void ConnectionFeedback::answered(const std::string& inLabel, const VlcAnswer& inAnswer, const std::string& inHost,
-                                  const std::string& inPort, const std::set<std::string>& inContexts)
+                                  const std::string& inPort)
 {
 	ESDConnectionManager* connection = mConnection();
 	if (!inAnswer.success && connection != nullptr)
@@ -23,19 +23,19 @@ void ConnectionFeedback::answered(const std::string& inLabel, const VlcAnswer& i
 		diagnosis["player"] = mPlayer;
 	}
 	std::set<std::string> inspectors;
+	bool diagnosisChanged = false;
 	{
 		std::lock_guard<std::mutex> lock(mLastMessagesMutex);
 		mLastState = state;
-		if (diagnosis != mLastDiagnosis)
-		{
+		diagnosisChanged = diagnosis != mLastDiagnosis;
+		if (diagnosisChanged)
 			mLastDiagnosis = diagnosis;
-			inspectors = mOpen;
-		}
+		inspectors = mOpen;
 	}
-	if (connection == nullptr)
+	if (connection == nullptr || inspectors.empty())
 		return;
-	connection->SendToPropertyInspectorForContexts(inContexts, {{kStateEvent, state}});
-	if (!inspectors.empty())
+	connection->SendToPropertyInspectorForContexts(inspectors, {{kStateEvent, state}});
+	if (diagnosisChanged)
 		connection->SendToPropertyInspectorForContexts(inspectors, {{kConnectionDiagnosisEvent, diagnosis}});
 }
 

@@ -12,14 +12,14 @@
 class ESDConnectionManager;
 
 // What the settings pages learn of the connection: after every answer, the state message
-// ("Connection Successful" or the failure's message) goes to the property inspectors of the
-// followed controls, and a failure's line to the log; the diagnosis goes to the property
-// inspectors that are open, when it changed. A property inspector that opens gets the last
-// pair at once. The feedback of a further player (one of several VLCs) names it: both messages
+// ("Connection Successful" or the failure's message) goes to the property inspectors that are
+// open, and a failure's line to the log; the diagnosis goes to the open ones too, when it
+// changed. A closed page gets nothing (the host would drop it). A property inspector that opens
+// gets the last pair at once. The feedback of a further player (one of several VLCs) names it: both messages
 // carry its id in "player"; the first player's carry none, as when there was one.
 //
 //     ConnectionFeedback feedback([&]() { return GetConnectionManager(); });
-//     feedback.answered("play", answer, vlc.host(), vlc.port(), visibleContexts);
+//     feedback.answered("play", answer, vlc.host(), vlc.port());
 //     feedback.opened(context);  // propertyInspectorDidAppear
 //     feedback.closed(context);  // propertyInspectorDidDisappear
 //
@@ -35,7 +35,7 @@ public:
 
 	// The answer to the request named inLabel, which went to inHost and inPort.
 	void answered(const std::string& inLabel, const VlcAnswer& inAnswer, const std::string& inHost,
-	              const std::string& inPort, const std::set<std::string>& inContexts);
+	              const std::string& inPort);
 	// Shows the opened property inspector the last state and diagnosis messages sent, if any,
 	// and sends it the diagnosis from now on when it changes. At most kMaxOpen are followed.
 	void opened(const std::string& inContext);

@@ -222,9 +222,7 @@ void PlayerControls::answered(const std::string& inLabel, const VlcAnswer& inAns
 	std::lock_guard<std::mutex> lock(mAnswersMutex);
 	const std::string host = mPlayer->vlc().host();
 	const std::string port = mPlayer->vlc().port();
-	mFollowed.withVisible([&](const std::set<std::string>& inVisible) {
-		mPlayer->feedback().answered(inLabel, inAnswer, host, port, inVisible);
-	});
+	mPlayer->feedback().answered(inLabel, inAnswer, host, port);
 }
 
 void PlayerControls::showStatus(const VlcStatus& inStatus)

@@ -267,8 +267,9 @@ private:
 
 	bool start();
 	bool showKeys(int inKeys);
-	// The frame that ends the answer to a poll or a press.
-	std::string lastFrame() const { return stateMessage(*mContexts.rbegin(), kConnected); }
+	// The frame that ends the answer to a poll or a press: the state message to the one open
+	// settings page, the pressed key's.
+	std::string lastFrame() const { return stateMessage(kPressedContext, kConnected); }
 	bool realVlc() const { return static_cast<bool>(mStopVlc); }
 	std::optional<int> vlcVolume();
 	std::optional<std::size_t> afterNextPoll();
@@ -328,7 +329,10 @@ bool Bench::showKeys(int inKeys)
 		mContexts.insert(context);
 	}
 	if (first)
+	{
+		mDeck.openInspector(kPressedAction, kPressedContext);
 		mDeck.sendSettings(mVlcHost, mVlcPort, mPassword);
+	}
 	if (!mDeck.settle(30s) || !afterNextPoll())
 		return false;
 	// The floor writes what the plugin writes: the frames of one of its polls, byte for byte.

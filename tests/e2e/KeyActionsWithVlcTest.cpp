@@ -359,6 +359,7 @@ TEST_F(KeyActionsWithVlcTest, TheHotkeyKeySendsItsHotkeyAndShowsItsName)
 TEST_F(KeyActionsWithVlcTest, TheFullscreenKeyIsTakenAndStaysOffWithoutVideo)
 {
 	appear(kFullscreen, "fullscreen");
+	deck.openInspector(kFullscreen, "fullscreen");  // the state message tells when the press's answer came
 	ASSERT_TRUE(keyShows(setState("fullscreen", 0), 0));
 	const std::size_t from = deck.mark();
 	press(kFullscreen, "fullscreen");
@@ -437,6 +438,7 @@ TEST_F(PlaylistKeysWithVlcTest, AnOpenKeyPressedThreeTimesPlaysOneItemAndIsLitEa
 	const json settings = {{"media", path}};
 	const std::size_t itemsBefore = playlist().size();
 	appear(kOpen, "open", settings);
+	deck.openInspector(kOpen, "open");  // the state message tells when a press's answer came
 	// The key's last state among the frames so far: lit or not.
 	const auto lastState = [&]() {
 		std::optional<int> state;

@@ -62,6 +62,9 @@ TEST(PluginErrorReports, EveryFailureReachesThePropertyInspectorAndTheLog)
 		auto plugin = launchPlugin(host.port(), uuid, c.french ? kFrench : std::vector<std::string>{});
 		ASSERT_TRUE(host.waitForFrame(0)) << c.name;
 		host.sendText(keyEvent("willAppear", "com.brisko.vlc.play", "play", "DEVICE-1"));
+		// The key's settings page is open: the state message reaches open pages only.
+		host.sendText(R"({"event":"propertyInspectorDidAppear","action":"com.brisko.vlc.play","context":"play",)"
+		              R"("device":"DEVICE-1"})");
 		const std::string askForSettings = getGlobalSettings(uuid, "DEVICE-1");
 		ASSERT_TRUE(host.waitForFrame([&](const std::string& frame) { return frame == askForSettings; }, 0, 20s))
 		    << c.name;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -197,4 +200,80 @@ TEST(PluginLimits, ControlsCostWhatThePluginReadsOfThem)
 		EXPECT_LT(ResidentMemory::peak(plugin->pid()), 64u << 20);
 	}
 	closeAndExpectQuietExit(host, *plugin);
+}
+
+// Sixteen VLCs each send a playlist of nearly 4 MiB to a playlist item key of theirs: the plugin
+// as a whole stays under 64 MB, however many players read their playlists at once.
+TEST(PluginLimits, SixteenPlayersWithLargePlaylistsShareOneBudget)
+{
+	const std::size_t players = 16;
+	// The most items whose document stays within the playlist's body limit.
+	std::size_t low = 1;
+	std::size_t high = 40000;
+	while (low + 1 < high)
+	{
+		const std::size_t middle = (low + high) / 2;
+		(FakeVlcServer::playlistOf(middle, 1).size() <= VlcConnectionManager::kMaxPlaylistBodySize ? low : high) = middle;
+	}
+	const std::string playlist = FakeVlcServer::playlistOf(low, 1);
+	ASSERT_GT(playlist.size(), VlcConnectionManager::kMaxPlaylistBodySize - 4096);
+
+	std::vector<std::unique_ptr<FakeVlcServer>> vlcs;
+	json further = json::array();
+	for (std::size_t player = 0; player < players; ++player)
+	{
+		vlcs.push_back(std::make_unique<FakeVlcServer>());
+		vlcs.back()->setPlaylist(playlist);
+		if (player > 0)
+			further.push_back({{"id", "0000000" + std::string(1, "0123456789abcdef"[player])},
+			                   {"host", "127.0.0.1"},
+			                   {"port", vlcs.back()->portText()},
+			                   {"password", "secret"}});
+	}
+	StreamDeckHost host;
+	auto plugin = launchPlugin(host.port(), kLimitsPluginUUID);
+	ASSERT_TRUE(host.waitForFrame(0).has_value());
+	for (std::size_t player = 0; player < players; ++player)
+	{
+		const std::string id = player == 0 ? "" : further[player - 1]["id"].get<std::string>();
+		host.sendText(keyEvent("willAppear", "com.brisko.vlc.playlistitem", "item-" + std::to_string(player),
+		                       kLimitsDevice, {{"settings", {{"player", id}, {"position", 1}}}}));
+	}
+	host.sendText(json{{"event", "didReceiveGlobalSettings"},
+	                   {"payload",
+	                    {{"settings",
+	                      {{"vlcHost", "127.0.0.1"},
+	                       {"vlcPort", vlcs[0]->portText()},
+	                       {"vlcPassword", "secret"},
+	                       {"vlcPlayers", further}}}}}}
+	                  .dump());
+	// Every player reads its playlist (or is refused it unsent while the others hold the budget)
+	// before its next poll, which each one has made once two polls came after the settings'.
+	for (const std::unique_ptr<FakeVlcServer>& vlc : vlcs)
+		ASSERT_TRUE(vlc->waitForRequests(1, 20s));
+	for (int poll = 0; poll < 2; ++poll)
+	{
+		std::vector<std::size_t> counts;
+		for (const std::unique_ptr<FakeVlcServer>& vlc : vlcs)
+			counts.push_back(vlc->requestCount());
+		for (std::size_t player = 0; player < players; ++player)
+			ASSERT_TRUE(vlcs[player]->waitForRequests(counts[player] + 1, 20s)) << player;
+	}
+	std::size_t read = 0;
+	for (const std::unique_ptr<FakeVlcServer>& vlc : vlcs)
+	{
+		const std::vector<std::string> requests = vlc->requests();
+		read += std::any_of(requests.begin(), requests.end(), [](const std::string& inRequest) {
+			return inRequest.rfind("GET /requests/playlist.json", 0) == 0;
+		});
+	}
+	EXPECT_GE(read, 2u) << "the budget holds the playlists of several players at once";
+	ASSERT_FALSE(plugin->hasExited());
+	if (!ResidentMemory::notMeasured())
+	{
+		EXPECT_LT(ResidentMemory::peak(plugin->pid()), 64u << 20);
+	}
+	closeAndExpectQuietExit(host, *plugin);
+	if (const char* reason = ResidentMemory::notMeasured())
+		GTEST_SKIP() << reason;
 }

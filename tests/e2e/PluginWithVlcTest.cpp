@@ -146,9 +146,13 @@ TEST_F(LaunchedPluginWithRealVlcTest, KeysFollowTheRealPlayer)
 {
 	std::size_t from = mDeck.mark();
 	mDeck.appear(kTitle, "title");
+	mDeck.openInspector(kTitle, "title");
 	mDeck.appear(kPlay, "play");
+	mDeck.openInspector(kPlay, "play");
 	mDeck.appear(kPlayPause, "playpause");
+	mDeck.openInspector(kPlayPause, "playpause");
 	mDeck.appear(kNext, "next");
+	mDeck.openInspector(kNext, "next");
 	ASSERT_TRUE(mDeck.waitFor(getGlobalSettings(kPluginUUID, kDevice), from, 10s));
 
 	sendSettings(mVlcPassword);
@@ -189,6 +193,7 @@ TEST_F(LaunchedPluginWithRealVlcTest, ForcedPlayAndPauseDoNotToggle)
 {
 	std::size_t from = mDeck.mark();
 	mDeck.appear(kPlay, "play");
+	mDeck.openInspector(kPlay, "play");
 	sendSettings(mVlcPassword);
 	ASSERT_TRUE(mDeck.waitFor(stateMessage("play", kConnected), from, kPollWait));
 	struct Case
@@ -221,6 +226,7 @@ TEST_F(LaunchedPluginWithRealVlcTest, MuteGivesBackTheVolumeVlcHadWhenItWasPress
 {
 	std::size_t from = mDeck.mark();
 	mDeck.appear(kMute, "mute");
+	mDeck.openInspector(kMute, "mute");
 	sendSettings(mVlcPassword);
 	ASSERT_TRUE(mDeck.waitFor(stateMessage("mute", kConnected), from, kPollWait));
 	VlcConnectionManager client;
@@ -248,8 +254,11 @@ TEST_F(LaunchedPluginWithRealVlcTest, AWrongPasswordReachesEveryPropertyInspecto
 {
 	const std::size_t from = mDeck.mark();
 	mDeck.appear(kTitle, "title");
+	mDeck.openInspector(kTitle, "title");
 	mDeck.appear(kPlay, "play");
+	mDeck.openInspector(kPlay, "play");
 	mDeck.appear(kNext, "next");
+	mDeck.openInspector(kNext, "next");
 	sendSettings(mVlcPassword + "-wrong");
 	for (const char* context : {"next", "play", "title"})
 		EXPECT_TRUE(mDeck.waitFor(stateMessage(context, "Authentication to VLC Server failed."), from, 10s)) << context;
@@ -260,6 +269,7 @@ TEST_F(LaunchedPluginWithRealVlcTest, StoppingVlcIsReportedAndThenPollingPauses)
 {
 	std::size_t from = mDeck.mark();
 	mDeck.appear(kPlay, "play");
+	mDeck.openInspector(kPlay, "play");
 	sendSettings(mVlcPassword);
 	ASSERT_TRUE(mDeck.waitFor(stateMessage("play", kConnected), from, 10s));
 
@@ -411,6 +421,7 @@ TEST_F(LaunchedPluginTest, EndsPromptlyWhileAPollWaitsForAStalledVlc)
 	FakeVlcServer vlc;
 	std::size_t from = mDeck.mark();
 	mDeck.appear(kPlay, "play");
+	mDeck.openInspector(kPlay, "play");
 	mDeck.sendSettings("127.0.0.1", vlc.portText(), "password");
 	ASSERT_TRUE(mDeck.waitFor(stateMessage("play", kConnected), from, 10s));
 
@@ -442,6 +453,7 @@ protected:
 		mVlc->configure(mClient);
 		const std::size_t from = mDeck.mark();
 		mDeck.appear(kVolumeDial, "vol");
+		mDeck.openInspector(kVolumeDial, "vol");
 		mDeck.appear(kSeekDial, "seek");
 		sendSettings(mVlcPassword);
 		ASSERT_TRUE(mDeck.waitFor(stateMessage("vol", kConnected), from, kPollWait));

@@ -74,6 +74,8 @@ protected:
 	void appear(const char* inAction, const std::string& inContext, const std::string& inPlayer)
 	{
 		mHost.sendText(keyEvent("willAppear", inAction, inContext, "DEVICE-1", {{"settings", {{"player", inPlayer}}}}));
+		// Its settings page is open: the state messages say when its player answered.
+		mDeck.openInspector(inAction, inContext);
 	}
 
 	static VlcStatus statusOf(const RealVlc& inVlc)

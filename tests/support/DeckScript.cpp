@@ -24,6 +24,20 @@ void DeckScript::disappear(const std::string& action, const std::string& context
 	mHost.sendText(PluginFrames::keyEvent("willDisappear", action, context, mDevice));
 }
 
+void DeckScript::openInspector(const std::string& action, const std::string& context)
+{
+	mHost.sendText(json{{"event", "propertyInspectorDidAppear"}, {"action", action}, {"context", context},
+	                    {"device", mDevice}}
+	                   .dump());
+}
+
+void DeckScript::closeInspector(const std::string& action, const std::string& context)
+{
+	mHost.sendText(json{{"event", "propertyInspectorDidDisappear"}, {"action", action}, {"context", context},
+	                    {"device", mDevice}}
+	                   .dump());
+}
+
 void DeckScript::press(const std::string& action, const std::string& context, const json& payload)
 {
 	mHost.sendText(PluginFrames::keyEvent("keyDown", action, context, mDevice, payload));

@@ -26,6 +26,7 @@
 //     auto plugin = launchPlugin(host.port(), "PLUGIN-UUID");
 //     DeckScript deck(host);
 //     deck.appear(PluginFrames::kNext, "key-1");
+//     deck.openInspector(PluginFrames::kNext, "key-1");  // its settings page: the state messages
 //     deck.sendSettings("127.0.0.1", vlc.portText(), "secret");
 //     ASSERT_TRUE(deck.settle());
 //     const std::size_t from = deck.mark();
@@ -47,6 +48,9 @@ public:
 	void disappear(const std::string& action, const std::string& context);
 	void press(const std::string& action, const std::string& context,
 	           const nlohmann::json& payload = nlohmann::json::object());
+	// The key's settings page opens / closes: only an open one gets the state messages.
+	void openInspector(const std::string& action, const std::string& context);
+	void closeInspector(const std::string& action, const std::string& context);
 	// The global settings, as the application sends them after the settings page saved them.
 	void sendSettings(const std::string& vlcHost, const std::string& vlcPort, const std::string& password);
 	// A didReceiveGlobalSettings event with this payload, for settings of odd shapes.

@@ -199,14 +199,10 @@ TEST_F(KeyActionsPluginTest, EachPressIsOneRequestAndItsAnswerShowsOnTheKey)
 		const Answered answered = press(c.action, "key", answerWith(c.answer), {{"settings", c.settings}});
 		std::vector<std::string> expected{logLine(std::string("key pressed: ") + c.action)};
 		expected.insert(expected.end(), c.shown.begin(), c.shown.end());
-		expected.push_back(stateMessage("key", kConnected));
 		std::vector<std::string> targets{c.target};
 		// The stop has moved VLC by the status asked for after it.
 		if (KeyActions::movesPlayer(c.action))
-		{
-			expected.push_back(stateMessage("key", kConnected));
 			targets.push_back("/requests/status.json");
-		}
 		EXPECT_EQ(answered.frames, expected) << c.action << " " << c.settings;
 		EXPECT_EQ(answered.targets, targets) << c.action << " " << c.settings;
 		deck.disappear(c.action, "key");
@@ -252,14 +248,14 @@ TEST_F(KeyActionsPluginTest, MuteRemembersTheVolumeAndGivesItBack)
 	EXPECT_EQ(muted.targets,
 	          (std::vector<std::string>{"/requests/status.json", "/requests/status.json?command=volume&val=0"}));
 	EXPECT_EQ(muted.frames, (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.mute"), setState("mute", 1),
-	                                                  setTitle("mute", "0 %"), stateMessage("mute", kConnected)}));
+	                                                  setTitle("mute", "0 %")}));
 
 	Answered restored = pressWith(kMute, "mute", {answerWith({{"volume", 0}}), answerWith({{"volume", 256}})});
 	EXPECT_EQ(restored.targets,
 	          (std::vector<std::string>{"/requests/status.json", "/requests/status.json?command=volume&val=256"}));
 	EXPECT_EQ(restored.frames,
 	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.mute"), setState("mute", 0),
-	                                    setTitle("mute", "100 %"), stateMessage("mute", kConnected)}));
+	                                    setTitle("mute", "100 %")}));
 }
 
 // The volume was changed elsewhere since the last poll: the mute gives back the volume VLC had
@@ -311,16 +307,12 @@ TEST_F(KeyActionsPluginTest, OneAnswerUpdatesEveryKeyAndOnlyWhatChanged)
 	const Answered answered = press(kRepeat, "b-repeat", answerWith({{"repeat", true}, {"loop", false}}));
 	EXPECT_EQ(answered.frames,
 	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.repeat"), setState("a-loop", 0),
-	                                    setState("b-repeat", 1), setState("d-play", 1),
-	                                    stateMessage("a-loop", kConnected), stateMessage("b-repeat", kConnected),
-	                                    stateMessage("c-speed", kConnected), stateMessage("d-play", kConnected)}));
+	                                    setState("b-repeat", 1), setState("d-play", 1)}));
 	// A poll with nothing new sends the basic keys' frames as ever, and nothing for the others.
 	const std::size_t from = deck.mark();
 	plugin->UpdateTimer();
 	EXPECT_EQ(deck.framesSince(from),
-	          (std::vector<std::string>{setState("d-play", 1), stateMessage("a-loop", kConnected),
-	                                    stateMessage("b-repeat", kConnected), stateMessage("c-speed", kConnected),
-	                                    stateMessage("d-play", kConnected)}));
+	          (std::vector<std::string>{setState("d-play", 1)}));
 }
 
 TEST_F(KeyActionsPluginTest, ATimePressShowsTheNextModeAndStoresIt)
@@ -330,14 +322,13 @@ TEST_F(KeyActionsPluginTest, ATimePressShowsTheNextModeAndStoresIt)
 	EXPECT_EQ(remaining.targets, std::vector<std::string>{"/requests/status.json"});
 	EXPECT_EQ(remaining.frames,
 	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.time"),
-	                                    setSettings("time", {{"show", "remaining"}}), setTitle("time", "-0:13"),
-	                                    stateMessage("time", kConnected)}));
+	                                    setSettings("time", {{"show", "remaining"}}), setTitle("time", "-0:13")}));
 	// The application hands the stored settings back with the next press.
 	const Answered total =
 	    press(kTime, "time", pausedAnswer(), {{"settings", {{"show", "remaining"}, {"kept", 1}}}});
 	EXPECT_EQ(total.frames, (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.time"),
 	                                                  setSettings("time", {{"kept", 1}, {"show", "total"}}),
-	                                                  setTitle("time", "0:20"), stateMessage("time", kConnected)}));
+	                                                  setTitle("time", "0:20")}));
 }
 
 TEST_F(KeyActionsPluginTest, SettingsFromThePageChangeTheKeyAtOnce)
@@ -382,7 +373,6 @@ TEST_F(KeyActionsPluginTest, AFailedPressIsLoggedUnderItsLabelAndLeavesTheKey)
 	EXPECT_EQ(answered.frames,
 	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.shuffle"),
 	                                    logLine("shuffle failed: Authentication to VLC Server failed."),
-	                                    stateMessage("shuffle", "Authentication to VLC Server failed."),
 	                                    showAlert("shuffle")}));
 }
 
@@ -433,13 +423,12 @@ TEST_F(KeyActionsPluginTest, ATitleKeyWithCoverArtShowsTheArtOncePerItem)
 		std::vector<std::string> expected;
 		if (item == 11 || c.image != cases[item - 12].image)
 			expected.push_back(setImage("cover", c.image));
-		expected.push_back(stateMessage("cover", kConnected));
 		EXPECT_EQ(frames, expected) << c.what;
 		const std::vector<std::string> all = vlc.requests();
 		ASSERT_EQ(all.size(), requests + 2) << c.what;
 		EXPECT_EQ(targetOfRequest(all[requests + 1]), "/art?item=" + std::to_string(item)) << c.what;
 		// The same item again: nothing new to ask or to send.
-		EXPECT_EQ(poll(playing), std::vector<std::string>{stateMessage("cover", kConnected)}) << c.what;
+		EXPECT_EQ(poll(playing), std::vector<std::string>{}) << c.what;
 		EXPECT_EQ(vlc.requestCount(), requests + 3) << c.what;
 	}
 }
@@ -450,7 +439,7 @@ TEST_F(KeyActionsPluginTest, AnItemWithoutArtAsksForNone)
 	json noArt = pausedAnswer();
 	noArt["information"]["category"]["meta"].erase("artwork_url");
 	const std::size_t requests = vlc.requestCount();
-	EXPECT_EQ(poll(noArt), (std::vector<std::string>{stateMessage("cover", kConnected)}))
+	EXPECT_EQ(poll(noArt), (std::vector<std::string>{}))
 	    << "the manifest's picture stays";
 	EXPECT_EQ(vlc.requestCount(), requests + 1);
 }
@@ -465,13 +454,11 @@ TEST_F(KeyActionsPluginTest, TheTitleKeysOptionsChangeOnlyTheKeysThatHaveThem)
 	};
 	const Case cases[] = {
 		// Today's title key: the title as VLC gives it, sent with every answer.
-		{json::object(), {}, {setTitle("key", "Sample Title"), stateMessage("key", kConnected)}},
-		{{{"coverArt", false}, {"scroll", false}, {"artist", false}},
-		 {},
-		 {setTitle("key", "Sample Title"), stateMessage("key", kConnected)}},
+		{json::object(), {}, {setTitle("key", "Sample Title")}},
+		{{{"coverArt", false}, {"scroll", false}, {"artist", false}}, {}, {setTitle("key", "Sample Title")}},
 		// With an option on, the key shows its title as it appears, and then only changes.
-		{{{"artist", true}}, {setTitle("key", "Sample Ti\xE2\x80\xA6\nSample Ar\xE2\x80\xA6")}, {stateMessage("key", kConnected)}},
-		{{{"scroll", true}}, {setTitle("key", "Sample Tit")}, {stateMessage("key", kConnected)}},
+		{{{"artist", true}}, {setTitle("key", "Sample Ti\xE2\x80\xA6\nSample Ar\xE2\x80\xA6")}, {}},
+		{{{"scroll", true}}, {setTitle("key", "Sample Tit")}, {}},
 	};
 	for (const Case& c : cases)
 	{
@@ -511,8 +498,7 @@ TEST_F(KeyActionsPluginTest, TurningTheOptionsOffGivesTheKeyBackItsOwnLook)
 	std::size_t from = deck.mark();
 	connected.host.sendText(keyEventCarrying("didReceiveSettings", kTitle, "key", json::object()));
 	EXPECT_EQ(deck.framesSince(from), std::vector<std::string>{setImage("key", "")});
-	EXPECT_EQ(poll(pausedAnswer()), (std::vector<std::string>{setTitle("key", "Sample Title"),
-	                                                          stateMessage("key", kConnected)}));
+	EXPECT_EQ(poll(pausedAnswer()), (std::vector<std::string>{setTitle("key", "Sample Title")}));
 }
 
 TEST_F(KeyActionsPluginTest, ATitleKeyThatTurnsCoverArtOnShowsTheArtAtOnce)
@@ -857,7 +843,6 @@ TEST_F(KeyActionsPluginTest, TheDelayChapterAndAspectRatioKeysSendTheirValueAndS
 		const Answered answered = press(c.action, "key", answerWith(c.answer), {{"settings", c.settings}});
 		std::vector<std::string> expected{logLine(std::string("key pressed: ") + c.action)};
 		expected.insert(expected.end(), c.shown.begin(), c.shown.end());
-		expected.push_back(stateMessage("key", kConnected));
 		EXPECT_EQ(answered.frames, expected) << c.what;
 		EXPECT_EQ(answered.targets, std::vector<std::string>{c.target}) << c.what;
 		deck.disappear(c.action, "key");

@@ -59,6 +59,8 @@ protected:
 		for (std::size_t player = 1; player < kHanging; ++player)
 			appearFor(kPlay, "hanging-" + idOf(player), idOf(player));
 		appearFor(kVolumeUp, "live", kLiveId);
+		// Its settings page is open: the state messages tell when the live player answered.
+		deck.openInspector(kVolumeUp, "live");
 		deck.sendSettingsPayload({{"settings",
 		                           {{"vlcHost", "127.0.0.1"},
 		                            {"vlcPort", vlc.portText()},
@@ -98,7 +100,8 @@ TEST_F(VlcStreamDeckPluginHangingPlayers, APlayerThatAnswersIsNeverHeldUpByPlaye
 		ASSERT_TRUE(server->waitForRequests(1));
 	const auto liveState = [](const std::string& inFrame) {
 		const json frame = json::parse(inFrame);
-		return frame.value("event", "") == "sendToPropertyInspector" && frame.value("context", "") == "live";
+		return frame.value("event", "") == "sendToPropertyInspector" && frame.value("context", "") == "live" &&
+		       frame["payload"].value("event", "") == kStateEvent;
 	};
 	ASSERT_TRUE(deck.waitFor(liveState, 0)) << "the live player's own status";
 

@@ -153,8 +153,6 @@ TEST_F(PluginHealthTest, EveryKeyTakesItsOfflineLookAfterTwoFailedPollsAndItsOwn
 	for (const char* action : {kPlay, kPlayPause})
 		expected.push_back(setState(action, 1));
 	expected.push_back(setTitle(kTitle, "Sample Title"));
-	for (const char* action : kEveryAction)
-		expected.push_back(stateMessage(action, kConnected));
 	EXPECT_EQ(tick(), expected);
 	// Once back, the images are left alone.
 	EXPECT_EQ(firstFrames(tick(), 1), std::vector<std::string>{setState(kPlay, 1)});
@@ -216,12 +214,11 @@ TEST_F(PluginHealthTest, VlcStartingOrTheComputerWakingAsksAtOnceAndResumesPolli
 		const std::size_t requests = vlcMark();
 		sendEvent(c.event, c.payload);
 		EXPECT_EQ(deck.framesSince(from),
-		          (std::vector<std::string>{logLine(c.logged), setImage("p", ""), setState("p", 1),
-		                                    stateMessage("p", kConnected)}))
+		          (std::vector<std::string>{logLine(c.logged), setImage("p", ""), setState("p", 1)}))
 		    << c.event;
 		EXPECT_EQ(vlcTargetsSince(requests), std::vector<std::string>{"/requests/status.json"}) << c.event;
 		// The 3-second poll goes on.
-		EXPECT_EQ(tick(), (std::vector<std::string>{setState("p", 1), stateMessage("p", kConnected)})) << c.event;
+		EXPECT_EQ(tick(), (std::vector<std::string>{setState("p", 1)})) << c.event;
 	}
 }
 
@@ -240,8 +237,8 @@ TEST_F(PluginHealthTest, VlcEndingShowsTheOfflineLookAtOnce)
 	EXPECT_EQ(vlc.connectionCount(), connections);
 }
 
-// The state message goes to every visible key with every answer; the diagnosis goes to the
-// open inspectors alone, and only when it changes.
+// The state message goes to the open inspectors with every answer, the diagnosis only when it
+// changes; a closed one (p's) gets neither.
 TEST_F(PluginHealthTest, ThePropertyInspectorLearnsWhyBesideTheUnchangedStateMessage)
 {
 	deck.appear(kNext, "n");
@@ -263,8 +260,7 @@ TEST_F(PluginHealthTest, ThePropertyInspectorLearnsWhyBesideTheUnchangedStateMes
 	// Unchanged: the state messages alone.
 	from = connected.host.frames().size();
 	tick();
-	EXPECT_EQ(inspectorFramesSince(from),
-	          (std::vector<std::string>{stateMessage("n", kConnected), stateMessage("p", kConnected)}));
+	EXPECT_EQ(inspectorFramesSince(from), (std::vector<std::string>{stateMessage("n", kConnected)}));
 
 	// Changed: the open inspector learns why.
 	vlc.setMode(Mode::Unauthorized);
@@ -272,17 +268,16 @@ TEST_F(PluginHealthTest, ThePropertyInspectorLearnsWhyBesideTheUnchangedStateMes
 	deck.press(kVolumeUp, "n");
 	const std::string refusedText = "Authentication to VLC Server failed.";
 	EXPECT_EQ(inspectorFramesSince(from),
-	          (std::vector<std::string>{stateMessage("n", refusedText), stateMessage("p", refusedText),
+	          (std::vector<std::string>{stateMessage("n", refusedText),
 	                                    diagnosisMessage("n", "passwordRefused", "127.0.0.1", port)}));
 
-	// Closed, it gets no diagnosis: the poll comes once the plugin has handled the closing.
+	// Closed, it gets nothing: the poll comes once the plugin has handled the closing.
 	inspector("propertyInspectorDidDisappear", "n");
 	ASSERT_TRUE(deck.settle());
 	vlc.setMode(Mode::Status);
 	from = connected.host.frames().size();
 	tick();
-	EXPECT_EQ(inspectorFramesSince(from),
-	          (std::vector<std::string>{stateMessage("n", kConnected), stateMessage("p", kConnected)}));
+	EXPECT_EQ(inspectorFramesSince(from), std::vector<std::string>{});
 }
 
 // A VLC whose web interface is not VLC 3's answers, and its keys work as far as they can: the

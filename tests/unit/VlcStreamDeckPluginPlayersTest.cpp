@@ -145,6 +145,7 @@ TEST_F(VlcStreamDeckPluginPlayers, APlayersPasswordGoesToThatPlayerAloneAndNever
 TEST_F(VlcStreamDeckPluginPlayers, TheSettingsPagesOfAPlayersKeysHearOfThatPlayer)
 {
 	openInspector(kNext, "c-next");
+	openInspector(kPlay, "a-play");
 	media.setMode(Mode::Unauthorized);
 	ASSERT_TRUE(deck.settle());
 	const std::size_t from = connected.host.frames().size();
@@ -167,11 +168,11 @@ TEST_F(VlcStreamDeckPluginPlayers, TheSettingsPagesOfAPlayersKeysHearOfThatPlaye
 		return frame.dump();
 	};
 	const char* const refused = "Authentication to VLC Server failed.";
+	// Only the open pages: b-play's and d-lost's are closed.
 	EXPECT_EQ(mediaPages, (std::vector<std::string>{
-	                          named(stateMessage("b-play", refused)), named(stateMessage("c-next", refused)),
+	                          named(stateMessage("c-next", refused)),
 	                          named(diagnosisMessage("c-next", "passwordRefused", "127.0.0.1", media.portText()))}));
-	EXPECT_EQ(firstPages,
-	          (std::vector<std::string>{stateMessage("a-play", kConnected), stateMessage("d-lost", kConnected)}));
+	EXPECT_EQ(firstPages, (std::vector<std::string>{stateMessage("a-play", kConnected)}));
 }
 
 // The media VLC goes away: its keys dim after two failed polls, the first player's stay lit;
@@ -205,6 +206,7 @@ TEST_F(VlcStreamDeckPluginPlayers, AKeyOfAnAwayPlayerDimsWhileTheOthersStayLit)
 // The media player removed: its keys use the first player, whose messages they get unnamed.
 TEST_F(VlcStreamDeckPluginPlayers, TheKeysOfARemovedPlayerFallBackToTheFirst)
 {
+	openInspector(kNext, "c-next");
 	sendPlayers(false);
 	ASSERT_TRUE(deck.settle());
 	const std::size_t from = deck.mark();

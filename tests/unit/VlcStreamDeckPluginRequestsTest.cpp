@@ -153,6 +153,7 @@ TEST(VlcStreamDeckPluginRequests, PressesReachVlcInOrderAndEachAnswerLeavesBefor
 	PluginWithFakeVlc plugin;
 	ASSERT_TRUE(plugin.registered());
 	plugin.deck.appear(kNext, "k");
+	plugin.deck.openInspector(kNext, "k");
 	// Each press reads the status, then sends its command (VlcConnectionManager::sendNext).
 	plugin.vlc().setNextModes({FakeVlcServer::Mode::Status, FakeVlcServer::Mode::Status, FakeVlcServer::Mode::NeverAnswer});
 	plugin.deck.press(kNext, "k");
@@ -174,6 +175,7 @@ TEST(VlcStreamDeckPluginRequests, PressesPilingUpBehindASilentVlcAreDroppedNotRe
 	PluginWithFakeVlc plugin(ShortWaits::forVlcThatHangs());
 	ASSERT_TRUE(plugin.registered());
 	plugin.deck.appear(kNext, "k");
+	plugin.deck.openInspector(kNext, "k");
 	plugin.vlc().setMode(FakeVlcServer::Mode::NeverAnswer);
 	plugin.deck.press(kNext, "k1");
 	ASSERT_TRUE(plugin.vlc().waitForRequests(1));

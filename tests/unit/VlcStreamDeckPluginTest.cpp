@@ -155,19 +155,46 @@ TEST_P(VlcStreamDeckPluginEveryPlayer, EachKeySendsItsCommandToVlc)
 		const std::size_t frames = deck.mark();
 		const std::size_t requests = vlcMark();
 		pressKey(c.action, "pressed", c.payload);
-		std::vector<std::string> expectedFrames{logLine(std::string("key pressed: ") + c.action),
-		                                        connectedMessage("visible")};
+		// No settings page is open: the answers send no state message.
+		const std::vector<std::string> expectedFrames{logLine(std::string("key pressed: ") + c.action)};
 		std::vector<std::string> expectedTargets{c.target};
 		if (expectedTargets[0].rfind("/requests/browse.json", 0) == 0)
 			expectedTargets.insert(expectedTargets.begin(), "/requests/status.json");
 		if (c.moves)
-		{
-			expectedFrames.push_back(connectedMessage("visible"));
 			expectedTargets.push_back("/requests/status.json");
-		}
 		EXPECT_EQ(deck.framesSince(frames), expectedFrames) << c.action << " " << c.payload;
 		EXPECT_EQ(vlcTargetsSince(requests), expectedTargets) << c.action << " " << c.payload;
 	}
+}
+
+// The state message reaches a settings page that is open: at once as it opens, then with every
+// answer, the failure's text included; a key without an open page gets none.
+TEST_P(VlcStreamDeckPluginEveryPlayer, TheStateMessageGoesToOpenSettingsPagesOnly)
+{
+	appearKey(kNext, "page");
+	appearKey(kPlay, "closed");
+	connectPlayer();
+	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(tick(), std::vector<std::string>{setState("closed", 1)});
+
+	std::size_t frames = deck.mark();
+	deck.openInspector(kNext, "page");
+	EXPECT_EQ(deck.framesSince(frames), std::vector<std::string>{connectedMessage("page")});
+	EXPECT_EQ(tick(), (std::vector<std::string>{setState("closed", 1), connectedMessage("page")}));
+
+	vlc.setMode(FakeVlcServer::Mode::Unauthorized);
+	const std::string failedLine = logLine(std::string(further() ? "update status of player 0a0b0c0d failed: "
+	                                                             : "update status failed: ") +
+	                                       kAuthFailed);
+	json refused = json::parse(connectedMessage("page"));
+	refused["payload"]["state"] = kAuthFailed;
+	EXPECT_EQ(tick(), (std::vector<std::string>{setImage("closed", offline.forAction(kPlay)), setState("closed", 0),
+	                                            setImage("page", offline.forAction(kNext)), failedLine,
+	                                            refused.dump()}));
+
+	deck.closeInspector(kNext, "page");
+	ASSERT_TRUE(deck.settle());
+	EXPECT_EQ(tick(), std::vector<std::string>{failedLine});
 }
 
 // Only play: a stopped VLC is started (a resume would leave it stopped).
@@ -263,16 +290,21 @@ TEST_F(VlcStreamDeckPluginTest, AFailedPressIsLoggedUnderItsLabel)
 		EXPECT_EQ(deck.framesSince(frames),
 		          (std::vector<std::string>{logLine(std::string("key pressed: ") + c.action),
 		                                    logLine(std::string(c.label) + " failed: " + kAuthFailed),
-		                                    stateMessage("visible", kAuthFailed), showAlert("pressed")}))
+		                                    showAlert("pressed")}))
 		    << c.action;
 	}
 }
 
-TEST_F(VlcStreamDeckPluginTest, EveryResponseReachesEveryVisibleKeyInContextOrder)
+// The state message goes to the open settings pages only (the host would drop the others).
+TEST_F(VlcStreamDeckPluginTest, EveryResponseReachesEveryOpenSettingsPageInContextOrder)
 {
 	deck.appear(kPlay, "zeta");
 	deck.appear(kTitle, "alpha");
 	deck.appear(kNext, "mid");
+	deck.appear(kNext, "closed");
+	deck.openInspector(kPlay, "zeta");
+	deck.openInspector(kTitle, "alpha");
+	deck.openInspector(kNext, "mid");
 	connectVlc();
 	ASSERT_TRUE(deck.settle());
 
@@ -334,11 +366,7 @@ TEST_F(VlcStreamDeckPluginTest, PlayKeysShowWhetherVlcPlaysAndTitleKeysTheSong)
 		// Sent on every success, also when nothing changed since the last one.
 		for (int repeat = 0; repeat < 2; ++repeat)
 			EXPECT_EQ(tick(), (std::vector<std::string>{setState("p1", c.state), setState("p2", c.state),
-			                                            setTitle("t1", c.title), setTitle("t2", c.title),
-			                                            stateMessage("p1", kConnected),
-			                                            stateMessage("p2", kConnected),
-			                                            stateMessage("t1", kConnected),
-			                                            stateMessage("t2", kConnected)}))
+			                                            setTitle("t1", c.title), setTitle("t2", c.title)}))
 			    << c.changes;
 	}
 }
@@ -352,11 +380,9 @@ TEST_F(VlcStreamDeckPluginTest, AFailureLeavesTheKeysAsTheyWere)
 
 	vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
 	const std::vector<std::string> frames = tick();
-	ASSERT_EQ(frames.size(), 3u);
+	ASSERT_EQ(frames.size(), 1u);
 	const std::string logged = json::parse(frames[0])["payload"]["message"];
 	EXPECT_EQ(logged.rfind("update status failed: Error connecting to VLC Server: ", 0), 0u) << logged;
-	EXPECT_EQ(frames[1], stateMessage("p", "Error connecting to VLC Server."));
-	EXPECT_EQ(frames[2], stateMessage("t", "Error connecting to VLC Server."));
 }
 
 TEST_F(VlcStreamDeckPluginTest, AnOpenedPropertyInspectorGetsTheLastStateMessageAtOnce)
@@ -392,22 +418,22 @@ TEST_F(VlcStreamDeckPluginTest, KeysAreRecordedFromAppearToDisappear)
 	deck.appear(kPlay, "c");
 	deck.disappear(kPlay, "unknown");
 	ASSERT_TRUE(deck.settle());
-	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1), stateMessage("c", kConnected),
-	                                            stateMessage("v", kConnected)}));
+	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1)}));
 
 	// One context recorded under two actions is in both sets until each is forgotten.
 	deck.appear(kTitle, "c");
 	ASSERT_TRUE(deck.settle());
-	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1), setTitle("c", "Sample Title"),
-	                                            stateMessage("c", kConnected), stateMessage("v", kConnected)}));
+	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1), setTitle("c", "Sample Title")}));
 
 	deck.disappear(kTitle, "c");
 	ASSERT_TRUE(deck.settle());
-	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1), stateMessage("v", kConnected)}));
+	EXPECT_EQ(tick(), (std::vector<std::string>{setState("c", 1)}));
 
 	deck.disappear(kPlay, "c");
 	ASSERT_TRUE(deck.settle());
-	EXPECT_EQ(tick(), (std::vector<std::string>{stateMessage("v", kConnected)}));
+	const std::size_t polled = vlcMark();
+	EXPECT_EQ(tick(), (std::vector<std::string>{}));
+	EXPECT_EQ(vlcMark(), polled + 1);
 
 	// With no key visible a tick asks VLC for nothing, password or not.
 	deck.disappear(kNext, "v");
@@ -449,9 +475,7 @@ TEST_F(VlcStreamDeckPluginTest, KeysAskForTheSettingsUntilAPasswordIsKnown)
 	frames = deck.mark();
 	connectVlc();
 	EXPECT_EQ(deck.framesSince(frames),
-	          (std::vector<std::string>{logLine("received global settings"), setState("a", 1),
-	                                    stateMessage("a", kConnected), stateMessage("b", kConnected),
-	                                    stateMessage("c", kConnected)}));
+	          (std::vector<std::string>{logLine("received global settings"), setState("a", 1)}));
 	frames = deck.mark();
 	deck.appear(kTitle, "e", "DEVICE-E");
 	EXPECT_EQ(deck.framesSince(frames), std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.title")});
@@ -494,10 +518,9 @@ TEST_F(VlcStreamDeckPluginTest, SettingsAreAppliedWithOneStatusRequest)
 	frames = deck.mark();
 	deck.sendSettingsPayload({{"settings", {{"vlcHost", "127.0.0.1"}, {"vlcPort", vlc.port()}, {"vlcPassword", kPassword}}}});
 	const std::vector<std::string> sent = deck.framesSince(frames);
-	ASSERT_EQ(sent.size(), 3u);
+	ASSERT_EQ(sent.size(), 2u);
 	EXPECT_EQ(sent[0], logLine("received global settings"));
 	EXPECT_NE(sent[1].find("update status failed: Error connecting to VLC Server: "), std::string::npos) << sent[1];
-	EXPECT_EQ(sent[2], stateMessage("k", "Error connecting to VLC Server."));
 	EXPECT_EQ(vlcMark(), requests);
 }
 
@@ -511,8 +534,7 @@ TEST_F(VlcStreamDeckPluginTest, PollingPausesAfterFiveFailuresUntilASuccess)
 	for (int poll = 1; poll <= 5; ++poll)
 	{
 		const std::size_t requests = vlcMark();
-		std::vector<std::string> expected{logLine(std::string("update status failed: ") + kAuthFailed),
-		                                  stateMessage("k", kAuthFailed)};
+		std::vector<std::string> expected{logLine(std::string("update status failed: ") + kAuthFailed)};
 		// A refused password shows on the keys at once.
 		if (poll == 1)
 			expected.insert(expected.begin(), setImage("k", offline.forAction(kNext)));
@@ -536,9 +558,9 @@ TEST_F(VlcStreamDeckPluginTest, PollingPausesAfterFiveFailuresUntilASuccess)
 	const std::size_t frames = deck.mark();
 	deck.press(kVolumeUp, "k");
 	EXPECT_EQ(deck.framesSince(frames), (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.volumeup"),
-	                                                              setImage("k", ""), stateMessage("k", kConnected)}));
+	                                                              setImage("k", "")}));
 	requests = vlcMark();
-	EXPECT_EQ(tick(), std::vector<std::string>{stateMessage("k", kConnected)});
+	EXPECT_EQ(tick(), std::vector<std::string>{});
 	EXPECT_EQ(vlcMark(), requests + 1);
 }
 
@@ -561,6 +583,7 @@ TEST_F(VlcStreamDeckPluginTest, FailedRefreshesNeverCountPollingBackOn)
 TEST_F(VlcStreamDeckPluginTest, AHostGivenAsAUrlReachesVlcAtItsHostAndPort)
 {
 	deck.appear(kNext, "k");
+	deck.openInspector(kNext, "k");
 	ASSERT_TRUE(deck.settle());
 	const std::size_t frames = deck.mark();
 	deck.sendSettings("http://127.0.0.1:" + vlc.portText() + "/", "1", kPassword);
@@ -600,6 +623,7 @@ TEST_F(VlcStreamDeckPluginTest, VolumeUpNeverGoesAboveVlcsMaximum)
 TEST_F(VlcStreamDeckPluginTest, AnErrorReportWithoutTextsGivesEmptyTexts)
 {
 	deck.appear(kNext, "k");
+	deck.openInspector(kNext, "k");
 	ASSERT_TRUE(deck.settle());
 	const std::size_t frames = deck.mark();
 	plugin->processVlcResponse("play", false, json{{"error", true}});
