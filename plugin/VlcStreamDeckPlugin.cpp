@@ -59,7 +59,9 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
     : mPlayerView(std::make_shared<PlayerView>(std::move(inNow))),
       mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })),
       mKeyActions(mPlayerView, mDeck), mFeedback([this]() { return GetConnectionManager(); }),
-      mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(inOfflineImages)
+      mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(inOfflineImages),
+      mVlcSetup({[this]() { return GetConnectionManager(); },
+                 [this](const nlohmann::json& inPayload) { DidReceiveGlobalSettings(inPayload); }, {}})
 {
 	mFurther = std::make_unique<FurtherPlayers>(
 	    PlayerControls::Shared{mDeck, [this]() { return GetConnectionManager(); }, std::move(inOfflineImages),
@@ -225,15 +227,18 @@ void VlcStreamDeckPlugin::DeviceDidDisconnect(const std::string& /*inDeviceID*/)
 	// Dropped: the plugin keeps nothing by device.
 }
 
-void VlcStreamDeckPlugin::SendToPlugin(const std::string& /*inAction*/, const std::string& /*inContext*/,
-                                       const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+void VlcStreamDeckPlugin::SendToPlugin(const std::string& /*inAction*/, const std::string& inContext,
+                                       const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
-	// Dropped: the plugin's settings pages send it nothing; their settings come with the host's events.
+	// Anything else is dropped: the settings pages' settings come with the host's events.
+	if (VlcSetup::isPress(inPayload))
+		mVlcSetup.press(inContext, inPayload);
 }
 
 void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPayload)
 {
 	logMessage("received global settings");
+	mVlcSetup.settingsArrived(inPayload);
 
 	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	if (vlc != nullptr && mGlobalSettings.apply(inPayload, *vlc, mPlayerView->now()))
@@ -251,6 +256,8 @@ void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPaylo
 void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC started");
+	mFeedback.vlcRunsHere(true);
+	mVlcSetup.vlcRuns(true);
 	{
 		std::lock_guard<std::mutex> lock(mAnswersMutex);
 		mHealth.resume();
@@ -262,6 +269,8 @@ void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inAppl
 void VlcStreamDeckPlugin::ApplicationDidTerminateForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC ended");
+	mFeedback.vlcRunsHere(false);
+	mVlcSetup.vlcRuns(false);
 	std::lock_guard<std::mutex> lock(mAnswersMutex);
 	if (mHealth.vlcEnded())
 		showLook();

@@ -25,6 +25,7 @@
 #include "plugin/players/StatusPolling.h"
 #include "plugin/players/VlcAnswer.h"
 #include "plugin/players/WaitingPresses.h"
+#include "plugin/setup/VlcSetup.h"
 
 class ArtDecoder;
 class DialController;
@@ -84,6 +85,7 @@ public:
 	                            const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 	void DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& inDeviceInfo) override;
 	void DeviceDidDisconnect(const std::string& inDeviceID) override;
+	// The settings page's press of "Set up VLC on this computer" (VlcSetup).
 	void SendToPlugin(const std::string& inAction, const std::string& inContext,
 	                  const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 	void DidReceiveGlobalSettings(const nlohmann::json& inPayload) override;
@@ -198,4 +200,6 @@ private:
 	WaitingPresses mWaitingPresses;
 	// The players beyond the first, and which player each control uses; stopped first.
 	std::unique_ptr<FurtherPlayers> mFurther;
+	// The settings page's button that sets VLC up on this computer; on the event-loop thread only.
+	VlcSetup mVlcSetup;
 };

@@ -1,6 +1,7 @@
 #include "plugin/players/ConnectionDiagnosis.h"
 
 #include "player/VlcConnectionManager.h"
+#include "plugin/setup/ThisComputer.h"
 
 const char* const kConnectionDiagnosisEvent = "com.brisko.vlc.rpc.diagnosis";
 
@@ -42,10 +43,14 @@ nlohmann::json connectionDiagnosis(bool inSuccess, const nlohmann::json& inRespo
 }
 
 nlohmann::json connectionDiagnosis(const VlcConnectionManager::Failure* inFailure, const std::string& inHost,
-                                   const std::string& inPort)
+                                   const std::string& inPort, bool inVlcRunsHere)
 {
+	std::string diagnosis = inFailure == nullptr ? "ok" : diagnosisOfFailure(*inFailure);
+	// VLC runs here and nothing answers at its port here: its web interface is off.
+	if (diagnosis == "unreachable" && inVlcRunsHere && isThisComputer(inHost))
+		diagnosis = "webInterfaceOff";
 	return {{"event", kConnectionDiagnosisEvent},
-	        {"case", inFailure == nullptr ? "ok" : diagnosisOfFailure(*inFailure)},
+	        {"case", diagnosis},
 	        {"host", inHost},
 	        {"port", inPort}};
 }

@@ -15,14 +15,17 @@
 //
 // gives {"event":"com.brisko.vlc.rpc.diagnosis","case":"passwordRefused",
 // "host":"127.0.0.1","port":"8080"}. The cases are "ok", "unreachable" (nothing
-// answers at host and port), "passwordRefused", "noPassword" (VLC's web interface
-// has no password set) and "notVlc" (something answers, but not as VLC does).
+// answers at host and port), "webInterfaceOff" (VLC runs on this computer, as the application
+// reported, and the address is this computer's, but nothing answers at the port),
+// "passwordRefused", "noPassword" (VLC's web interface has no password set) and "notVlc"
+// (something answers, but not as VLC does).
 extern const char* const kConnectionDiagnosisEvent;
 
 // inSuccess and inResponse are a VLC request's result and its status document or
 // error report; inHost and inPort are the address the request went to.
 nlohmann::json connectionDiagnosis(bool inSuccess, const nlohmann::json& inResponse, const std::string& inHost,
                                    const std::string& inPort);
-// The same, typed: inFailure is the failed request's report, nullptr for a success.
+// The same, typed: inFailure is the failed request's report, nullptr for a success;
+// inVlcRunsHere when the application reported that VLC runs on this computer.
 nlohmann::json connectionDiagnosis(const VlcConnectionManager::Failure* inFailure, const std::string& inHost,
-                                   const std::string& inPort);
+                                   const std::string& inPort, bool inVlcRunsHere = false);

@@ -16,7 +16,8 @@ void ConnectionFeedback::answered(const std::string& inLabel, const VlcAnswer& i
 		connection->LogMessage(inLabel + " failed: " + inAnswer.failure.logMessage);
 	nlohmann::json state = {{"event", kStateEvent},
 	                        {"state", inAnswer.success ? "Connection Successful" : inAnswer.failure.message}};
-	nlohmann::json diagnosis = connectionDiagnosis(inAnswer.success ? nullptr : &inAnswer.failure, inHost, inPort);
+	nlohmann::json diagnosis = connectionDiagnosis(inAnswer.success ? nullptr : &inAnswer.failure, inHost, inPort,
+	                                               mVlcRunsHere.load(std::memory_order_relaxed));
 	if (!mPlayer.empty())
 	{
 		state["player"] = mPlayer;
@@ -63,4 +64,9 @@ void ConnectionFeedback::closed(const std::string& inContext)
 {
 	std::lock_guard<std::mutex> lock(mLastMessagesMutex);
 	mOpen.erase(inContext);
+}
+
+void ConnectionFeedback::vlcRunsHere(bool inRuns)
+{
+	mVlcRunsHere.store(inRuns, std::memory_order_relaxed);
 }

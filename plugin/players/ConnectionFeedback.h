@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -40,6 +41,9 @@ public:
 	// and sends it the diagnosis from now on when it changes. At most kMaxOpen are followed.
 	void opened(const std::string& inContext);
 	void closed(const std::string& inContext);
+	// Whether the application reports VLC running on this computer; the diagnosis of an answer
+	// from no one here then says VLC's web interface is off.
+	void vlcRunsHere(bool inRuns);
 
 	static constexpr std::size_t kMaxOpen = 2048;
 	static constexpr std::size_t kMaxContextLength = 1024;
@@ -53,4 +57,5 @@ private:
 	nlohmann::json mLastDiagnosis;
 	// The contexts whose property inspector is open.
 	std::set<std::string> mOpen;
+	std::atomic<bool> mVlcRunsHere{false};
 };
