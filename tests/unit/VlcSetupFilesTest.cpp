@@ -144,17 +144,29 @@ TEST(VlcSetupFiles, ChangesNoFileWhileOneOfThemCannotBeSetUp)
 }
 
 // The new file takes the old one's name in one step: a reader that holds the old file still reads
-// the old bytes, and no temporary file stays behind.
+// the old bytes, and no temporary file stays behind. Windows renames nothing over a file held open
+// without leave to delete it: the old file stays whole, and nothing of the new one is left.
 TEST(VlcSetupFiles, ReplacesTheFileWholeByRenamingANewOneOverIt)
 {
 	TemporaryFolder folder("vsd-vlcrc");
 	const fs::path file = folder.path() / "vlcrc";
 	write(file, kVlcFile);
-	std::ifstream reader(file, std::ios::binary);
-	ASSERT_TRUE(reader.good());
+	{
+		std::ifstream reader(file, std::ios::binary);
+		ASSERT_TRUE(reader.good());
+		const Result result = VlcSetup::setUpFiles({file.string()}, kSettings).result;
+#if defined(_WIN32)
+		EXPECT_EQ(result, Result::NotWritable);
+		EXPECT_EQ(contents(file), kVlcFile);
+#else
+		EXPECT_EQ(result, Result::Done);
+		EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()), kVlcFile);
+#endif
+		EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"vlcrc", kCopy}));
+	}
 	ASSERT_EQ(VlcSetup::setUpFiles({file.string()}, kSettings).result, Result::Done);
-	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()), kVlcFile);
 	EXPECT_EQ(contents(file), edited(kVlcFile));
+	EXPECT_EQ(contents(folder.path() / kCopy), kVlcFile);
 	EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"vlcrc", kCopy}));
 }
 
