@@ -349,3 +349,17 @@ TEST(VlcSetupFiles, FindsLinuxVlcsSettingsAndTheSandboxedOnesWhereTheyHaveAHome)
 	                                    h + "/snap/vlc/current/.config/vlc/vlcrc"}));
 }
 #endif
+
+#if defined(_WIN32)
+TEST(VlcSetupFiles, FindsWindowsVlcsSettingsInTheRoamingAppData)
+{
+	// The folder as Windows gives it, in UTF-16, with a letter outside ASCII.
+	const wchar_t* before = _wgetenv(L"APPDATA");
+	const std::wstring saved = before != nullptr ? before : L"";
+	ASSERT_EQ(_wputenv_s(L"APPDATA", L"C:\\Users\\Zo\u00EB\\AppData\\Roaming"), 0);
+	EXPECT_EQ(ESDPlatform::GetVlcSettingsFiles(), std::vector<std::string>{"C:\\Users\\Zo\xC3\xAB\\AppData\\Roaming\\vlc\\vlcrc"});
+	ASSERT_EQ(_wputenv_s(L"APPDATA", L""), 0);
+	EXPECT_EQ(ESDPlatform::GetVlcSettingsFiles(), std::vector<std::string>{});
+	_wputenv_s(L"APPDATA", saved.c_str());
+}
+#endif
