@@ -504,6 +504,21 @@ test.describe('setting VLC up on this computer', () => {
 		});
 	}
 
+	test('looks like the rest of the page, the button whole at the inspector\'s width (screenshot)', async (t) => {
+		const { page, host } = await openWithSettings(t, { vlcHost: '127.0.0.1' }, { language: 'de' });
+		await host.send(diagnosisMessage('webInterfaceOff'));
+		await host.send(resultMessage('done', { vlcRuns: true }));
+		await page.waitForFunction(() => !document.getElementById('setupResult').hidden);
+		const button = await page.evaluate(() => {
+			const element = document.getElementById('setUpVlc');
+			return { fits: element.scrollWidth <= element.clientWidth, right: element.getBoundingClientRect().right };
+		});
+		assert.ok(button.fits, 'the button\'s label is cut');
+		assert.ok(button.right <= INSPECTOR_WIDTH, `the button ends at ${button.right}`);
+		fs.mkdirSync(paths.artifactsDir(), { recursive: true });
+		await page.screenshot({ path: path.join(paths.artifactsDir(), 'property-inspector-setup.png'), fullPage: true });
+	});
+
 	for (const language of LANGUAGES) {
 		test(`speaks ${language}`, async (t) => {
 			const strings = readJson(path.join(paths.pluginFolder(), `${language}.json`)).Localization;
