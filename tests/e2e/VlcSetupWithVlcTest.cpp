@@ -27,6 +27,7 @@
 #include "TestPaths.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcStatus.h"
+#include "plugin/setup/VlcSetup.h"
 
 using nlohmann::json;
 using namespace PluginFrames;
@@ -265,6 +266,72 @@ TEST(VlcSetupWithVlc, OnePressAndARestartGiveWorkingKeys)
 		ASSERT_TRUE(plugin->waitForExit(10s));
 		EXPECT_EQ(plugin->standardOutput(), "");
 		EXPECT_EQ(plugin->standardError(), "");
+	}
+}
+
+// VLC's own whole file, as VLC 3 saves it, in the shapes it takes on users' computers: as written
+// here, with Windows' line endings, with another extra interface, set up once already. Only the
+// four lines change, each keeping its ending; the copy holds the file as it was.
+TEST(VlcSetupWithVlc, VlcsOwnFileInEachShapeChangesInItsFourLinesAlone)
+{
+	TemporaryFolder home("vsd-home");
+	ASSERT_TRUE(home.made());
+	ASSERT_TRUE(VlcAtHome(home.path()).writeSettings());
+	const std::string vlcsOwn = contents(home.path() / ".config" / "vlc" / "vlcrc");
+	ASSERT_GT(vlcsOwn.size(), 10000u);
+	const auto replaced = [&](std::string inText, const std::string& inLine, const std::string& inBy) {
+		const std::size_t at = inText.find("\n" + inLine + "\n");
+		EXPECT_NE(at, std::string::npos) << inLine;
+		return at == std::string::npos ? inText : inText.replace(at + 1, inLine.size(), inBy);
+	};
+	std::string crlf;
+	for (char character : vlcsOwn)
+		crlf += character == '\n' ? std::string("\r\n") : std::string(1, character);
+	const VlcrcEdit::Settings settings{"Pw0rdPw0rdPw0rdPw0rd", "8090", false};
+	const std::string setUp = VlcrcEdit::apply(vlcsOwn, {"older", "8080", true}).text;
+	using Changes = std::vector<std::pair<std::string, std::string>>;
+	struct Shape
+	{
+		const char* name;
+		std::string before;
+		Changes changed;
+	};
+	const Changes fromDefaults{{"#http-password=", "http-password=Pw0rdPw0rdPw0rdPw0rd"},
+	                           {"#http-host=", "http-host=127.0.0.1"},
+	                           {"#http-port=8080", "http-port=8090"},
+	                           {"#extraintf=", "extraintf=http"}};
+	Changes withCarriageReturns;
+	for (const auto& change : fromDefaults)
+		withCarriageReturns.emplace_back(change.first + "\r", change.second + "\r");
+	const Shape shapes[] = {
+		{"as VLC writes it here", vlcsOwn, fromDefaults},
+		{"with Windows' line endings", crlf, withCarriageReturns},
+		{"with another extra interface", replaced(vlcsOwn, "#extraintf=", "extraintf=oldrc"),
+		 {{"#http-password=", "http-password=Pw0rdPw0rdPw0rdPw0rd"},
+		  {"#http-host=", "http-host=127.0.0.1"},
+		  {"#http-port=8080", "http-port=8090"},
+		  {"extraintf=oldrc", "extraintf=oldrc:http"}}},
+		{"set up before", setUp,
+		 {{"http-password=older", "http-password=Pw0rdPw0rdPw0rdPw0rd"},
+		  {"http-host=", "http-host=127.0.0.1"},
+		  {"http-port=8080", "http-port=8090"}}},
+	};
+	for (const Shape& shape : shapes)
+	{
+		SCOPED_TRACE(shape.name);
+		TemporaryFolder folder("vsd-vlcrc");
+		const fs::path file = folder.path() / "vlcrc";
+		std::ofstream(file, std::ios::binary) << shape.before;
+		ASSERT_EQ(VlcSetup::setUpFiles({file.string()}, settings).result, VlcSetup::Outcome::Result::Done);
+		const std::vector<std::string> before = linesOf(shape.before);
+		const std::vector<std::string> after = linesOf(contents(file));
+		ASSERT_EQ(after.size(), before.size());
+		Changes changed;
+		for (std::size_t index = 0; index < before.size(); ++index)
+			if (before[index] != after[index])
+				changed.emplace_back(before[index], after[index]);
+		EXPECT_EQ(changed, shape.changed);
+		EXPECT_EQ(contents(file.string() + VlcSetup::kCopySuffix), shape.before);
 	}
 }
 
