@@ -117,6 +117,20 @@ public:
 		                                          mHome.string(), environment());
 	}
 
+	// Whether VLC has read its settings and started its interfaces, as its dummy interface
+	// says, within the start's time: a VLC without its web interface answers nothing.
+	bool up() const
+	{
+		const auto deadline = std::chrono::steady_clock::now() + kVlcStartLimit;
+		while (std::chrono::steady_clock::now() < deadline && mProcess && !mProcess->hasExited())
+		{
+			if (output().find("using the dummy interface module") != std::string::npos)
+				return true;
+			std::this_thread::sleep_for(20ms);
+		}
+		return false;
+	}
+
 	void stop()
 	{
 		if (mProcess && !mProcess->hasExited())
@@ -186,6 +200,8 @@ TEST(VlcSetupWithVlc, OnePressAndARestartGiveWorkingKeys)
 	struct Case
 	{
 		bool everyAddress;
+		// What VLC may listen on: IPv4's loopback address, or the wildcard addresses of IPv4 and
+		// IPv6 (one or both, as the machine has them).
 		std::set<std::string> listening;
 		const char* host;
 	};
@@ -200,12 +216,14 @@ TEST(VlcSetupWithVlc, OnePressAndARestartGiveWorkingKeys)
 		const std::string vlcsOwn = contents(file);
 		ASSERT_EQ(vlcsOwn.rfind("\xEF\xBB\xBF###\n###  vlc 3.", 0), 0u) << vlcsOwn.substr(0, 40);
 		vlc.start();
+		ASSERT_TRUE(vlc.up()) << vlc.output();
 
 		StreamDeckHost host;
 		std::unique_ptr<ChildProcess> plugin = launchPlugin(host.port(), kSetupPluginUUID, vlc.environment());
 		ASSERT_TRUE(host.waitForConnection());
 		DeckScript deck(host);
 		const std::string port = freePort();
+		EXPECT_TRUE(listeningAddresses(port).empty());
 		deck.appear(kPlay, kKey);
 		host.sendText(json{{"event", "propertyInspectorDidAppear"}, {"action", kPlay}, {"context", kKey},
 		                   {"device", "DEVICE-1"}}.dump());
@@ -248,8 +266,12 @@ TEST(VlcSetupWithVlc, OnePressAndARestartGiveWorkingKeys)
 		// VLC started again takes the new settings.
 		vlc.stop();
 		vlc.start();
+		ASSERT_TRUE(vlc.up()) << vlc.output();
 		ASSERT_TRUE(vlc.answers(port, password)) << vlc.output();
-		EXPECT_EQ(listeningAddresses(port), c.listening);
+		const std::set<std::string> listening = listeningAddresses(port);
+		EXPECT_FALSE(listening.empty());
+		EXPECT_TRUE(std::includes(c.listening.begin(), c.listening.end(), listening.begin(), listening.end()))
+		    << ::testing::PrintToString(listening);
 		host.sendText(R"({"event":"applicationDidLaunch","payload":{"application":"vlc"}})");
 		from = deck.mark();
 		deck.press(kPlay, kKey);
