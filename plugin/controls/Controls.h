@@ -98,6 +98,11 @@ struct KeyRow
 	// It shows what VLC's playlist holds: while it is visible the playlist is read (when it
 	// may have changed; KeyActions::fetchPlaylist).
 	bool playlist = false;
+	// Its title shows a value of VLC's, which no longer holds while VLC is away: the offline
+	// look empties it (OfflineLook).
+	bool showsValue = false;
+	// Its state is 1 while VLC plays, 0 otherwise; the offline look sets 0 (OfflineLook).
+	bool showsPlayState = false;
 };
 
 // One row of the table of controls: every key and dial that the plugin has, with what a press,

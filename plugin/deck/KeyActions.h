@@ -121,6 +121,10 @@ public:
 	// lock held; a playlist that cannot be read leaves the last one read (none: an empty one)
 	// until it is due again.
 	// inWantedElsewhere: a control other than these keys shows it (a dial).
+	// Whether a visible key shows what the playlist holds.
+	bool showsPlaylist() const;
+	// Lets the player's playlist go (no control shows it any more).
+	void forgetPlaylist();
 	void fetchPlaylist(const VlcConnectionManager& inVlc, const Sink& inSink, bool inWantedElsewhere = false);
 	// Forgets what every control shows (DeckOutput::forgetAll), so that the next status sends
 	// it all again (for a host that may have changed the keys meanwhile).
@@ -140,6 +144,8 @@ public:
 	using Key = VisibleKey;
 
 private:
+	// With mMutex held.
+	bool showsPlaylistLocked() const;
 	void showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink);
 	void showKeyWith(const Player& inPlayer, const std::string& inContext, Key& ioKey, TimePoint inNow,
 	                 const Sink& inSink);

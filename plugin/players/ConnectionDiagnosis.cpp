@@ -1,7 +1,7 @@
 #include "plugin/players/ConnectionDiagnosis.h"
 
 #include "player/VlcConnectionManager.h"
-#include "plugin/setup/ThisComputer.h"
+#include "plugin/players/VlcAddress.h"
 
 const char* const kConnectionDiagnosisEvent = "com.brisko.vlc.rpc.diagnosis";
 

@@ -3,8 +3,8 @@
 #include "host/ESDConnectionManager.h"
 #include "plugin/players/ConnectionDiagnosis.h"
 
-ConnectionFeedback::ConnectionFeedback(Connection inConnection, std::string inPlayer)
-    : mConnection(std::move(inConnection)), mPlayer(std::move(inPlayer))
+ConnectionFeedback::ConnectionFeedback(Connection inConnection, std::string inPlayer, VlcRunsHere inVlcRunsHere)
+    : mConnection(std::move(inConnection)), mPlayer(std::move(inPlayer)), mVlcRunsHere(std::move(inVlcRunsHere))
 {
 }
 
@@ -17,7 +17,7 @@ void ConnectionFeedback::answered(const std::string& inLabel, const VlcAnswer& i
 	nlohmann::json state = {{"event", kStateEvent},
 	                        {"state", inAnswer.success ? "Connection Successful" : inAnswer.failure.message}};
 	nlohmann::json diagnosis = connectionDiagnosis(inAnswer.success ? nullptr : &inAnswer.failure, inHost, inPort,
-	                                               mVlcRunsHere.load(std::memory_order_relaxed));
+	                                               mVlcRunsHere && mVlcRunsHere());
 	if (!mPlayer.empty())
 	{
 		state["player"] = mPlayer;
@@ -64,9 +64,4 @@ void ConnectionFeedback::closed(const std::string& inContext)
 {
 	std::lock_guard<std::mutex> lock(mLastMessagesMutex);
 	mOpen.erase(inContext);
-}
-
-void ConnectionFeedback::vlcRunsHere(bool inRuns)
-{
-	mVlcRunsHere.store(inRuns, std::memory_order_relaxed);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -32,7 +31,11 @@ public:
 
 	static constexpr const char* kStateEvent = "com.brisko.vlc.rpc.state";
 
-	explicit ConnectionFeedback(Connection inConnection, std::string inPlayer = "");
+	// Whether the application reports VLC running on this computer: an answer from no one at
+	// this computer's address then says that VLC's web interface is off. Nothing: it never does.
+	using VlcRunsHere = std::function<bool()>;
+
+	explicit ConnectionFeedback(Connection inConnection, std::string inPlayer = "", VlcRunsHere inVlcRunsHere = {});
 
 	// The answer to the request named inLabel, which went to inHost and inPort.
 	void answered(const std::string& inLabel, const VlcAnswer& inAnswer, const std::string& inHost,
@@ -41,9 +44,6 @@ public:
 	// and sends it the diagnosis from now on when it changes. At most kMaxOpen are followed.
 	void opened(const std::string& inContext);
 	void closed(const std::string& inContext);
-	// Whether the application reports VLC running on this computer; the diagnosis of an answer
-	// from no one here then says VLC's web interface is off.
-	void vlcRunsHere(bool inRuns);
 
 	static constexpr std::size_t kMaxOpen = 2048;
 	static constexpr std::size_t kMaxContextLength = 1024;
@@ -57,5 +57,5 @@ private:
 	nlohmann::json mLastDiagnosis;
 	// The contexts whose property inspector is open.
 	std::set<std::string> mOpen;
-	std::atomic<bool> mVlcRunsHere{false};
+	const VlcRunsHere mVlcRunsHere;
 };

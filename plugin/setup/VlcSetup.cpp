@@ -6,7 +6,6 @@
 #include "host/ESDConnectionManager.h"
 #include "host/ESDPlatform.h"
 #include "plugin/players/VlcAddress.h"
-#include "plugin/setup/ThisComputer.h"
 
 namespace
 {
@@ -116,7 +115,7 @@ void VlcSetup::settingsArrived(const nlohmann::json& inPayload)
 
 void VlcSetup::vlcRuns(bool inRuns)
 {
-	mVlcRuns = inRuns;
+	mVlcRuns.store(inRuns, std::memory_order_relaxed);
 }
 
 void VlcSetup::press(const std::string& inContext, const nlohmann::json& inPayload)
@@ -137,7 +136,7 @@ void VlcSetup::press(const std::string& inContext, const nlohmann::json& inPaylo
 			connection->SetGlobalSettings(*mSettings);
 		mHooks.applySettings({{"settings", *mSettings}});
 	}
-	nlohmann::json answer = {{"event", kResultEvent}, {"result", resultName(done.result)}, {"vlcRuns", mVlcRuns},
+	nlohmann::json answer = {{"event", kResultEvent}, {"result", resultName(done.result)}, {"vlcRuns", vlcRuns()},
 	                         {"everyAddress", everyAddress}, {"file", done.file}};
 	if (!done.version.empty())
 		answer["version"] = done.version;
@@ -151,7 +150,8 @@ VlcSetup::Outcome VlcSetup::setUp(bool inEveryAddress, std::string& outNewPasswo
 		return outcome(Result::SettingsUnknown);
 	const VlcAddress address = readVlcAddress(EPLJSONUtils::GetStringByName(*mSettings, "vlcHost", ""),
 	                                          EPLJSONUtils::GetStringByName(*mSettings, "vlcPort", ""));
-	if (!isThisComputer(address.host))
+	// No host is the client's default, 127.0.0.1.
+	if (!address.host.empty() && !isThisComputer(address.host))
 		return outcome(Result::NotThisComputer);
 	VlcrcEdit::Settings settings{EPLJSONUtils::GetStringByName(*mSettings, "vlcPassword", ""),
 	                             address.port.empty() ? kDefaultPort : address.port, inEveryAddress};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,7 +28,7 @@ class ESDConnectionManager;
 // "otherVersion". The results are those of Outcome::Result. The password is neither logged nor
 // sent in the answer.
 //
-// Not synchronized: the owner calls it on one thread (the event loop).
+// Not synchronized but for vlcRuns(): the owner calls it on one thread (the event loop).
 class VlcSetup
 {
 public:
@@ -74,6 +75,8 @@ public:
 
 	void settingsArrived(const nlohmann::json& inPayload);
 	void vlcRuns(bool inRuns);
+	// Whether the application reports VLC running on this computer; from any thread.
+	bool vlcRuns() const { return mVlcRuns.load(std::memory_order_relaxed); }
 	// The press from the settings page of inContext; answers that page.
 	void press(const std::string& inContext, const nlohmann::json& inPayload);
 
@@ -92,5 +95,5 @@ private:
 
 	Hooks mHooks;
 	std::optional<nlohmann::json> mSettings;  // the last global settings object
-	bool mVlcRuns = false;
+	std::atomic<bool> mVlcRuns{false};
 };

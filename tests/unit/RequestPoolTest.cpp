@@ -19,7 +19,7 @@ namespace
 {
 const auto kNoAgeLimit = std::chrono::hours(1);
 // Long enough never to run out on a loaded machine: a wait that ends this way is a fault.
-const auto kPatience = 10s;
+const auto kPoolPatience = 10s;
 
 // What the jobs of a test did, from any thread.
 struct Record
@@ -62,10 +62,10 @@ struct Hold
 	{
 		return [this]() {
 			reachedPromise.set_value();
-			release.wait_for(kPatience);
+			release.wait_for(kPoolPatience);
 		};
 	}
-	bool reached() { return reachedPromise.get_future().wait_for(kPatience) == std::future_status::ready; }
+	bool reached() { return reachedPromise.get_future().wait_for(kPoolPatience) == std::future_status::ready; }
 	void letGo() { releasePromise.set_value(); }
 };
 }
@@ -193,14 +193,14 @@ TEST(RequestPool, APauseEndsWhenItsOwnQueueHasAJobWaiting)
 	std::promise<void> started;
 	ASSERT_TRUE(own->post("follow-up", [&]() {
 		started.set_value();
-		paused.set_value(own->pauseUnlessQueued(kPatience));
+		paused.set_value(own->pauseUnlessQueued(kPoolPatience));
 	}));
 	started.get_future().wait();
 	ASSERT_TRUE(other->post("other press", record.job("other press")));
 	other->waitUntilIdle();
 	ASSERT_TRUE(own->post("own press", record.job("own press")));
 	auto result = paused.get_future();
-	ASSERT_EQ(result.wait_for(kPatience), std::future_status::ready);
+	ASSERT_EQ(result.wait_for(kPoolPatience), std::future_status::ready);
 	EXPECT_FALSE(result.get());
 	own->waitUntilIdle();
 	EXPECT_EQ(record.ranSoFar(), (std::vector<std::string>{"other press", "own press"}));
