@@ -17,8 +17,9 @@
 // "host":"127.0.0.1","port":"8080"}. The cases are "ok", "unreachable" (nothing
 // answers at host and port), "webInterfaceOff" (VLC runs on this computer, as the application
 // reported, and the address is this computer's, but nothing answers at the port),
-// "passwordRefused", "noPassword" (VLC's web interface has no password set) and "notVlc"
-// (something answers, but not as VLC does).
+// "nameNotFound" (the host's name does not resolve), "passwordRefused", "noPassword" (VLC's
+// web interface has no password set), "notVlc" (something answers, but not as VLC does), and
+// two settings that were never sent: "hostInvalid" (no name or address) and "passwordTooLong".
 extern const char* const kConnectionDiagnosisEvent;
 
 // inSuccess and inResponse are a VLC request's result and its status document or
