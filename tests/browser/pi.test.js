@@ -398,15 +398,16 @@ test.describe('setting VLC up on this computer', () => {
 		};
 	}
 
-	// Whether the button shows once the page has heard the messages; each message is followed by
-	// a state message, so that the page has read them all when the status line changes.
+	// Whether the button shows once the page has heard the messages: the key's settings sent after
+	// them show in its fields once the page has read them all.
 	async function buttonShown(t, settings, messages) {
 		const { page, host } = await openWithSettings(t, settings);
 		for (const message of messages) {
 			await host.send(message);
 		}
-		await host.send(stateMessage('Probe'));
-		await page.waitForFunction(() => document.getElementById('status').textContent === 'Probe');
+		await host.send({ event: 'didReceiveSettings', action: 'com.brisko.vlc.play', context: 'KEY-1',
+			payload: { settings: { seconds: 37 } } });
+		await page.waitForFunction(() => document.getElementById('seconds').value === '37');
 		return page.evaluate(() => {
 			const section = document.getElementById('vlcSetup');
 			return !section.hidden && section.offsetParent !== null;
