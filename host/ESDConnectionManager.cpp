@@ -375,6 +375,11 @@ void ESDConnectionManager::RequestGlobalSettings(const std::string& inDeviceID)
 	SendJSON(message);
 }
 
+void ESDConnectionManager::SetGlobalSettings(const nlohmann::json& inSettings)
+{
+	SendJSON({{"event", "setGlobalSettings"}, {"context", mPluginUUID}, {"payload", inSettings}});
+}
+
 void ESDConnectionManager::LogMessage(const std::string& inMessage)
 {
 	if (inMessage.empty())

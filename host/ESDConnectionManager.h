@@ -62,6 +62,9 @@ public:
 	                             const nlohmann::json& inPayload);
 	void SwitchToProfile(const std::string& inDeviceID, const std::string& inProfileName);
 	void RequestGlobalSettings(const std::string& inDeviceID);
+	// Stores the plugin's global settings with the host, which hands them to the open settings
+	// page (the plugin itself hears nothing of them back).
+	void SetGlobalSettings(const nlohmann::json& inSettings);
 	void LogMessage(const std::string& inMessage);
 
 	// The same command to several keys: the frames that the one-key command would send for

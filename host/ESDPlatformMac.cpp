@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mach-o/dyld.h>
+#include <stdlib.h>
 
 std::string ESDPlatform::GetExecutablePath()
 {
@@ -31,6 +32,22 @@ std::vector<std::string> ESDPlatform::GetCommandLineArguments(int argc, const ch
 void ESDPlatform::KeepFreedMemoryForReuse()
 {
 	// The system allocator keeps freed memory in its zones on its own; nothing to set.
+}
+
+
+std::vector<std::string> ESDPlatform::GetVlcSettingsFiles()
+{
+	const char* home = std::getenv("HOME");
+	if (home == nullptr || home[0] != '/')
+		return {};
+	return {std::string(home) + "/Library/Preferences/org.videolan.vlc/vlcrc"};
+}
+
+bool ESDPlatform::FillWithSecureRandom(unsigned char* outBytes, std::size_t inSize)
+{
+	// The kernel's generator, which never fails.
+	arc4random_buf(outBytes, inSize);
+	return true;
 }
 
 #endif

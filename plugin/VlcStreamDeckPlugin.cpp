@@ -76,7 +76,9 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
                                          OfflineImages inOfflineImages, PlayerView::Now inNow, Waits inWaits)
-    : mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })), mNow(std::move(inNow))
+    : mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })), mNow(std::move(inNow)),
+      mVlcSetup({[this]() { return GetConnectionManager(); },
+                 [this](const nlohmann::json& inPayload) { DidReceiveGlobalSettings(inPayload); }, {}})
 {
 	const DeckOutput::Connection connection = [this]() { return GetConnectionManager(); };
 	mArtDecoder = std::make_unique<ArtDecoder>([this]() { mPlayers->wakeQueues(); });
@@ -89,7 +91,7 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 		                     logMessage(inLabel + " dropped: " + dropReason(inReason, maxWait));
 	                     },
 	                     kMaxPendingRequests, inWaits.maxRequestWait, mNow, std::move(inWaits.pause),
-	                     inWaits.exchangeTimeLimit});
+	                     inWaits.exchangeTimeLimit, [this]() { return mVlcSetup.vlcRuns(); }});
 	mPolling = std::make_unique<StatusPolling>(StatusPolling::Hooks{[this]() {
 		if (GetConnectionManager() != nullptr)
 			mPlayers->poll(mNow());
@@ -165,15 +167,18 @@ void VlcStreamDeckPlugin::DeviceDidDisconnect(const std::string& /*inDeviceID*/)
 	// Dropped: the plugin keeps nothing by device.
 }
 
-void VlcStreamDeckPlugin::SendToPlugin(const std::string& /*inAction*/, const std::string& /*inContext*/,
-                                       const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+void VlcStreamDeckPlugin::SendToPlugin(const std::string& /*inAction*/, const std::string& inContext,
+                                       const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
-	// Dropped: the plugin's settings pages send it nothing; their settings come with the host's events.
+	// Anything else is dropped: the settings pages' settings come with the host's events.
+	if (VlcSetup::isPress(inPayload))
+		mVlcSetup.press(inContext, inPayload);
 }
 
 void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPayload)
 {
 	logMessage("received global settings");
+	mVlcSetup.settingsArrived(inPayload);
 	std::vector<std::string> dropped;
 	const std::vector<PlayerSettings> players =
 	    PlayerSettings::readAll(EPLJSONUtils::GetMemberByName(inPayload, "settings"), dropped);
@@ -186,12 +191,14 @@ void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPaylo
 void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC started");
+	mVlcSetup.vlcRuns(true);
 	mPlayers->vlcStarted();
 }
 
 void VlcStreamDeckPlugin::ApplicationDidTerminateForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC ended");
+	mVlcSetup.vlcRuns(false);
 	mPlayers->vlcEnded();
 }
 

@@ -21,6 +21,7 @@
 #include "plugin/players/PlayerQueue.h"
 #include "plugin/players/StatusPolling.h"
 #include "plugin/players/WaitingPresses.h"
+#include "plugin/setup/VlcSetup.h"
 
 class ArtDecoder;
 class KeyClock;
@@ -98,6 +99,7 @@ public:
 	                            const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 	void DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& inDeviceInfo) override;
 	void DeviceDidDisconnect(const std::string& inDeviceID) override;
+	// The settings page's press of "Set up VLC on this computer" (VlcSetup).
 	void SendToPlugin(const std::string& inAction, const std::string& inContext,
 	                  const nlohmann::json& inPayload, const std::string& inDeviceID) override;
 	void DidReceiveGlobalSettings(const nlohmann::json& inPayload) override;
@@ -165,6 +167,9 @@ private:
 	const PlayerView::Now mNow;
 	// The presses of keys that add up, waiting for their request.
 	WaitingPresses mWaitingPresses;
+	// The settings page's button that sets VLC up on this computer; pressed on the event-loop
+	// thread, asked by the players' diagnoses whether VLC runs here. It outlives the players.
+	VlcSetup mVlcSetup;
 	std::unique_ptr<ArtDecoder> mArtDecoder;
 	// Every player and its controls; stopped before the art decoder.
 	std::unique_ptr<Players> mPlayers;

@@ -1,6 +1,7 @@
 #include "plugin/players/ConnectionDiagnosis.h"
 
 #include "player/VlcConnectionManager.h"
+#include "plugin/players/VlcAddress.h"
 
 const char* const kConnectionDiagnosisEvent = "com.brisko.vlc.rpc.diagnosis";
 
@@ -45,18 +46,24 @@ nlohmann::json connectionDiagnosis(bool inSuccess, const nlohmann::json& inRespo
 }
 
 nlohmann::json connectionDiagnosis(const VlcConnectionManager::Failure* inFailure, const std::string& inHost,
-                                   const std::string& inPort)
+                                   const std::string& inPort, bool inVlcRunsHere)
 {
+	std::string diagnosis = inFailure == nullptr ? "ok" : diagnosisOfFailure(*inFailure);
+	// VLC runs here and nothing answers at its port here: its web interface is off.
+	if (diagnosis == "unreachable" && inVlcRunsHere && isThisComputer(inHost))
+		diagnosis = "webInterfaceOff";
 	return {{"event", kConnectionDiagnosisEvent},
-	        {"case", inFailure == nullptr ? "ok" : diagnosisOfFailure(*inFailure)},
+	        {"case", diagnosis},
 	        {"host", inHost},
 	        {"port", inPort}};
 }
 
 // A status without an "apiversion" says nothing of its version, and is taken as VLC 3's.
-nlohmann::json connectionDiagnosis(const VlcAnswer& inAnswer, const std::string& inHost, const std::string& inPort)
+nlohmann::json connectionDiagnosis(const VlcAnswer& inAnswer, const std::string& inHost, const std::string& inPort,
+                                   bool inVlcRunsHere)
 {
-	nlohmann::json diagnosis = connectionDiagnosis(inAnswer.success ? nullptr : &inAnswer.failure, inHost, inPort);
+	nlohmann::json diagnosis =
+	    connectionDiagnosis(inAnswer.success ? nullptr : &inAnswer.failure, inHost, inPort, inVlcRunsHere);
 	if (!inAnswer.success)
 		return diagnosis;
 	const int api = inAnswer.status.apiVersion();

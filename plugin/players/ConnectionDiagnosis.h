@@ -16,23 +16,27 @@
 //
 // gives {"event":"com.brisko.vlc.rpc.diagnosis","case":"passwordRefused",
 // "host":"127.0.0.1","port":"8080"}. The cases are "ok", "unreachable" (nothing
-// answers at host and port), "nameNotFound" (the host's name does not resolve),
-// "passwordRefused", "noPassword" (VLC's web interface has no password set), "notVlc"
-// (something answers, but not as VLC does), "otherVersion" (a VLC whose web interface is not
-// VLC 3's: its status names another "apiversion" than 3, which the message carries as
-// "apiversion"), and two settings that were never sent: "hostInvalid" (no name or address)
-// and "passwordTooLong". Whenever the status names VLC's version, the message carries it as
-// "version" ("3.0.24 Vetinari"), for the status line.
+// answers at host and port), "webInterfaceOff" (VLC runs on this computer, as the application
+// reported, and the address is this computer's, but nothing answers at the port),
+// "nameNotFound" (the host's name does not resolve), "passwordRefused", "noPassword" (VLC's
+// web interface has no password set), "notVlc" (something answers, but not as VLC does),
+// "otherVersion" (a VLC whose web interface is not VLC 3's: its status names another
+// "apiversion" than 3, which the message carries as "apiversion"), and two settings that were
+// never sent: "hostInvalid" (no name or address) and "passwordTooLong". Whenever the status
+// names VLC's version, the message carries it as "version" ("3.0.24 Vetinari"), for the status
+// line.
 extern const char* const kConnectionDiagnosisEvent;
 
 // inSuccess and inResponse are a VLC request's result and its status document or
 // error report; inHost and inPort are the address the request went to.
 nlohmann::json connectionDiagnosis(bool inSuccess, const nlohmann::json& inResponse, const std::string& inHost,
                                    const std::string& inPort);
-// The same, typed: inFailure is the failed request's report, nullptr for a success.
+// The same, typed: inFailure is the failed request's report, nullptr for a success;
+// inVlcRunsHere when the application reported that VLC runs on this computer.
 nlohmann::json connectionDiagnosis(const VlcConnectionManager::Failure* inFailure, const std::string& inHost,
-                                   const std::string& inPort);
+                                   const std::string& inPort, bool inVlcRunsHere = false);
 // The same from an answer: its status tells VLC's version.
-nlohmann::json connectionDiagnosis(const VlcAnswer& inAnswer, const std::string& inHost, const std::string& inPort);
+nlohmann::json connectionDiagnosis(const VlcAnswer& inAnswer, const std::string& inHost, const std::string& inPort,
+                                   bool inVlcRunsHere = false);
 // The version of VLC's web interface that the plugin speaks: VLC 3's.
 constexpr int kSpokenApiVersion = 3;

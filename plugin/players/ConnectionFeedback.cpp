@@ -3,8 +3,8 @@
 #include "host/ESDConnectionManager.h"
 #include "plugin/players/ConnectionDiagnosis.h"
 
-ConnectionFeedback::ConnectionFeedback(Connection inConnection, std::string inPlayer)
-    : mConnection(std::move(inConnection)), mPlayer(std::move(inPlayer))
+ConnectionFeedback::ConnectionFeedback(Connection inConnection, std::string inPlayer, VlcRunsHere inVlcRunsHere)
+    : mConnection(std::move(inConnection)), mPlayer(std::move(inPlayer)), mVlcRunsHere(std::move(inVlcRunsHere))
 {
 }
 
@@ -16,7 +16,7 @@ void ConnectionFeedback::answered(const std::string& inLabel, const VlcAnswer& i
 		connection->LogMessage(inLabel + " failed: " + inAnswer.failure.logMessage);
 	nlohmann::json state = {{"event", kStateEvent},
 	                        {"state", inAnswer.success ? "Connection Successful" : inAnswer.failure.message}};
-	nlohmann::json diagnosis = connectionDiagnosis(inAnswer, inHost, inPort);
+	nlohmann::json diagnosis = connectionDiagnosis(inAnswer, inHost, inPort, mVlcRunsHere && mVlcRunsHere());
 	if (!mPlayer.empty())
 	{
 		state["player"] = mPlayer;

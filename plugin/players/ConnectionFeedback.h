@@ -31,7 +31,11 @@ public:
 
 	static constexpr const char* kStateEvent = "com.brisko.vlc.rpc.state";
 
-	explicit ConnectionFeedback(Connection inConnection, std::string inPlayer = "");
+	// Whether the application reports VLC running on this computer: an answer from no one at
+	// this computer's address then says that VLC's web interface is off. Nothing: it never does.
+	using VlcRunsHere = std::function<bool()>;
+
+	explicit ConnectionFeedback(Connection inConnection, std::string inPlayer = "", VlcRunsHere inVlcRunsHere = {});
 
 	// The answer to the request named inLabel, which went to inHost and inPort.
 	void answered(const std::string& inLabel, const VlcAnswer& inAnswer, const std::string& inHost,
@@ -53,4 +57,5 @@ private:
 	nlohmann::json mLastDiagnosis;
 	// The contexts whose property inspector is open.
 	std::set<std::string> mOpen;
+	const VlcRunsHere mVlcRunsHere;
 };

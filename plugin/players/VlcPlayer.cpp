@@ -8,7 +8,7 @@
 VlcPlayer::VlcPlayer(const PlayerSettings& inSettings, RequestPool& inPool, const Setup& inSetup)
     : mId(inSettings.id), mVlc(inSetup.exchangeTimeLimit),
       mQueue(inPool.makeQueue(inSetup.maxPending, inSetup.maxAge, dropHandler(inSetup.dropped), inSetup.now)),
-      mView(std::make_shared<PlayerView>(inSetup.now)), mFeedback(inSetup.connection, inSettings.id),
+      mView(std::make_shared<PlayerView>(inSetup.now)), mFeedback(inSetup.connection, inSettings.id, inSetup.vlcRunsHere),
       mNow(inSetup.now), mHealth(inSetup.probeInterval)
 {
 	if (inSetup.pause)

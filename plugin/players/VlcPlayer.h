@@ -50,6 +50,8 @@ public:
 		PlayerQueue::Pauser pause = nullptr;
 		// The time limit of each exchange of the player's client with its VLC.
 		std::chrono::milliseconds exchangeTimeLimit = VlcConnectionManager::kExchangeTimeLimit;
+		// Whether the application reports VLC running on this computer (the diagnosis).
+		ConnectionFeedback::VlcRunsHere vlcRunsHere = nullptr;
 	};
 	// The label of a poll in its queue and in the log: "update status", then for a further
 	// player " of player " and its id.

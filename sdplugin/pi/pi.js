@@ -16,6 +16,12 @@
 // they are about in "player" (nothing for the first); the status line shows
 // those of the key's own player.
 //
+// While the first player's address is this computer and the plugin cannot reach
+// VLC's web interface there (or VLC has no password), the page offers "Set up VLC
+// on this computer": a press saves the fields and asks the plugin (sendToPlugin)
+// to turn the web interface on in VLC's own settings; the plugin answers with
+// what came of it, and stores a password it made in the global settings.
+//
 // A password is only ever put into its field and into setGlobalSettings: it is
 // never written to the console, nor anywhere else in the page.
 (function () {
@@ -33,7 +39,15 @@
 		noPassword: 'diagnosis.noPassword',
 		notVlc: 'diagnosis.notVlc',
 		otherVersion: 'diagnosis.otherVersion',
+		webInterfaceOff: 'diagnosis.webInterfaceOff',
 	};
+	const SETUP_EVENT = 'com.brisko.vlc.rpc.setUpVlc';
+	const SETUP_RESULT_EVENT = 'com.brisko.vlc.rpc.setUpVlcResult';
+	// The diagnoses of the first player for which the set-up button is offered: nothing answers,
+	// or VLC answers that it has no password.
+	const SETUP_CASES = ['unreachable', 'webInterfaceOff', 'noPassword'];
+	// How long a press waits for the plugin's answer before the button works again.
+	const SETUP_WAIT_MS = 10000;
 	const CONNECTED = 'Connection Successful';
 	// The state message's texts as the plugin sends them, shown in the host's language;
 	// any other text is shown as it came.
@@ -83,6 +97,9 @@
 	// The further players' rows, in their order in "vlcPlayers".
 	let players = [];
 	let rowCount = 0;
+	// The plugin's last answer to the set-up button; null before the first.
+	let setupAnswer = null;
+	let setupTimer = null;
 
 	// The key's own settings, by field: how each is read from its element and stored.
 	// A value that equals the default is stored all the same; an empty seconds
@@ -136,6 +153,7 @@
 		}
 		field('vlcName').placeholder = text('player.firstName');
 		showDiagnosis();
+		showSetupAnswer();
 		dialSettings.translate(text);
 		fillHotkeys();
 		showPlayerChoice();
@@ -426,6 +444,7 @@
 			save();
 		}
 		showPlayerChoice();
+		showSetup();
 	}
 
 	// A new player's id: 8 hex digits, none of the ids already there.
@@ -650,8 +669,78 @@
 						showStatus(state);
 					}
 				}
+				showSetup();
+			} else if (payload.event === SETUP_RESULT_EVENT && typeof payload.result === 'string') {
+				setupAnswer = {
+					result: payload.result,
+					vlcRuns: payload.vlcRuns === true,
+					file: stringOf(payload.file),
+					version: stringOf(payload.version),
+				};
+				clearTimeout(setupTimer);
+				field('setUpVlc').disabled = false;
+				showSetupAnswer();
 			}
 		}
+	}
+
+	// Whether a host is this computer: a loopback address, "localhost", or none.
+	function isThisComputer(host) {
+		const name = host.toLowerCase().replace(/^\[(.*)\]$/, '$1');
+		return name === '' || name === 'localhost' || name === 'localhost.' || name === '::1' ||
+			name === '0:0:0:0:0:0:0:1' || /^127\.[0-9.]+$/.test(name);
+	}
+
+	// The button shows while the first player's host is this computer and the plugin
+	// cannot reach VLC there: without a password it asks VLC nothing, and otherwise its
+	// diagnosis says so.
+	function showSetup() {
+		const report = reports.get('');
+		const firstCase = report && report.diagnosis ? report.diagnosis.case : '';
+		const host = splitHost(firstRow.inputs.host.value.trim()).host;
+		const unreached = firstRow.inputs.password.value === '' || SETUP_CASES.includes(firstCase);
+		field('vlcSetup').hidden = stored === null || !isThisComputer(host) || !unreached || firstCase === 'ok';
+	}
+
+	function showSetupAnswer() {
+		const shown = field('setupResult');
+		shown.hidden = setupAnswer === null;
+		if (setupAnswer === null) {
+			return;
+		}
+		const done = setupAnswer.result === 'done';
+		let message;
+		if (done) {
+			message = setupAnswer.vlcRuns ? text('setup.doneRestart') + ' ' + text('setup.saveWarning') : text('setup.done');
+		} else {
+			const key = 'setup.' + setupAnswer.result;
+			message = (strings.en && typeof strings.en[key] === 'string' ? text(key) : text('setup.notWritable'))
+				.replace('{file}', setupAnswer.file).replace('{version}', setupAnswer.version);
+		}
+		shown.textContent = message;
+		shown.classList.toggle('problem', !done);
+		shown.classList.toggle('note', done);
+	}
+
+	// A press (and only a press) asks the plugin to set VLC up, with the fields saved first.
+	function setUpVlc() {
+		if (stored === null) {
+			return;
+		}
+		flushSave();
+		setupAnswer = null;
+		showSetupAnswer();
+		field('setUpVlc').disabled = true;
+		clearTimeout(setupTimer);
+		setupTimer = setTimeout(() => {
+			field('setUpVlc').disabled = false;
+		}, SETUP_WAIT_MS);
+		send({
+			event: 'sendToPlugin',
+			action: keyAction,
+			context: context,
+			payload: { event: SETUP_EVENT, everyAddress: field('everyAddress').checked },
+		});
 	}
 
 	// The hotkeys in the order of the language files, by VLC's names ("hotkey.snapshot").
@@ -851,6 +940,10 @@
 		firstRow = firstPlayerRow();
 		wireRow(firstRow);
 		field('addPlayer').addEventListener('click', addPlayer);
+		field('setUpVlc').addEventListener('click', setUpVlc);
+		for (const name of ['host', 'password']) {
+			firstRow.inputs[name].addEventListener('input', showSetup);
+		}
 		field('settings').addEventListener('submit', (event) => {
 			event.preventDefault();
 			flushSave();

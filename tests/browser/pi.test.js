@@ -391,6 +391,168 @@ test.describe('the diagnosis', () => {
 	});
 });
 
+test.describe('setting VLC up on this computer', () => {
+	const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
+	const DIAGNOSIS_EVENT = 'com.brisko.vlc.rpc.diagnosis';
+	const RESULT_EVENT = 'com.brisko.vlc.rpc.setUpVlcResult';
+	const LOCAL = { vlcHost: '127.0.0.1', vlcPort: '8080', vlcPassword: 'hunter2' };
+
+	function diagnosisMessage(diagnosis, { host = '127.0.0.1', player } = {}) {
+		const payload = { event: DIAGNOSIS_EVENT, case: diagnosis, host, port: '8080' };
+		if (player) {
+			payload.player = player;
+		}
+		return { action: DIAGNOSIS_EVENT, event: 'sendToPropertyInspector', context: 'KEY-1', payload };
+	}
+
+	function resultMessage(result, more = {}) {
+		return {
+			action: RESULT_EVENT,
+			event: 'sendToPropertyInspector',
+			context: 'KEY-1',
+			payload: { event: RESULT_EVENT, result, vlcRuns: false, everyAddress: false, file: '/home/me/.config/vlc/vlcrc', ...more },
+		};
+	}
+
+	// Whether the button shows once the page has heard the messages: the key's settings sent after
+	// them show in its fields once the page has read them all.
+	async function buttonShown(t, settings, messages) {
+		const { page, host } = await openWithSettings(t, settings);
+		for (const message of messages) {
+			await host.send(message);
+		}
+		await host.send({ event: 'didReceiveSettings', action: 'com.brisko.vlc.play', context: 'KEY-1',
+			payload: { settings: { seconds: 37 } } });
+		await page.waitForFunction(() => document.getElementById('seconds').value === '37');
+		return page.evaluate(() => {
+			const section = document.getElementById('vlcSetup');
+			return !section.hidden && section.offsetParent !== null;
+		});
+	}
+
+	const further = { id: 'a1b2c3d4', name: 'Kitchen', host: '127.0.0.1', port: '8081', password: 'p' };
+	const cases = [
+		{ name: 'no password yet: the plugin asks VLC nothing', settings: { vlcHost: '127.0.0.1' }, messages: [], shown: true },
+		{ name: 'no settings at all (127.0.0.1 by default)', settings: {}, messages: [], shown: true },
+		{ name: 'nothing answers', settings: LOCAL, messages: [diagnosisMessage('unreachable')], shown: true },
+		{ name: 'VLC runs with its web interface off', settings: LOCAL, messages: [diagnosisMessage('webInterfaceOff')], shown: true },
+		{ name: 'VLC has no password', settings: LOCAL, messages: [diagnosisMessage('noPassword')], shown: true },
+		{ name: 'localhost', settings: { ...LOCAL, vlcHost: 'localhost' }, messages: [diagnosisMessage('unreachable')], shown: true },
+		{ name: 'IPv6 loopback', settings: { ...LOCAL, vlcHost: '::1' }, messages: [diagnosisMessage('unreachable')], shown: true },
+		{ name: 'VLC answers', settings: LOCAL, messages: [diagnosisMessage('ok')], shown: false },
+		{ name: 'VLC refuses the password typed', settings: LOCAL, messages: [diagnosisMessage('passwordRefused')], shown: false },
+		{ name: 'something else answers', settings: LOCAL, messages: [diagnosisMessage('notVlc')], shown: false },
+		{ name: 'nothing heard yet with a password', settings: LOCAL, messages: [], shown: false },
+		{ name: 'another computer\'s VLC', settings: { ...LOCAL, vlcHost: '192.168.1.20' }, messages: [diagnosisMessage('unreachable', { host: '192.168.1.20' })], shown: false },
+		{ name: 'another computer without a password', settings: { vlcHost: 'vlc.local' }, messages: [], shown: false },
+		{ name: 'only a further player is unreached', settings: { ...LOCAL, vlcPlayers: [further] },
+			messages: [diagnosisMessage('ok'), diagnosisMessage('unreachable', { player: further.id })], shown: false },
+	];
+	for (const testCase of cases) {
+		test(`${testCase.shown ? 'offers' : 'does not offer'} the button: ${testCase.name}`, async (t) => {
+			assert.equal(await buttonShown(t, testCase.settings, testCase.messages), testCase.shown);
+		});
+	}
+
+	test('shows the button with its line, and the advice of VLC running with its web interface off', async (t) => {
+		const { page, host } = await openWithSettings(t, LOCAL);
+		await host.send(diagnosisMessage('webInterfaceOff'));
+		await page.waitForFunction(() => !document.getElementById('vlcSetup').hidden);
+		assert.equal(await page.textContent('#diagnosis'), english['diagnosis.webInterfaceOff']);
+		assert.equal(await page.textContent('#setUpVlc'), english['setup.button']);
+		assert.equal(await page.textContent('#setupWhat'), english['setup.what']);
+		assert.equal(await page.textContent('label:has(#everyAddress)'), ' ' + english['setup.everyAddress']);
+		assert.equal(await page.isChecked('#everyAddress'), false);
+		// The button goes once VLC answers.
+		await host.send(diagnosisMessage('ok'));
+		await page.waitForFunction(() => document.getElementById('vlcSetup').hidden);
+	});
+
+	test('a press, and only a press, asks the plugin, after the fields are saved', async (t) => {
+		const { page, host } = await openWithSettings(t, { vlcHost: '127.0.0.1' });
+		assert.deepEqual(await host.drain(300), []);
+		await page.fill('#vlcPort', '8090');
+		await page.click('#setUpVlc');
+		assert.deepEqual(await host.next(), {
+			event: 'setGlobalSettings',
+			context: UUID,
+			payload: { vlcHost: '127.0.0.1', vlcPort: '8090', vlcPassword: '' },
+		});
+		assert.deepEqual(await host.next(), {
+			event: 'sendToPlugin',
+			action: 'com.brisko.vlc.play',
+			context: UUID,
+			payload: { event: 'com.brisko.vlc.rpc.setUpVlc', everyAddress: false },
+		});
+		// The button waits for the answer.
+		assert.equal(await page.isDisabled('#setUpVlc'), true);
+		await host.send(resultMessage('done'));
+		await page.waitForFunction(() => !document.getElementById('setUpVlc').disabled);
+		await page.check('#everyAddress');
+		assert.deepEqual(await host.drain(300), []);
+		await page.click('#setUpVlc');
+		assert.deepEqual((await host.next()).payload, { event: 'com.brisko.vlc.rpc.setUpVlc', everyAddress: true });
+	});
+
+	const results = [
+		{ name: 'done while VLC runs', result: 'done', more: { vlcRuns: true },
+			text: english['setup.doneRestart'] + ' ' + english['setup.saveWarning'], problem: false },
+		{ name: 'done while VLC does not run', result: 'done', more: {}, text: english['setup.done'], problem: false },
+		{ name: 'a file VLC did not write', result: 'notVlcFile', more: {},
+			text: english['setup.notVlcFile'].replace('{file}', '/home/me/.config/vlc/vlcrc'), problem: true },
+		{ name: 'another VLC', result: 'otherVersion', more: { version: '4.0.0-dev' },
+			text: english['setup.otherVersion'].replace('{file}', '/home/me/.config/vlc/vlcrc').replace('{version}', '4.0.0-dev'), problem: true },
+		{ name: 'an unreadable file', result: 'unreadable', more: {},
+			text: english['setup.unreadable'].replace('{file}', '/home/me/.config/vlc/vlcrc'), problem: true },
+		{ name: 'a folder that cannot be written', result: 'notWritable', more: {},
+			text: english['setup.notWritable'].replace('{file}', '/home/me/.config/vlc/vlcrc'), problem: true },
+		{ name: 'another computer', result: 'notThisComputer', more: { file: '' }, text: english['setup.notThisComputer'], problem: true },
+		{ name: 'a value VLC cannot take', result: 'badValue', more: { file: '' }, text: english['setup.badValue'], problem: true },
+		{ name: 'no folder', result: 'noFolder', more: { file: '' }, text: english['setup.noFolder'], problem: true },
+		{ name: 'no random numbers', result: 'noRandom', more: { file: '' }, text: english['setup.noRandom'], problem: true },
+		{ name: 'no settings yet', result: 'settingsUnknown', more: { file: '' }, text: english['setup.settingsUnknown'], problem: true },
+	];
+	for (const testCase of results) {
+		test(`says what came of it: ${testCase.name}`, async (t) => {
+			const { page, host } = await openWithSettings(t, { vlcHost: '127.0.0.1' });
+			await page.click('#setUpVlc');
+			await host.send(resultMessage(testCase.result, testCase.more));
+			await page.waitForFunction(() => !document.getElementById('setupResult').hidden);
+			assert.equal(await page.textContent('#setupResult'), testCase.text);
+			assert.ok(!/[{}]/.test(testCase.text));
+			assert.equal(await page.evaluate(() => document.getElementById('setupResult').classList.contains('problem')), testCase.problem);
+		});
+	}
+
+	test('looks like the rest of the page, the button whole at the inspector\'s width (screenshot)', async (t) => {
+		const { page, host } = await openWithSettings(t, { vlcHost: '127.0.0.1' }, { language: 'de' });
+		await host.send(diagnosisMessage('webInterfaceOff'));
+		await host.send(resultMessage('done', { vlcRuns: true }));
+		await page.waitForFunction(() => !document.getElementById('setupResult').hidden);
+		const button = await page.evaluate(() => {
+			const element = document.getElementById('setUpVlc');
+			return { fits: element.scrollWidth <= element.clientWidth, right: element.getBoundingClientRect().right };
+		});
+		assert.ok(button.fits, 'the button\'s label is cut');
+		assert.ok(button.right <= INSPECTOR_WIDTH, `the button ends at ${button.right}`);
+		fs.mkdirSync(paths.artifactsDir(), { recursive: true });
+		await page.screenshot({ path: path.join(paths.artifactsDir(), 'property-inspector-setup.png'), fullPage: true });
+	});
+
+	for (const language of LANGUAGES) {
+		test(`speaks ${language}`, async (t) => {
+			const strings = readJson(path.join(paths.pluginFolder(), `${language}.json`)).Localization;
+			const { page, host } = await openWithSettings(t, { vlcHost: '127.0.0.1' }, { language });
+			await page.waitForFunction(() => !document.getElementById('vlcSetup').hidden);
+			assert.equal(await page.textContent('#setUpVlc'), strings['setup.button']);
+			assert.equal(await page.textContent('#setupWhat'), strings['setup.what']);
+			await host.send(resultMessage('done', { vlcRuns: true }));
+			await page.waitForFunction(() => !document.getElementById('setupResult').hidden);
+			assert.equal(await page.textContent('#setupResult'), strings['setup.doneRestart'] + ' ' + strings['setup.saveWarning']);
+		});
+	}
+});
+
 test.describe('the address fields', () => {
 	const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
 	const refused = ['0', '65536', '99999', '80a', '-1', '8 080', '123456'];

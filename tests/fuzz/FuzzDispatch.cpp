@@ -1,7 +1,8 @@
 // Frames from the Stream Deck application, through the connection manager's dispatch, into
 // the real plugin object. Requests to VLC go to a loopback port that refuses connections:
 // settings in an input keep their password but not their address, so that no input makes
-// the fuzzer resolve names or reach a service of the machine.
+// the fuzzer resolve names or reach a service of the machine. The user's folders are where no
+// folder can be made, so that the settings page's set-up of VLC writes nothing of the machine's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,8 @@ struct Harness
 
 	Harness()
 	{
+		for (const char* folder : {"HOME", "XDG_CONFIG_HOME"})
+			::setenv(folder, "/proc/self/no-home", 1);
 		const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), 0);
 		refusing.open(endpoint.protocol());
 		refusing.bind(endpoint);

@@ -87,6 +87,36 @@ TEST(ConnectionDiagnosis, EachUnsentOrUnansweredRequestHasItsCase)
 	}
 }
 
+// VLC runs here, as the application reported, and nothing answers at its port here: its web
+// interface is off. Another computer's VLC, or an answer of any kind, says what it said before.
+TEST(ConnectionDiagnosis, VlcRunningHereWithNothingAtItsPortHasItsWebInterfaceOff)
+{
+	const std::string port = freePort();
+	FakeVlcServer server;
+	server.setMode(Mode::Forbidden);
+	struct Case { const char* host; std::string port; bool runsHere; const char* expected; };
+	const Case cases[] = {
+		{"127.0.0.1", port, true, "webInterfaceOff"},
+		{"localhost", port, true, "webInterfaceOff"},
+		{"::1", port, true, "webInterfaceOff"},
+		{"127.0.0.1", port, false, "unreachable"},
+		{"no-such-host.invalid", "8080", true, "nameNotFound"},
+		{"127.0.0.1", server.portText(), true, "noPassword"},
+	};
+	for (const Case& c : cases)
+	{
+		VlcConnectionManager client;
+		client.setHost(c.host);
+		client.setPort(c.port);
+		client.setPassword("secret");
+		VlcAnswer answer;
+		answer.success = client.readStatus(answer.status, answer.failure);
+		EXPECT_EQ(connectionDiagnosis(answer.success ? nullptr : &answer.failure, c.host, c.port, c.runsHere),
+		          diagnosis(c.expected, c.host, c.port))
+		    << c.host << " " << c.runsHere;
+	}
+}
+
 TEST(ConnectionDiagnosis, AReportWithoutAKnownReasonCountsAsUnreachable)
 {
 	const json reports[] = {
