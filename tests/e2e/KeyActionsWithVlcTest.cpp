@@ -369,9 +369,14 @@ TEST_F(KeyActionsWithVlcTest, TheFullscreenKeyIsTakenAndStaysOffWithoutVideo)
 }
 
 // VLC takes a cover.png beside a track as its art: the title key with cover art shows it, with
-// the title cut to the key and the artist below.
+// the title cut to the key and the artist below. The copy is of a track other than the one
+// playing, so that its title is new to the key and comes after the play: a copy of the
+// playing track would show the title the key already had, sent once when it appeared.
 TEST_F(KeyActionsWithVlcTest, TheTitleKeyShowsTheItemsCoverArtAndArtist)
 {
+	const RealVlc::Track track = vlc.tracks().back();
+	ASSERT_FALSE(track.cover);  // its own picture would come before the one beside it
+	ASSERT_NE(vlcStatusNow().displayTitle(), track.title);
 	// VLC may run as another user: it must be able to read the folder and its files.
 	TemporaryFolder temporary("vsd-title-art");
 	ASSERT_TRUE(temporary.made());
@@ -382,8 +387,7 @@ TEST_F(KeyActionsWithVlcTest, TheTitleKeyShowsTheItemsCoverArtAndArtist)
 	                             std::filesystem::perm_options::add);
 	const std::string cover = TestImages::png(300, 300);
 	std::ofstream(folder + "/cover.png", std::ios::binary) << cover;
-	ASSERT_FALSE(vlc.tracks()[0].cover);  // its own picture would come before the one beside it
-	std::filesystem::copy_file(vlc.tracks()[0].path, folder + "/covered.flac");
+	std::filesystem::copy_file(track.path, folder + "/covered.flac");
 	for (const char* file : {"/cover.png", "/covered.flac"})
 		std::filesystem::permissions(folder + file, readable, std::filesystem::perm_options::add);
 
