@@ -504,6 +504,44 @@ bool VlcConnectionManager::sendSubtitleTrack(int inTrackId, json& outResult) con
 	return sendGetRequest(kCommand + "subtitle_track&val=" + std::to_string(inTrackId), outResult);
 }
 
+bool VlcConnectionManager::sendAddSubtitle(const std::string& inMedia, json& outResult) const
+{
+	const std::string mrl = VlcMrl::fromMedia(inMedia);
+	if (mrl.empty())
+	{
+		outResult = notSentReport("no subtitle to add");
+		return false;
+	}
+	return sendGetRequest(kCommand + "addsubtitle&val=" + VlcMrl::queryValue(mrl), outResult);
+}
+
+bool VlcConnectionManager::sendClearPlaylist(json& outResult) const
+{
+	return sendGetRequest(kCommand + "pl_empty", outResult);
+}
+
+bool VlcConnectionManager::sendEqualizer(bool inOn, json& outResult) const
+{
+	return sendGetRequest(kCommand + "enableeq&val=" + (inOn ? "1" : "0"), outResult);
+}
+
+bool VlcConnectionManager::sendPreset(int inPresetId, json& outResult) const
+{
+	if (!VlcEqualizer::isPreset(inPresetId))
+	{
+		outResult = notSentReport("no such equalizer preset");
+		return false;
+	}
+	return sendGetRequest(kCommand + "setpreset&val=" + std::to_string(inPresetId), outResult);
+}
+
+bool VlcConnectionManager::sendPreamp(double inDecibels, json& outResult) const
+{
+	const double decibels =
+	    std::isnan(inDecibels) ? 0.0 : std::clamp(inDecibels, VlcEqualizer::kMinPreamp, VlcEqualizer::kMaxPreamp);
+	return sendGetRequest(kCommand + "preamp&val=" + DecimalText::format(decibels, 1), outResult);
+}
+
 bool VlcConnectionManager::readPlaylist(VlcPlaylist& outPlaylist, Failure& outFailure) const
 {
 	unsigned status = 0;

@@ -116,6 +116,18 @@ public:
 	// Chooses a stream by its id (VlcTrack::id); VlcTracks::kOff turns subtitles off.
 	bool sendAudioTrack(int inTrackId, nlohmann::json& outResult) const;
 	bool sendSubtitleTrack(int inTrackId, nlohmann::json& outResult) const;
+	// Adds a file's path or a URL (see VlcMrl::fromMedia) as a subtitle of the item that plays;
+	// empty media is refused unsent.
+	bool sendAddSubtitle(const std::string& inMedia, nlohmann::json& outResult) const;
+	// Empties VLC's playlist.
+	bool sendClearPlaylist(nlohmann::json& outResult) const;
+
+	// The equalizer: on or off; one of VLC's presets (VlcEqualizer, an id outside them is
+	// refused unsent), which takes effect while the equalizer is on; the preamp in dB, held
+	// to VLC's range from -20 to 20.
+	bool sendEqualizer(bool inOn, nlohmann::json& outResult) const;
+	bool sendPreset(int inPresetId, nlohmann::json& outResult) const;
+	bool sendPreamp(double inDecibels, nlohmann::json& outResult) const;
 
 	// The playlist ("/requests/playlist.json"), read into outPlaylist, or the failure; each
 	// leaves the other argument as it was. A body beyond kMaxPlaylistBodySize is a failure.

@@ -82,6 +82,8 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 	mFullscreen = flagMember(inPayload, "fullscreen");
 	const double playlistId = numberMember(inPayload, "currentplid", -1);
 	mCurrentPlaylistId = playlistId >= -1 && playlistId <= 2147483647.0 ? static_cast<int>(playlistId) : -1;
+
+	mEqualizer = VlcEqualizer::fromStatus(EPLJSONUtils::GetMemberByName(inPayload, "equalizer"));
 }
 
 bool VlcStatus::operator==(const VlcStatus& inOther) const
@@ -92,7 +94,8 @@ bool VlcStatus::operator==(const VlcStatus& inOther) const
 	       mTime == inOther.mTime && mLength == inOther.mLength && mPosition == inOther.mPosition &&
 	       mRate == inOther.mRate && mRandom == inOther.mRandom && mLoop == inOther.mLoop &&
 	       mRepeat == inOther.mRepeat && mFullscreen == inOther.mFullscreen &&
-	       mCurrentPlaylistId == inOther.mCurrentPlaylistId && mTracks == inOther.mTracks;
+	       mCurrentPlaylistId == inOther.mCurrentPlaylistId && mTracks == inOther.mTracks &&
+	       mEqualizer == inOther.mEqualizer;
 }
 
 std::string VlcStatus::displayTitle() const

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "player/VlcEqualizer.h"
 #include "player/VlcTracks.h"
 
 enum VlcPlayState : std::int32_t
@@ -66,6 +67,9 @@ public:
 	// The streams of the item that plays ("Stream N" of the information), ordered by id.
 	const std::vector<VlcTrack>& tracks() const { return mTracks; }
 
+	// The equalizer: on or off, its preamp, bands and presets ("equalizer").
+	const VlcEqualizer& equalizer() const { return mEqualizer; }
+
 	// Every field the same.
 	bool operator==(const VlcStatus& inOther) const;
 	bool operator!=(const VlcStatus& inOther) const { return !(*this == inOther); }
@@ -89,4 +93,6 @@ private:
 	bool mFullscreen = false;
 	int mCurrentPlaylistId = -1;
 	std::vector<VlcTrack> mTracks;
+
+	VlcEqualizer mEqualizer;
 };

@@ -23,6 +23,8 @@ const int kPollInterval = 3000;  // milliseconds between the end of a tick and t
 // pass between two probes, and VLC answering again shows on the keys within that time.
 const int kProbeInterval = 7000;
 const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys and seek strips
+// Milliseconds between two looks at the keys held down: a hold acts within this of its time.
+const int kHeldClockInterval = 50;
 
 // Requests that may wait for VLC behind the one in progress, a bound for memory alone (presses
 // of a key that adds up wait as one); more are dropped, with a log line.
@@ -112,6 +114,8 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 		    std::chrono::milliseconds(kKeyClockInterval),
 		    [this]() { return mKeyActions.ticks() || mDials->hasDials() || mFurther->ticks(); },
 		    [this]() { updateKeyClock(); });
+		mHeldClock = std::make_unique<KeyClock>(std::chrono::milliseconds(kHeldClockInterval),
+		                                        [this]() { return mHeldKeys.holding(); }, [this]() { updateHeldKeys(); });
 	}
 }
 
@@ -119,6 +123,7 @@ VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 {
 	mPolling->stop();
 	mKeyClock.reset();
+	mHeldClock.reset();
 	// The further players' requests in flight end first; they use the deck output.
 	mFurther->stop();
 	// Lets the request in progress end; it still uses the VLC client and the dials.
@@ -135,25 +140,51 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
 	logMessage("key pressed: " + inAction);
-	if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(inContext))
-		return further->keyDown(inAction, inContext, inPayload);
-	// The keys whose press asks VLC for something: every key's row but the title key's.
-	if (!KeyActions::handles(inAction) && !KeyActions::isBasic(inAction))
-		return;
-	const std::string label = "key press " + inAction + " on " + inContext;
-	// A press of a key that adds up joins one of the same key that waits.
-	const bool sums = KeyActions::sums(inAction);
-	if (sums && !mWaitingPresses.add(label))
-		return;
-	mRequestWorker->post(label, [this, inAction, inContext, label, sums, payload = inPayload]() {
-		pressKeyAction(inAction, inContext, payload, sums ? mWaitingPresses.take(label) : 1);
-	});
+	for (const HeldKeys::Press& press : mHeldKeys.down(inAction, inContext, inPayload, mPlayerView->now()))
+		keyDown(press);
+	if (mHeldClock && mHeldKeys.holding())
+		mHeldClock->wake();
 }
 
-void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
+void VlcStreamDeckPlugin::keyDown(const HeldKeys::Press& inPress)
+{
+	if (inPress.held)
+		logMessage("key held: " + inPress.action);
+	for (int time = 0; time < inPress.times; ++time)
+	{
+		const std::string& action = inPress.action;
+		const std::string& context = inPress.context;
+		if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(context))
+		{
+			further->keyDown(action, context, inPress.payload);
+			continue;
+		}
+		// The keys whose press asks VLC for something: every key's row but the title key's.
+		if (!KeyActions::handles(action) && !KeyActions::isBasic(action))
+			return;
+		const std::string label = "key press " + action + " on " + context;
+		// A press of a key that adds up joins one of the same key that waits.
+		const bool sums = KeyActions::sums(action);
+		if (sums && !mWaitingPresses.add(label))
+			continue;
+		mRequestWorker->post(label, [this, action, context, label, sums, payload = inPress.payload]() {
+			pressKeyAction(action, context, payload, sums ? mWaitingPresses.take(label) : 1);
+		});
+	}
+}
+
+void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& inContext,
                                          const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
 {
-	// Dropped: a key acts when it goes down.
+	// A key that acts when held acts now if it was released before its time.
+	for (const HeldKeys::Press& press : mHeldKeys.up(inContext, mPlayerView->now()))
+		keyDown(press);
+}
+
+void VlcStreamDeckPlugin::updateHeldKeys()
+{
+	for (const HeldKeys::Press& press : mHeldKeys.due(mPlayerView->now()))
+		keyDown(press);
 }
 
 void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const std::string& inContext,
@@ -201,6 +232,7 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
                                                  const nlohmann::json& /*inPayload*/,
                                                  const std::string& /*inDeviceID*/)
 {
+	mHeldKeys.forget(inContext);
 	if (!mFurther->disappear(inAction, inContext))
 		disappearAtFirst(inAction, inContext);
 }

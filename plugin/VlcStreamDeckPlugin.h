@@ -17,6 +17,7 @@
 #include "plugin/players/ConnectionHealth.h"
 #include "plugin/deck/DeckOutput.h"
 #include "plugin/deck/FollowedControls.h"
+#include "plugin/deck/HeldKeys.h"
 #include "plugin/players/GlobalSettings.h"
 #include "plugin/deck/KeyActions.h"
 #include "plugin/deck/OfflineImages.h"
@@ -126,6 +127,9 @@ public:
 	// strips count on between polls); asks VLC nothing. The plugin's own clock calls it every
 	// second.
 	void updateKeyClock();
+	// Runs what the keys held down are due to do by now (HeldKeys: a hold action, a repeat);
+	// a clock of its own calls it every 50 milliseconds while a key is held.
+	void updateHeldKeys();
 
 	// Key presses and settings refreshes reach VLC on a request worker of the plugin's own,
 	// one after the other (those of a further player on that player's queue); this returns
@@ -146,6 +150,8 @@ private:
 	void logMessage(const std::string& inMessage);
 	// Sends the look of mHealth to the keys; expects mAnswersMutex held.
 	void showLook();
+	// A key's press as its key-down makes it, on its player's queue.
+	void keyDown(const HeldKeys::Press& inPress);
 	void pressKeyAction(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload,
 	                    int inTimes = 1);
 	void postArtFetch(const std::string& inAction, const nlohmann::json& inSettings);
@@ -179,6 +185,9 @@ private:
 	// sleeps while no such key or strip is visible.
 	KeyActions mKeyActions;
 	std::unique_ptr<KeyClock> mKeyClock;
+	// The keys held down that act when held, and the clock that runs them while one is down.
+	HeldKeys mHeldKeys;
+	std::unique_ptr<KeyClock> mHeldClock;
 	std::unique_ptr<VlcRequestWorker> mRequestWorker;
 	std::unique_ptr<ArtDecoder> mArtDecoder;
 	// The volume and seek dials and their touch strips; shows every status, so it is fed

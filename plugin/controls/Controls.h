@@ -45,6 +45,9 @@ inline constexpr char kAudioTrack[] = "com.brisko.vlc.audiotrack";
 inline constexpr char kSubtitleTrack[] = "com.brisko.vlc.subtitletrack";
 inline constexpr char kPlaylistDial[] = "com.brisko.vlc.playlistdial";
 inline constexpr char kTrackDial[] = "com.brisko.vlc.trackdial";
+inline constexpr char kEqualizer[] = "com.brisko.vlc.equalizer";
+inline constexpr char kEqualizerDial[] = "com.brisko.vlc.equalizerdial";
+inline constexpr char kClearPlaylist[] = "com.brisko.vlc.clearplaylist";
 }
 
 // How a setting's value is read (ControlSettings): a whole number, a name, or a flag.
@@ -98,6 +101,10 @@ struct KeyRow
 	// It shows what VLC's playlist holds: while it is visible the playlist is read (when it
 	// may have changed; KeyActions::fetchPlaylist).
 	bool playlist = false;
+	// "Repeat while held" may be set for it: its press repeats while the key is down (HeldKeys).
+	bool repeats = false;
+	// It acts only when held (HeldKeys): a brush of the key does nothing.
+	bool heldOnly = false;
 };
 
 // One row of the table of controls: every key and dial that the plugin has, with what a press,

@@ -13,6 +13,7 @@
 #include "plugin/controls/ChosenTracks.h"
 #include "plugin/controls/ControlSettings.h"
 #include "plugin/controls/Controls.h"
+#include "plugin/controls/Equalizer.h"
 #include "plugin/controls/MuteState.h"
 #include "plugin/controls/TimeText.h"
 #include "plugin/controls/TitleText.h"
@@ -311,4 +312,112 @@ json DialActions::trackStripOf(const PlayerView::State& inState, const DialSetti
 json DialActions::offlineTrackStrip(const DialSettings& inDial)
 {
 	return listStrip(kindOf(inDial), 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The equalizer dial.
+
+namespace
+{
+bool browsingPresets(const PlayerView::State& inState, PlayerView::TimePoint inNow)
+{
+	return inState.presetBrowsed >= 0 && inNow - inState.presetBrowsedAt < DialActions::kBrowseTime;
+}
+
+bool showsPreamp(const PlayerView::State& inState, const DialSettings& inDial, PlayerView::TimePoint inNow)
+{
+	return inDial.turnsPreamp ||
+	       (inState.preampTurnedAt != PlayerView::TimePoint{} && inNow - inState.preampTurnedAt < DialActions::kBrowseTime);
+}
+
+json presetStrip(const std::string& inTitle, const std::string& inValue, int inBar)
+{
+	return {{"title", inTitle}, {"value", inValue}, {"indicator", {{"value", inBar}}}};
+}
+
+json presetStrip(int inPresetId)
+{
+	return listStrip(TitleText::fit(Equalizer::presetLabel(inPresetId), DialActions::kStripNameWidth),
+	                 static_cast<std::size_t>(inPresetId) + 1, VlcEqualizer::kPresetCount);
+}
+}
+
+DialActions::Request DialActions::equalizerTurn(int inAmount, PlayerView& ioView, const DialSettings& inDial)
+{
+	if (inDial.turnsPreamp)
+		return preampTurn(inAmount, ioView, inDial);
+	const PlayerView::TimePoint now = ioView.now();
+	ioView.change([&](PlayerView::State& ioState) {
+		const int count = VlcEqualizer::kPresetCount;
+		int from = browsingPresets(ioState, now) ? ioState.presetBrowsed : ioState.status.equalizer().presetSet();
+		// From before the first preset when none is set: a turn forwards shows the first.
+		if (from < 0)
+			from = inAmount < 0 ? 0 : -1;
+		ioState.presetBrowsed = static_cast<int>(((static_cast<long long>(from) + inAmount) % count + count) % count);
+		ioState.presetBrowsedAt = now;
+		ioState.preampTurnedAt = {};
+	});
+	return nullptr;
+}
+
+// The preamp counts from the one VLC last reported, in whole dB.
+DialActions::Request DialActions::preampTurn(int inAmount, PlayerView& ioView, const DialSettings&)
+{
+	const PlayerView::TimePoint now = ioView.now();
+	const double preamp = ioView.change([now](PlayerView::State& ioState) {
+		ioState.preampTurnedAt = now;
+		ioState.presetBrowsed = -1;
+		return ioState.status.equalizer().preamp();
+	});
+	return Equalizer::preamp(Equalizer::preampAfter(preamp, inAmount));
+}
+
+DialActions::Ask DialActions::setBrowsedPreset(PlayerView& ioView, const DialSettings&)
+{
+	const PlayerView::TimePoint now = ioView.now();
+	int preset = -1;
+	const bool on = ioView.change([&](PlayerView::State& ioState) {
+		if (browsingPresets(ioState, now))
+			preset = ioState.presetBrowsed;
+		ioState.presetBrowsed = -1;
+		return ioState.status.equalizer().on();
+	});
+	if (preset < 0)
+		return {"equalizer dial", &VlcConnectionManager::getStatusFields};
+	return {"equalizer dial", Equalizer::setPreset(preset, on)};
+}
+
+DialActions::Ask DialActions::toggleEqualizer(PlayerView& ioView, const DialSettings&)
+{
+	const bool on = ioView.read([](const PlayerView::State& inState) { return inState.status.equalizer().on(); });
+	return {"equalizer dial", Equalizer::turn(!on)};
+}
+
+json DialActions::equalizerStripOf(const PlayerView::State& inState, const DialSettings& inDial,
+                                   PlayerView::TimePoint inNow)
+{
+	const VlcEqualizer& equalizer = inState.status.equalizer();
+	if (showsPreamp(inState, inDial, inNow))
+	{
+		const double preamp = equalizer.on() ? equalizer.preamp() : 0;
+		const int bar = static_cast<int>(std::lround(100 * (preamp - VlcEqualizer::kMinPreamp) /
+		                                             (VlcEqualizer::kMaxPreamp - VlcEqualizer::kMinPreamp)));
+		return presetStrip(ESDLocalizer::GetLocalizedString("equalizer.preamp"),
+		                   equalizer.on() ? Equalizer::decibels(preamp) : ESDLocalizer::GetLocalizedString("equalizer.off"),
+		                   std::clamp(bar, 0, 100));
+	}
+	if (browsingPresets(inState, inNow))
+		return presetStrip(inState.presetBrowsed);
+	if (!equalizer.on())
+		return presetStrip(ESDLocalizer::GetLocalizedString("Equalizer"),
+		                   ESDLocalizer::GetLocalizedString("equalizer.off"), 0);
+	const int set = equalizer.presetSet();
+	if (set < 0)
+		return listStrip(ESDLocalizer::GetLocalizedString("equalizer.custom"), 0, VlcEqualizer::kPresetCount);
+	return presetStrip(set);
+}
+
+json DialActions::offlineEqualizerStrip(const DialSettings&)
+{
+	return presetStrip(ESDLocalizer::GetLocalizedString("Equalizer"), "", 0);
 }

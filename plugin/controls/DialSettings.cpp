@@ -7,5 +7,6 @@ DialSettings DialSettings::read(const nlohmann::json& inSettings)
 	DialSettings settings;
 	if (ControlSettings::name(inSettings, "tracks") == "subtitles")
 		settings.tracks = VlcTrackType::Subtitle;
+	settings.turnsPreamp = ControlSettings::name(inSettings, "turns") == "preamp";
 	return settings;
 }

@@ -14,9 +14,12 @@
 // | name     | values                | default | dials      |
 // |----------|-----------------------|---------|------------|
 // | "tracks" | "audio", "subtitles"  | "audio" | track dial |
+// | "turns"  | "presets", "preamp"   | "presets" | equalizer dial |
 struct DialSettings
 {
 	VlcTrackType tracks = VlcTrackType::Audio;
+	// The equalizer dial's turns move the preamp, not through the presets.
+	bool turnsPreamp = false;
 
 	static DialSettings read(const nlohmann::json& inSettings);
 };

@@ -6,6 +6,7 @@
 #include "player/VlcMrl.h"
 #include "player/VlcTracks.h"
 #include "plugin/controls/ChosenTracks.h"
+#include "plugin/controls/Equalizer.h"
 #include "plugin/controls/HotkeyTable.h"
 #include "plugin/deck/KeyActions.h"
 #include "plugin/controls/MuteState.h"
@@ -267,13 +268,16 @@ bool KeyRows::playlistDue(const Player& inPlayer, TimePoint inNow)
 // The item it adds shows in the playlist read after VLC's answer.
 KeyRows::Request KeyRows::openMedia(Player& ioPlayer, Key& inKey, const KeyPressInput&)
 {
-	ioPlayer.playlistStale = true;
 	const std::string media = inKey.values.media;
 	const bool enqueue = inKey.values.enqueue;
-	return [media, enqueue](const VlcConnectionManager& vlc, nlohmann::json& result) {
+	const bool subtitle = inKey.values.addSubtitle;
+	ioPlayer.playlistStale = !subtitle;
+	return [media, enqueue, subtitle](const VlcConnectionManager& vlc, nlohmann::json& result) {
 		// A key without media asks for the status alone: nothing to open is no fault of VLC's.
 		if (VlcMrl::fromMedia(media).empty())
 			return vlc.getStatusFields(result);
+		if (subtitle)
+			return vlc.sendAddSubtitle(media, result);
 		return enqueue ? vlc.sendEnqueueMedia(media, result) : vlc.sendPlayMedia(media, result);
 	};
 }
@@ -360,4 +364,37 @@ KeyRows::Title KeyRows::audioTrackTitle(const Player& inPlayer, Key&, TimePoint)
 KeyRows::Title KeyRows::subtitleTrackTitle(const Player& inPlayer, Key&, TimePoint)
 {
 	return trackTitle(inPlayer, VlcTrackType::Subtitle);
+}
+
+KeyRows::Request KeyRows::clearPlaylist(Player& ioPlayer, Key&, const KeyPressInput&)
+{
+	ioPlayer.playlistStale = true;
+	return command(&VlcConnectionManager::sendClearPlaylist);
+}
+
+// ---------------------------------------------------------------------------------------
+// The equalizer key.
+
+KeyRows::Request KeyRows::equalizer(Player& ioPlayer, Key& inKey, const KeyPressInput&)
+{
+	const bool on = ioPlayer.status.equalizer().on();
+	if (inKey.values.equalizerPreset == KeySettings::kEqualizerOnOff)
+		return Equalizer::turn(!on);
+	return Equalizer::setPreset(inKey.values.equalizerPreset, on);
+}
+
+KeyRows::State KeyRows::equalizerState(const Player& inPlayer, const Key& inKey)
+{
+	const VlcEqualizer& equalizer = inPlayer.status.equalizer();
+	if (inKey.values.equalizerPreset == KeySettings::kEqualizerOnOff)
+		return known(inPlayer, equalizer.on());
+	return known(inPlayer, equalizer.presetSet() == inKey.values.equalizerPreset);
+}
+
+// The preset key shows its preset's name from the start; the on and off key shows nothing.
+KeyRows::Title KeyRows::equalizerTitle(const Player&, Key& ioKey, TimePoint)
+{
+	if (ioKey.values.equalizerPreset == KeySettings::kEqualizerOnOff)
+		return std::string();
+	return Equalizer::presetLabel(ioKey.values.equalizerPreset);
 }

@@ -45,6 +45,10 @@ enum class PressMode
 // | "enqueue"  | true or false: add instead of playing   | false      | open key        |
 // | "position" | whole number 1 to 99999                 | 1          | playlist item   |
 // | "match"    | a text of the item's name (wins over the position) | none | playlist item |
+// | "subtitle" | true or false: add as a subtitle of what plays | false | open key   |
+// | "preset"   | "onoff", or a preset's id "0" to "17"   | "onoff"    | equalizer key   |
+// | "repeat"   | true or false: repeat while held        | false      | rows that repeat (KeyRow::repeats) |
+// | "held"     | {"action": a key's action identifier, "settings": its settings} | none | any key |
 class KeySettings
 {
 public:
@@ -61,6 +65,12 @@ public:
 	bool enqueue = false;
 	int position = kDefaultPosition;
 	std::string match;
+	bool addSubtitle = false;
+	// The equalizer key's preset, or kEqualizerOnOff for a key that turns it on and off.
+	int equalizerPreset = kEqualizerOnOff;
+	bool repeat = false;
+	// The action that a hold of the key runs (HeldKeys), or empty text for none.
+	std::string heldAction;
 
 	static KeySettings read(const nlohmann::json& inSettings);
 
@@ -75,4 +85,11 @@ public:
 	static constexpr int kMaxSeekSeconds = 3600;
 	static constexpr int kDefaultPosition = 1;
 	static constexpr int kMaxPosition = 99999;
+	static constexpr int kEqualizerOnOff = -1;
+
+	// The "held" setting's action and its own settings (an empty object for none); the
+	// settings of a key that has no hold action, or an action that is no text, give empty
+	// text.
+	static std::string heldActionOf(const nlohmann::json& inSettings);
+	static nlohmann::json heldSettingsOf(const nlohmann::json& inSettings);
 };

@@ -73,6 +73,11 @@ public:
 		};
 		TrackHighlight audioHighlight;
 		TrackHighlight subtitleHighlight;
+		// The equalizer dials' highlight: the preset a turn moved to and when (-1: none), and
+		// when a turn last moved the preamp, which the strip then shows for a while.
+		int presetBrowsed = -1;
+		TimePoint presetBrowsedAt{};
+		TimePoint preampTurnedAt{};
 	};
 	static constexpr int kVlcsOwnChoice = -2;
 

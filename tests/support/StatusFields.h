@@ -31,12 +31,18 @@ const Kept kStream[] = {{"Type", nullptr, 0}, {"Language", nullptr, 0}, {"Descri
                         {"Codec", nullptr, 0}};
 const Kept kCategory[] = {{"meta", kMeta, std::size(kMeta)}, {"Stream ", kStream, std::size(kStream), true}};
 const Kept kInformation[] = {{"category", kCategory, std::size(kCategory)}};
+const Kept kBands[] = {{"band id=", nullptr, 0, true}};
+const Kept kPresets[] = {{"preset id=", nullptr, 0, true}};
+const Kept kEqualizer[] = {{"preamp", nullptr, 0},
+                           {"bands", kBands, std::size(kBands)},
+                           {"presets", kPresets, std::size(kPresets)}};
 const Kept kTop[] = {{"state", nullptr, 0},      {"volume", nullptr, 0},
                      {"time", nullptr, 0},       {"length", nullptr, 0},
                      {"position", nullptr, 0},   {"rate", nullptr, 0},
                      {"random", nullptr, 0},     {"loop", nullptr, 0},
                      {"repeat", nullptr, 0},     {"fullscreen", nullptr, 0},
-                     {"currentplid", nullptr, 0}, {"information", kInformation, std::size(kInformation)}};
+                     {"currentplid", nullptr, 0}, {"information", kInformation, std::size(kInformation)},
+                     {"equalizer", kEqualizer, std::size(kEqualizer)}};
 
 inline nlohmann::json keep(const nlohmann::json& inValue, const Kept* inBelow, std::size_t inCount)
 {

@@ -60,7 +60,8 @@ void expectTheStrictParserAnd(bool inTakes, const std::string& inText, const std
 TEST(VlcStatusReader, ReadsWhatTheWholeDocumentGivesFromDocumentsCapturedFromVlc)
 {
 	for (const char* name :
-	     {"vlc-status-playing.json", "vlc-status-paused.json", "vlc-status-stopped.json", "vlc-status-tracks.json"})
+	     {"vlc-status-playing.json", "vlc-status-paused.json", "vlc-status-stopped.json", "vlc-status-tracks.json",
+	      "vlc-status-equalizer.json"})
 		expectAsTheWholeDocument(capturedText(name), name);
 	expectAsTheWholeDocument(FakeVlcServer::sampleStatus().dump(), "sample status");
 }

@@ -1,0 +1,53 @@
+#include "plugin/controls/Equalizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/ESDLocalizer.h"
+#include "player/DecimalText.h"
+#include "player/VlcConnectionManager.h"
+#include "player/VlcStatus.h"
+
+Equalizer::Request Equalizer::turn(bool inOn)
+{
+	return [inOn](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendEqualizer(inOn, result); };
+}
+
+Equalizer::Request Equalizer::setPreset(int inPresetId, bool inWasOn)
+{
+	return [inPresetId, inWasOn](const VlcConnectionManager& vlc, nlohmann::json& result) {
+		if (!inWasOn && !vlc.sendEqualizer(true, result))
+			return false;
+		if (!vlc.sendPreset(inPresetId, result))
+			return false;
+		if (VlcStatus(result).equalizer().presetSet() == inPresetId)
+			return true;
+		return vlc.sendEqualizer(false, result) && vlc.sendEqualizer(true, result) && vlc.sendPreset(inPresetId, result);
+	};
+}
+
+Equalizer::Request Equalizer::preamp(double inDecibels)
+{
+	return [inDecibels](const VlcConnectionManager& vlc, nlohmann::json& result) {
+		return vlc.sendPreamp(inDecibels, result);
+	};
+}
+
+double Equalizer::preampAfter(double inFrom, int inTicks)
+{
+	const double from = std::isfinite(inFrom) ? inFrom : 0.0;
+	return std::clamp(std::round(from) + inTicks, VlcEqualizer::kMinPreamp, VlcEqualizer::kMaxPreamp);
+}
+
+std::string Equalizer::presetLabel(int inPresetId)
+{
+	const std::string key = "equalizer.preset." + std::to_string(inPresetId);
+	const std::string text = ESDLocalizer::GetLocalizedString(key);
+	return text != key ? text : VlcEqualizer::presetName(inPresetId);
+}
+
+std::string Equalizer::decibels(double inValue)
+{
+	const std::string number = DecimalText::format(inValue, 1);
+	return (inValue > 0 && number != "0" ? "+" : "") + number + " dB";
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "player/VlcEqualizer.h"
+
+class VlcConnectionManager;
+
+// What the equalizer key and dial share: the requests that turn VLC's equalizer on or off, set
+// one of its presets and move its preamp, and a preset's name as the controls show it.
+//
+//     request = Equalizer::setPreset(13, status.equalizer().on());  // "enableeq&val=1", "setpreset&val=13"
+//     request = Equalizer::preamp(3.5);                              // "preamp&val=3.5"
+//     Equalizer::presetLabel(13);                                    // "Rock", in the application's language
+class Equalizer
+{
+public:
+	using Request = std::function<bool(const VlcConnectionManager&, nlohmann::json&)>;
+
+	static Request turn(bool inOn);
+	// Sets the preset, turning the equalizer on first when it was off. VLC 3 takes a preset
+	// only from an equalizer that it has turned on once before in the same run: when its answer
+	// does not show the preset's bands, the equalizer goes off and on again and the preset is
+	// set once more.
+	static Request setPreset(int inPresetId, bool inWasOn);
+	static Request preamp(double inDecibels);
+	// The preamp a turn of inTicks dB gives from inFrom, within VLC's range.
+	static double preampAfter(double inFrom, int inTicks);
+
+	// The preset's name in the application's language ("equalizer.preset.<id>"), else VLC's.
+	static std::string presetLabel(int inPresetId);
+	// "+3.5 dB", "0 dB", "-12 dB".
+	static std::string decibels(double inValue);
+};
