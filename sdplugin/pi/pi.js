@@ -573,26 +573,8 @@
 			.map((key) => key.slice('hotkey.'.length));
 	}
 
-	function fillHotkeys() {
-		const select = field('hotkey');
-		const chosen = select.value || keyChoice('hotkey');
-		select.replaceChildren(...hotkeyNames().map((name) => {
-			const option = document.createElement('option');
-			option.value = name;
-			option.textContent = text('hotkey.' + name);
-			return option;
-		}));
-		select.value = chosen;
-	}
-
-	// The equalizer key's choices: on and off, or one of VLC's presets by its id.
-	function fillPresets() {
-		const select = field('preset');
-		const chosen = select.value || keyChoice('preset');
-		const choices = [['onoff', text('equalizer.onoff')]];
-		for (let id = 0; id < PRESET_COUNT; ++id) {
-			choices.push([String(id), text('equalizer.preset.' + id)]);
-		}
+	// Puts the choices, each [value, label], into the select, keeping the one chosen.
+	function fillChoices(select, choices, chosen) {
 		select.replaceChildren(...choices.map(([value, label]) => {
 			const option = document.createElement('option');
 			option.value = value;
@@ -602,20 +584,26 @@
 		select.value = chosen;
 	}
 
+	function fillHotkeys() {
+		const select = field('hotkey');
+		fillChoices(select, hotkeyNames().map((name) => [name, text('hotkey.' + name)]), select.value || keyChoice('hotkey'));
+	}
+
+	// The equalizer key's choices: on and off, or one of VLC's presets by its id.
+	function fillPresets() {
+		const select = field('preset');
+		const choices = [['onoff', text('equalizer.onoff')]];
+		for (let id = 0; id < PRESET_COUNT; ++id) {
+			choices.push([String(id), text('equalizer.preset.' + id)]);
+		}
+		fillChoices(select, choices, select.value || keyChoice('preset'));
+	}
+
 	// The "When held" choices: nothing, or one of the key actions by its name.
 	function fillHeldActions() {
-		const select = field('heldAction');
-		const chosen = heldAction();
-		const none = document.createElement('option');
-		none.value = '';
-		none.textContent = text('held.none');
-		select.replaceChildren(none, ...KEY_ACTIONS.filter((action) => !NO_PRESS.includes(action)).map((action) => {
-			const option = document.createElement('option');
-			option.value = action;
-			option.textContent = text('action.' + action);
-			return option;
-		}));
-		select.value = chosen;
+		const actions = KEY_ACTIONS.filter((action) => !NO_PRESS.includes(action));
+		fillChoices(field('heldAction'), [['', text('held.none')], ...actions.map((action) => [action, text('action.' + action)])],
+			heldAction());
 	}
 
 	// The key's "When held" action, or '' for none.
