@@ -149,6 +149,31 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		 [](const VlcConnectionManager& c, json& r) { return c.sendAudioTrack(2, r); }},
 		{"/requests/status.json?command=subtitle_track&val=-1",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendSubtitleTrack(-1, r); }},
+		{"/requests/status.json?command=key&val=set-bookmark10",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::SetBookmark10, r); }},
+		{"/requests/status.json?command=key&val=subsync-marksub",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::SubtitleSyncMarkSubtitle, r); }},
+		// A subtitle's MRL is the last value too, encoded as an item's is.
+		{"/requests/status.json?command=addsubtitle&val=file%3A%2F%2F%2Fm%2FZo%25C3%25AB%2520%2526%2520co.srt",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("/m/Zo\u00eb & co.srt", r); }},
+		{"/requests/status.json?command=pl_empty", &VlcConnectionManager::sendClearPlaylist},
+		{"/requests/status.json?command=enableeq&val=1",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendEqualizer(true, r); }},
+		{"/requests/status.json?command=enableeq&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendEqualizer(false, r); }},
+		{"/requests/status.json?command=setpreset&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreset(0, r); }},
+		{"/requests/status.json?command=setpreset&val=17",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreset(17, r); }},
+		// The preamp within VLC's range, with a point whatever the locale.
+		{"/requests/status.json?command=preamp&val=-3.5",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreamp(-3.5, r); }},
+		{"/requests/status.json?command=preamp&val=20",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreamp(48, r); }},
+		{"/requests/status.json?command=preamp&val=-20",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreamp(-1e300, r); }},
+		{"/requests/status.json?command=preamp&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreamp(std::nan(""), r); }},
 	};
 	std::size_t sent = 0;
 	for (const Case& c : cases)
@@ -423,13 +448,16 @@ TEST_F(VlcConnectionManagerTest, AHotkeyOutsideTheTableIsRefusedWithoutARequest)
 	EXPECT_EQ(server.connectionCount(), 0u);
 }
 
-TEST_F(VlcConnectionManagerTest, NoMediaAndNoItemAreRefusedWithoutARequest)
+TEST_F(VlcConnectionManagerTest, NoMediaNoItemAndNoPresetAreRefusedWithoutARequest)
 {
 	using Request = std::function<bool(const VlcConnectionManager&, json&)>;
 	const Request requests[] = {
 		[](const VlcConnectionManager& c, json& r) { return c.sendPlayMedia("", r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendEnqueueMedia(" \t\n", r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("", r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendPlayItem(-1, r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendPreset(-1, r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendPreset(18, r); },
 	};
 	for (const Request& request : requests)
 	{

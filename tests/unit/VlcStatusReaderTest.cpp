@@ -20,8 +20,7 @@ namespace
 {
 std::string capturedText(const std::string& inName)
 {
-	std::ifstream file(TestPaths::sourceDir() + "/tests/data/" + inName);
-	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+	return TestPaths::dataFile(inName);
 }
 
 // The reader takes what the strict parser takes, its fields are the document's kept members
