@@ -402,22 +402,22 @@ json DialActions::equalizerStripOf(const PlayerView::State& inState, const DialS
 		const double preamp = equalizer.on() ? equalizer.preamp() : 0;
 		const int bar = static_cast<int>(std::lround(100 * (preamp - VlcEqualizer::kMinPreamp) /
 		                                             (VlcEqualizer::kMaxPreamp - VlcEqualizer::kMinPreamp)));
-		return presetStrip(ESDLocalizer::GetLocalizedString("equalizer.preamp"),
-		                   equalizer.on() ? Equalizer::decibels(preamp) : ESDLocalizer::GetLocalizedString("equalizer.off"),
+		return presetStrip(Equalizer::preampText(),
+		                   equalizer.on() ? Equalizer::decibels(preamp) : Equalizer::offText(),
 		                   std::clamp(bar, 0, 100));
 	}
 	if (browsingPresets(inState, inNow))
 		return presetStrip(inState.presetBrowsed);
 	if (!equalizer.on())
-		return presetStrip(ESDLocalizer::GetLocalizedString("Equalizer"),
-		                   ESDLocalizer::GetLocalizedString("equalizer.off"), 0);
+		return presetStrip(Equalizer::name(),
+		                   Equalizer::offText(), 0);
 	const int set = equalizer.presetSet();
 	if (set < 0)
-		return listStrip(ESDLocalizer::GetLocalizedString("equalizer.custom"), 0, VlcEqualizer::kPresetCount);
+		return listStrip(Equalizer::customText(), 0, VlcEqualizer::kPresetCount);
 	return presetStrip(set);
 }
 
 json DialActions::offlineEqualizerStrip(const DialSettings&)
 {
-	return presetStrip(ESDLocalizer::GetLocalizedString("Equalizer"), "", 0);
+	return presetStrip(Equalizer::name(), "", 0);
 }

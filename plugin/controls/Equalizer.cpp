@@ -51,3 +51,32 @@ std::string Equalizer::decibels(double inValue)
 	const std::string number = DecimalText::format(inValue, 1);
 	return (inValue > 0 && number != "0" ? "+" : "") + number + " dB";
 }
+
+namespace
+{
+std::string localized(const std::string& inKey, const char* inEnglish)
+{
+	const std::string text = ESDLocalizer::GetLocalizedString(inKey);
+	return text != inKey ? text : inEnglish;
+}
+}
+
+std::string Equalizer::name()
+{
+	return localized("Equalizer", "Equalizer");
+}
+
+std::string Equalizer::preampText()
+{
+	return localized("equalizer.preamp", "Preamp");
+}
+
+std::string Equalizer::offText()
+{
+	return localized("equalizer.off", "Off");
+}
+
+std::string Equalizer::customText()
+{
+	return localized("equalizer.custom", "Custom");
+}

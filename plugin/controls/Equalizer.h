@@ -34,4 +34,10 @@ public:
 	static std::string presetLabel(int inPresetId);
 	// "+3.5 dB", "0 dB", "-12 dB".
 	static std::string decibels(double inValue);
+	// What the equalizer's strip says, in the application's language, else in English: its name,
+	// "Preamp", "Off", and "Custom" for bands of no preset.
+	static std::string name();
+	static std::string preampText();
+	static std::string offText();
+	static std::string customText();
 };
