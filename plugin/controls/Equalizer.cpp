@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "host/ESDLocalizer.h"
 #include "player/DecimalText.h"
@@ -20,9 +21,20 @@ Equalizer::Request Equalizer::setPreset(int inPresetId, bool inWasOn)
 			return false;
 		if (!vlc.sendPreset(inPresetId, result))
 			return false;
-		if (VlcStatus(result).equalizer().presetSet() == inPresetId)
+		const auto shown = [&result, inPresetId]() { return VlcStatus(result).equalizer().presetSet() == inPresetId; };
+		if (shown())
 			return true;
-		return vlc.sendEqualizer(false, result) && vlc.sendEqualizer(true, result) && vlc.sendPreset(inPresetId, result);
+		if (!vlc.sendEqualizer(false, result) || !vlc.sendEqualizer(true, result) || !vlc.sendPreset(inPresetId, result))
+			return false;
+		// The equalizer made anew takes the preset once VLC's audio has passed through it: the
+		// status shows it a moment later.
+		for (int look = 0; look < kPresetLooks && !shown(); ++look)
+		{
+			std::this_thread::sleep_for(kPresetLookPause);
+			if (!vlc.getStatus(result))
+				return false;
+		}
+		return true;
 	};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,10 @@ public:
 	// does not show the preset's bands, the equalizer goes off and on again and the preset is
 	// set once more.
 	static Request setPreset(int inPresetId, bool inWasOn);
+	// After that, the status is read again up to this many times, this far apart, until it
+	// shows the preset.
+	static constexpr int kPresetLooks = 5;
+	static constexpr std::chrono::milliseconds kPresetLookPause{100};
 	static Request preamp(double inDecibels);
 	// The preamp a turn of inTicks dB gives from inFrom, within VLC's range.
 	static double preampAfter(double inFrom, int inTicks);
