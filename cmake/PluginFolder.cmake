@@ -2,8 +2,9 @@
 # top CMakeLists.txt.
 #
 #   -DMODE=manifest  writes the folder's manifest.json for the executables it holds
-#   -DMODE=package   lays the folder out afresh in a staging directory (the
-#                    executables without debugging information when STRIP and
+#   -DMODE=package   lays the folder out afresh in a staging directory (its
+#                    sources, LICENSE and NOTICES; the executables without
+#                    debugging information when STRIP and
 #                    WINDOWS_STRIP name strip tools; a macOS executable from
 #                    MAC_EXECUTABLE comes stripped already) and zips it into the
 #                    distributable .streamDeckPlugin file
@@ -65,7 +66,10 @@ function(vsd_copy_executable executable folder strip)
 		else()
 			set(strip_option -S)
 		endif()
-		execute_process(COMMAND "${strip}" ${strip_option} "${folder}/${name}" RESULT_VARIABLE result)
+		# binutils' strip writes the time of its run into a PE header, unless SOURCE_DATE_EPOCH
+		# gives one: 0, as the linker left it (--no-insert-timestamp).
+		execute_process(COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=0 "${strip}" ${strip_option} "${folder}/${name}"
+			RESULT_VARIABLE result)
 		if(NOT result EQUAL 0)
 			message(FATAL_ERROR "Could not strip ${folder}/${name}")
 		endif()
@@ -85,7 +89,11 @@ elseif(MODE STREQUAL "package")
 	set(folder "${STAGE_DIR}/${FOLDER_NAME}")
 	file(REMOVE_RECURSE "${STAGE_DIR}")
 	file(MAKE_DIRECTORY "${STAGE_DIR}")
-	file(COPY "${PLUGIN_SOURCE_DIR}/" "${LICENSE}" DESTINATION "${folder}")
+	# The files' modes are set, not the clone's (its umask): the same source gives the same
+	# package.
+	file(COPY "${PLUGIN_SOURCE_DIR}/" "${LICENSE}" "${NOTICES}" DESTINATION "${folder}"
+		FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+		DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 	vsd_copy_executable("${EXECUTABLE}" "${folder}" "${STRIP}")
 	get_filename_component(executable_name "${EXECUTABLE}" NAME)
 	set(windows_executable_name)
@@ -102,9 +110,29 @@ elseif(MODE STREQUAL "package")
 		"${windows_executable_name}" "${MAC_EXECUTABLE_NAME}")
 	file(REMOVE "${PACKAGE}")
 	# A zip archive whose one root entry is the plugin folder; the entries keep
-	# their Unix modes, so the executable stays executable once unpacked.
+	# their Unix modes, so the executable stays executable once unpacked. It is
+	# reproducible: the files in the order of their names (not of the file system's
+	# listing), each with the same time, SOURCE_DATE_EPOCH's (tools/package gives the
+	# last commit's) or else the first of 2026, written as UTC (zip keeps local times),
+	# and none of the extra fields (-X) that would carry the files' owners and their
+	# access and change times.
+	file(GLOB_RECURSE entries LIST_DIRECTORIES false RELATIVE "${STAGE_DIR}" "${folder}/*")
+	list(SORT entries)
+	list(JOIN entries "\n" entry_list)
+	file(WRITE "${STAGE_DIR}/entries.txt" "${entry_list}\n")
+	if(DEFINED ENV{SOURCE_DATE_EPOCH})
+		set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+	else()
+		set(epoch 1767225600)
+	endif()
+	find_program(ZIP zip REQUIRED)
+	execute_process(COMMAND touch -d "@${epoch}" ${entries} WORKING_DIRECTORY "${STAGE_DIR}" RESULT_VARIABLE result)
+	if(NOT result EQUAL 0)
+		message(FATAL_ERROR "Could not set the times of ${folder}'s files")
+	endif()
 	execute_process(
-		COMMAND "${CMAKE_COMMAND}" -E tar cf "${PACKAGE}" --format=zip "${FOLDER_NAME}"
+		COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${ZIP}" -X -D -q "${PACKAGE}" -@
+		INPUT_FILE "${STAGE_DIR}/entries.txt"
 		WORKING_DIRECTORY "${STAGE_DIR}"
 		RESULT_VARIABLE result)
 	if(NOT result EQUAL 0)

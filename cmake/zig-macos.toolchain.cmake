@@ -70,9 +70,12 @@ set(CMAKE_RANLIB /usr/bin/llvm-ranlib-14 CACHE FILEPATH "")
 set(CMAKE_STRIP /usr/bin/llvm-strip-14 CACHE FILEPATH "strip for Mach-O executables (keeps the code signature valid)")
 set(CMAKE_INSTALL_NAME_TOOL /usr/bin/llvm-install-name-tool-14 CACHE FILEPATH "")
 
-# Apple's arm64 ABI expects frame pointers, which Zig leaves out by default.
-set(CMAKE_C_FLAGS_INIT -fno-omit-frame-pointer)
-set(CMAKE_CXX_FLAGS_INIT -fno-omit-frame-pointer)
+# Apple's arm64 ABI expects frame pointers, which Zig leaves out by default. Zig compiles
+# with debugging information unless told otherwise (-g0): its linker then writes a debug map
+# that names every object by its path, and derives the executable's UUID from the whole
+# file, so that the UUID would differ between two folders even once the map is stripped.
+set(CMAKE_C_FLAGS_INIT "-fno-omit-frame-pointer -g0")
+set(CMAKE_CXX_FLAGS_INIT "-fno-omit-frame-pointer -g0")
 # Zig cannot write precompiled headers.
 set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
 

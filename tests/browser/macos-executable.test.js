@@ -60,6 +60,14 @@ test.describe('the universal macOS executable', () => {
 		}
 	});
 
+	// The debug map of a Mach-O file names each object by the path it was built at; its
+	// local symbols go with it when stripped (-x), which the package's bytes need to be the
+	// same from any folder.
+	test('names no object file of the build', () => {
+		assert.equal(file.indexOf('CMakeFiles/'), -1);
+		assert.equal(file.indexOf('.cxx.o\0'), -1);
+	});
+
 	test('a changed byte of the code breaks the arm64 signature', () => {
 		const slice = bySlice.arm64;
 		const image = Buffer.from(slice.image);

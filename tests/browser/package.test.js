@@ -75,8 +75,8 @@ test.describe('the .streamDeckPlugin file', () => {
 		const unpacked = unpackedPackage(t);
 		const packed = filesBelow(path.join(unpacked, FOLDER_NAME));
 		const sources = filesBelow(path.join(paths.sourceDir(), 'sdplugin'));
-		assert.deepEqual(packed, [...sources, 'LICENSE', ...paths.executables()].sort());
-		for (const file of ['manifest.json', 'pi/index.html', 'en.json', 'LICENSE']) {
+		assert.deepEqual(packed, [...sources, 'LICENSE', 'THIRD-PARTY-NOTICES', ...paths.executables()].sort());
+		for (const file of ['manifest.json', 'pi/index.html', 'en.json', 'LICENSE', 'THIRD-PARTY-NOTICES']) {
 			assert.deepEqual(
 				fs.readFileSync(path.join(unpacked, FOLDER_NAME, file)),
 				fs.readFileSync(path.join(paths.pluginFolder(), file)),
@@ -85,11 +85,13 @@ test.describe('the .streamDeckPlugin file', () => {
 	});
 });
 
-test('carries the license of the source tree and the version in its name', (t) => {
+test('carries the license and the third-party notices of the source tree and the version in its name', (t) => {
 	const unpacked = unpackedPackage(t);
-	assert.deepEqual(
-		fs.readFileSync(path.join(unpacked, FOLDER_NAME, 'LICENSE')),
-		fs.readFileSync(path.join(paths.sourceDir(), 'LICENSE')));
+	for (const file of ['LICENSE', 'THIRD-PARTY-NOTICES']) {
+		assert.deepEqual(
+			fs.readFileSync(path.join(unpacked, FOLDER_NAME, file)),
+			fs.readFileSync(path.join(paths.sourceDir(), file)), file);
+	}
 	const { Version } = JSON.parse(fs.readFileSync(path.join(paths.sourceDir(), 'sdplugin', 'manifest.json'), 'utf8'));
 	assert.equal(path.basename(paths.pluginPackage()), `com.brisko.vlc-${Version}.streamDeckPlugin`);
 });
@@ -105,6 +107,20 @@ test('the Windows executable is packed without its symbol table', { skip: !paths
 	assert.deepEqual(coffSymbolTable(packed), { pointer: 0, count: 0 });
 	const built = fs.statSync(path.join(paths.pluginFolder(), paths.windowsExecutable())).size;
 	assert.ok(fs.statSync(packed).size < built, 'the packed executable is no smaller than the built one');
+});
+
+// The VERSIONINFO resource, in the UTF-16 strings that Explorer reads: the manifest's version.
+test('the Windows executable names the manifest\'s version', { skip: !paths.windowsExecutable() }, (t) => {
+	const packed = fs.readFileSync(path.join(unpackedPackage(t), FOLDER_NAME, paths.windowsExecutable()));
+	const { Version } = JSON.parse(fs.readFileSync(path.join(paths.sourceDir(), 'sdplugin', 'manifest.json'), 'utf8'));
+	for (const key of ['FileVersion', 'ProductVersion']) {
+		const entry = Buffer.from(key + '\0', 'utf16le');
+		const at = packed.indexOf(entry);
+		assert.ok(at > 0, `no ${key} in the version resource`);
+		// The value follows its key, after padding to a 4-byte boundary.
+		const value = packed.indexOf(Buffer.from(Version + '\0', 'utf16le'), at + entry.length);
+		assert.ok(value > 0 && value - at - entry.length <= 4, `${key} is not ${Version}`);
+	}
 });
 
 test('cmake --install puts the plugin folder under the prefix', (t) => {
