@@ -675,6 +675,20 @@ TEST_F(KeyActionsPluginTest, AnOpenKeyOpensItsMediaAndLightsWhileThatItemPlays)
 	EXPECT_TRUE(holds(playing, setTitle("open", "Sample Title"))) << "the stream's name once it plays";
 }
 
+// "Add as subtitle to what plays": the subtitle's MRL is built and sent as an item's is, and the
+// playlist, which a subtitle does not change, is not read again for it.
+TEST_F(KeyActionsPluginTest, AnOpenKeyAddsItsMediaAsASubtitleOfWhatPlays)
+{
+	const json subtitle = {{"media", "/films/Été 85.fr.srt"}, {"subtitle", true}, {"enqueue", true}};
+	appear(kOpen, "subtitle", subtitle);
+	poll(playingItem(10));
+	const Answered added = press(kOpen, "subtitle", playingItem(10), {{"settings", subtitle}});
+	ASSERT_FALSE(added.targets.empty());
+	EXPECT_EQ(added.targets[0], "/requests/status.json?command=addsubtitle&val=file%3A%2F%2F%2Ffilms%2F%25C3%2589t"
+	                            "%25C3%25A9%252085.fr.srt");
+	EXPECT_EQ(countOf(added.targets, kPlaylistTarget), 0u);
+}
+
 TEST_F(KeyActionsPluginTest, TrackKeysStepThroughTheTracksAndShowTheChosenOne)
 {
 	const std::size_t from = deck.mark();
