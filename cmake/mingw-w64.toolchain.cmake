@@ -4,7 +4,7 @@
 #
 # The posix flavour of the compiler brings std::thread and std::mutex (through
 # winpthread). Nothing of the build host is searched: the Linux Boost, nlohmann/json
-# and websocketpp packages are reached as headers only, through a folder of links that
+# and stb packages are reached as headers only, through a folder of links that
 # the project sets up (cmake/HeaderOnlyDependencies.cmake), so no glibc header or Linux
 # library gets into the build. The tests run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -7,7 +7,7 @@
 # llvm-lipo. Zig (from npm, tools/zig/package-lock.json) carries macOS's libc headers and
 # builds libc++ for the target, which it links statically, so the executable links only
 # libSystem; no Apple SDK takes part. As for Windows, the Linux Boost, nlohmann/json and
-# websocketpp packages are reached as headers only (cmake/HeaderOnlyDependencies.cmake).
+# stb packages are reached as headers only (cmake/HeaderOnlyDependencies.cmake).
 # Nothing here runs a Mach-O file: the tests are built, not run.
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_VERSION 21.0)  # Darwin 21: macOS 12, the oldest the Stream Deck application runs on

@@ -1,7 +1,9 @@
 #include "host/ESDConnectionManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <functional>
 
 #include "host/ContextFrame.h"
 #include "common/EPLJSONParser.h"
@@ -22,11 +24,13 @@ constexpr std::size_t kMaxBufferedBytes = 256 * 1024;
 constexpr long kRetryMilliseconds = 20;
 // How long a close handshake may take, either way: after the plugin has answered the
 // application's close frame (the application should then end the TCP connection), and after
-// the plugin has sent its own. The library's default is five seconds.
+// the plugin has sent its own. The client's default is five seconds.
 constexpr long kCloseHandshakeMilliseconds = 400;
 // How long the end on a termination signal waits, at most, for the close handshake.
 constexpr long kSignalEndMilliseconds = 800;
 
+// How long a pong waits for further pings when nothing else is to be sent.
+constexpr long kPongDelayMilliseconds = 10;
 // Only the newest pong matters: a ping that finds one still waiting replaces its payload,
 // as the WebSocket protocol allows.
 const std::string kPongKey = "\npong";
@@ -55,46 +59,28 @@ void ESDConnectionManager::Run()
 {
 	try
 	{
-		// The library would otherwise write its logs to standard output and standard error.
-		mWebsocket.clear_access_channels(websocketpp::log::alevel::all);
-		mWebsocket.clear_error_channels(websocketpp::log::elevel::all);
-
-		mWebsocket.init_asio();
-		mWebsocket.set_max_message_size(kMaxIncomingMessageSize);
+		mWebsocket.SetMaxMessageSize(kMaxIncomingMessageSize);
+		mWebsocket.SetCloseHandshakeTimeout(std::chrono::milliseconds(kCloseHandshakeMilliseconds));
 		mLoopReady.store(true, std::memory_order_release);
 
-		using websocketpp::lib::placeholders::_1;
-		using websocketpp::lib::placeholders::_2;
-		mWebsocket.set_open_handler(websocketpp::lib::bind(&ESDConnectionManager::OnOpen, this, &mWebsocket, _1));
-		mWebsocket.set_fail_handler(websocketpp::lib::bind(&ESDConnectionManager::OnFail, this, &mWebsocket, _1));
-		mWebsocket.set_close_handler(websocketpp::lib::bind(&ESDConnectionManager::OnClose, this, &mWebsocket, _1));
-		mWebsocket.set_message_handler(websocketpp::lib::bind(&ESDConnectionManager::OnMessage, this, _1, _2));
-		mWebsocket.set_ping_handler([this](websocketpp::connection_hdl, std::string inPayload) {
+		using std::placeholders::_1;
+		using std::placeholders::_2;
+		mWebsocket.SetOpenHandler(std::bind(&ESDConnectionManager::OnOpen, this, &mWebsocket, _1));
+		mWebsocket.SetFailHandler(std::bind(&ESDConnectionManager::OnFail, this, &mWebsocket, _1));
+		mWebsocket.SetCloseHandler(std::bind(&ESDConnectionManager::OnClose, this, &mWebsocket, _1));
+		mWebsocket.SetMessageHandler(std::bind(&ESDConnectionManager::OnMessage, this, _1, _2));
+		mWebsocket.SetPingHandler([this](WebsocketClient::ConnectionHandle, const std::string& inPayload) {
 			return OnPing(inPayload);
 		});
-		// Commands are small frames, often several in a row: do not let Nagle's algorithm
-		// hold one back until the previous one is acknowledged.
-		mWebsocket.set_tcp_post_init_handler([this](websocketpp::connection_hdl inHandle) {
-			websocketpp::lib::error_code lookupError;
-			WebsocketClient::connection_ptr connection = mWebsocket.get_con_from_hdl(inHandle, lookupError);
-			boost::system::error_code optionError;
-			if (connection)
-				connection->get_socket().set_option(boost::asio::ip::tcp::no_delay(true), optionError);
-		});
 
-		const std::string uri = "ws://127.0.0.1:" + std::to_string(mPort);
-		websocketpp::lib::error_code error;
-		WebsocketClient::connection_ptr connection = mWebsocket.get_connection(uri, error);
+		boost::system::error_code error;
+		mConnectionHandle = mWebsocket.Connect(mPort, error);
 		if (error)
 			return;
 
-		connection->set_close_handshake_timeout(kCloseHandshakeMilliseconds);
-		mConnectionHandle = connection->get_handle();
-		mWebsocket.connect(connection);
-
 		if (mEndOnTerminationSignals)
 		{
-			mTerminationSignals = std::make_unique<boost::asio::signal_set>(mWebsocket.get_io_service());
+			mTerminationSignals = std::make_unique<boost::asio::signal_set>(mWebsocket.GetIoContext());
 			boost::system::error_code ignored;
 			mTerminationSignals->add(SIGTERM, ignored);
 			mTerminationSignals->add(SIGINT, ignored);
@@ -106,15 +92,15 @@ void ESDConnectionManager::Run()
 		}
 
 		// Runs until the connection has failed or closed; there is no reconnection.
-		mWebsocket.run();
+		mWebsocket.Run();
 	}
-	catch (const websocketpp::exception&)
+	catch (const std::exception&)
 	{
 		// The connection could not be set up or broke: Run returns as after a close.
 	}
 }
 
-void ESDConnectionManager::OnOpen(WebsocketClient* /* inClient */, websocketpp::connection_hdl inConnectionHandler)
+void ESDConnectionManager::OnOpen(WebsocketClient* /* inClient */, WebsocketClient::ConnectionHandle inConnectionHandler)
 {
 	const json registration = {{"event", mRegisterEvent}, {"uuid", mPluginUUID}};
 	try
@@ -125,8 +111,8 @@ void ESDConnectionManager::OnOpen(WebsocketClient* /* inClient */, websocketpp::
 	{
 		// A plugin UUID or event name that is not UTF-8 cannot be registered; the
 		// application would never talk to this plugin, so end the connection.
-		websocketpp::lib::error_code ignored;
-		mWebsocket.close(inConnectionHandler, websocketpp::close::status::normal, "", ignored);
+		boost::system::error_code ignored;
+		mWebsocket.Close(inConnectionHandler, WebsocketClient::kCloseNormal, ignored);
 	}
 }
 
@@ -135,13 +121,13 @@ void ESDConnectionManager::EndOnTerminationSignals()
 	mEndOnTerminationSignals = true;
 }
 
-void ESDConnectionManager::OnFail(WebsocketClient* /* inClient */, websocketpp::connection_hdl /* inConnectionHandler */)
+void ESDConnectionManager::OnFail(WebsocketClient* /* inClient */, WebsocketClient::ConnectionHandle /* inConnectionHandler */)
 {
 	// Without a connection the event loop runs out, once it waits for no signal, and Run returns.
 	StopWaitingForSignals();
 }
 
-void ESDConnectionManager::OnClose(WebsocketClient* /* inClient */, websocketpp::connection_hdl /* inConnectionHandler */)
+void ESDConnectionManager::OnClose(WebsocketClient* /* inClient */, WebsocketClient::ConnectionHandle /* inConnectionHandler */)
 {
 	// There is no reconnection: the event loop ends with the connection, once it waits for no signal.
 	StopWaitingForSignals();
@@ -151,17 +137,18 @@ void ESDConnectionManager::EndOnSignal()
 {
 	// The application hears that the plugin is going away; the connection then ends with the
 	// close handshake, or on the handshake's time limit, or at the latest here.
-	websocketpp::lib::error_code error;
-	mWebsocket.close(mConnectionHandle, websocketpp::close::status::going_away, "", error);
+	boost::system::error_code error;
+	mWebsocket.Close(mConnectionHandle, WebsocketClient::kCloseGoingAway, error);
 	if (error)
 	{
-		mWebsocket.stop();
+		mWebsocket.Stop();
 		return;
 	}
-	mSignalEndTimer = mWebsocket.set_timer(kSignalEndMilliseconds, [this](const websocketpp::lib::error_code& inError) {
+	mSignalEndTimer.expires_after(std::chrono::milliseconds(kSignalEndMilliseconds));
+	mSignalEndTimer.async_wait([this](const boost::system::error_code& inError) {
 		// A cancelled timer means that the connection has ended in time.
 		if (!inError)
-			mWebsocket.stop();
+			mWebsocket.Stop();
 	});
 }
 
@@ -170,20 +157,19 @@ void ESDConnectionManager::StopWaitingForSignals()
 	boost::system::error_code ignored;
 	if (mTerminationSignals)
 		mTerminationSignals->cancel(ignored);
-	if (mSignalEndTimer)
-		mSignalEndTimer->cancel(ignored);
+	mSignalEndTimer.cancel();
 }
 
-void ESDConnectionManager::OnMessage(websocketpp::connection_hdl /* inConnectionHandler */,
-                                     WebsocketClient::message_ptr inMsg)
+void ESDConnectionManager::OnMessage(WebsocketClient::ConnectionHandle /* inConnectionHandler */,
+                                     WebsocketClient::MessagePtr inMsg)
 {
-	if (!inMsg || inMsg->get_opcode() != websocketpp::frame::opcode::text)
+	if (!inMsg || inMsg->GetOpcode() != WebsocketClient::Opcode::Text)
 		return;
 	// Without a plugin object there is nobody to hand the events to.
 	if (mPlugin == nullptr)
 		return;
 
-	const std::string message = inMsg->get_payload();
+	const std::string& message = inMsg->GetPayload();
 
 	// Nothing that a message or a plugin operation raises may reach the library, and
 	// the next message is handled as usual.
@@ -470,11 +456,9 @@ void ESDConnectionManager::SendJSON(const json& inMessage, const std::string& in
 	Enqueue({ESDOutgoingQueue::Kind::Text, inMessage.dump()}, inSupersedeKey);
 }
 
-// websocketpp marks a connection closed without taking the lock under which send reads
-// that mark, so a send from the plugin's timer thread would race with the end of the
-// connection. The frames go to the event loop, the one thread that touches the
-// connection; frames handed over after the loop has ended are dropped with it. Frames
-// that queue up while the loop is busy go together, with one wake-up of the loop.
+// The frames go to the event loop, the one thread that touches the connection; frames
+// handed over after the loop has ended are dropped with it. Frames that queue up while the
+// loop is busy go together, with one wake-up of the loop.
 void ESDConnectionManager::Enqueue(ESDOutgoingQueue::Frame inFrame, const std::string& inKey)
 {
 	if (!mLoopReady.load(std::memory_order_acquire))
@@ -494,44 +478,46 @@ void ESDConnectionManager::EnqueueAll(std::vector<ESDOutgoingQueue::KeyedFrame> 
 void ESDConnectionManager::WakeEventLoop()
 {
 	if (mLoopReady.load(std::memory_order_acquire))
-		boost::asio::post(mWebsocket.get_io_service(), [this]() { SendOutgoing(); });
+		boost::asio::post(mWebsocket.GetIoContext(), [this]() { SendOutgoing(); });
 }
 
-// Replaces the library's own answer, which would queue one pong for every ping however
-// many wait unsent.
+// Replaces the client's own answer, which would send one pong for every ping however many
+// wait unsent. Unless frames are on their way anyway, the pong waits a moment for the pings
+// that follow: a burst of pings gets one pong.
 bool ESDConnectionManager::OnPing(const std::string& inPayload)
 {
-	Enqueue({ESDOutgoingQueue::Kind::Pong, inPayload}, kPongKey);
+	if (!mOutgoing.Push({ESDOutgoingQueue::Kind::Pong, inPayload}, kPongKey) || mPongScheduled)
+		return false;
+	mPongScheduled = true;
+	mPongTimer.expires_after(std::chrono::milliseconds(kPongDelayMilliseconds));
+	mPongTimer.async_wait([this](const boost::system::error_code&) {
+		mPongScheduled = false;
+		SendOutgoing();
+	});
 	return false;
 }
 
-// Text frames go out framed and masked here, gathered into one message that the library
-// writes as it is: one write for all the frames that wait, where the library would take a
-// message, a copy, a check and a draw of the operating system's random numbers for each.
+// The frames go out framed and masked here, gathered into one write for all the frames that
+// wait, as far as the connection's send buffer has room.
 void ESDConnectionManager::SendOutgoing()
 {
-	websocketpp::lib::error_code lookupError;
-	const WebsocketClient::connection_ptr connection = mWebsocket.get_con_from_hdl(mConnectionHandle, lookupError);
-	const bool open = connection && connection->get_state() == websocketpp::session::state::open;
+	const bool open = mWebsocket.IsOpen(mConnectionHandle);
 	FrameBatch batch((static_cast<std::uint64_t>(mRandom()) << 32) ^ mRandom());
 	if (open)
 	{
-		// Room for what waits, as far as one message takes it.
+		// Room for what waits, as far as one write takes it.
 		const ESDOutgoingQueue::Backlog waiting = mOutgoing.Waiting();
 		batch.Reserve(std::min<std::size_t>(waiting.bytes, kMaxBufferedBytes), waiting.frames);
 	}
 	const auto sendBatch = [&]() {
 		if (batch.Empty())
 			return;
-		const WebsocketClient::message_ptr message =
-		    std::make_shared<websocketpp::config::asio_client::message_type>(nullptr, websocketpp::frame::opcode::text);
-		message->get_raw_payload().swap(batch.Bytes());
-		message->set_prepared(true);
-		batch.Bytes().clear();
 		// Fails only on a connection that has stopped being open; the frames go with it.
-		connection->send(message);
+		boost::system::error_code ignored;
+		mWebsocket.SendFrames(mConnectionHandle, std::move(batch.Bytes()), ignored);
+		batch.Bytes().clear();
 	};
-	while (!open || connection->get_buffered_amount() + batch.Size() < kMaxBufferedBytes)
+	while (!open || mWebsocket.BufferedAmount(mConnectionHandle) + batch.Size() < kMaxBufferedBytes)
 	{
 		const std::optional<ESDOutgoingQueue::Frame> frame = mOutgoing.Pop();
 		if (!frame)
@@ -543,11 +529,7 @@ void ESDConnectionManager::SendOutgoing()
 		if (!open)
 			continue;
 		if (frame->kind == ESDOutgoingQueue::Kind::Pong)
-		{
-			sendBatch();
-			websocketpp::lib::error_code ignored;
-			connection->pong(frame->data, ignored);
-		}
+			batch.AddPong(frame->data);
 		else
 			batch.AddText(frame->data);
 	}
@@ -556,7 +538,8 @@ void ESDConnectionManager::SendOutgoing()
 	if (mRetryScheduled)
 		return;
 	mRetryScheduled = true;
-	mWebsocket.set_timer(kRetryMilliseconds, [this](const websocketpp::lib::error_code&) {
+	mRetryTimer.expires_after(std::chrono::milliseconds(kRetryMilliseconds));
+	mRetryTimer.async_wait([this](const boost::system::error_code&) {
 		mRetryScheduled = false;
 		SendOutgoing();
 	});

@@ -11,15 +11,13 @@
 #include <vector>
 
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <nlohmann/json.hpp>
-#include <websocketpp/client.hpp>
-#include <websocketpp/config/asio_no_tls_client.hpp>
 
 #include "host/ESDOutgoingQueue.h"
+#include "host/WebsocketClient.h"
 
 class ESDBasePlugin;
-
-using WebsocketClient = websocketpp::client<websocketpp::config::asio_client>;
 
 // The plugin's one link to the Stream Deck application: the WebSocket connection,
 // the registration, the decoding of incoming events and the outgoing commands.
@@ -27,7 +25,7 @@ class ESDConnectionManager
 {
 public:
 	// The longest frame taken from the Stream Deck application. Its events are a few
-	// hundred bytes; a longer frame makes the library end the connection with status 1009
+	// hundred bytes; a longer frame makes the client end the connection with status 1009
 	// ("message too big") before the frame is held, let alone parsed.
 	static constexpr std::size_t kMaxIncomingMessageSize = 64 * 1024;
 
@@ -97,10 +95,10 @@ public:
 	};
 
 	// Handlers that the WebSocket client calls on the event-loop thread.
-	void OnOpen(WebsocketClient* inClient, websocketpp::connection_hdl inConnectionHandler);
-	void OnFail(WebsocketClient* inClient, websocketpp::connection_hdl inConnectionHandler);
-	void OnClose(WebsocketClient* inClient, websocketpp::connection_hdl inConnectionHandler);
-	void OnMessage(websocketpp::connection_hdl inConnectionHandler, WebsocketClient::message_ptr inMsg);
+	void OnOpen(WebsocketClient* inClient, WebsocketClient::ConnectionHandle inConnectionHandler);
+	void OnFail(WebsocketClient* inClient, WebsocketClient::ConnectionHandle inConnectionHandler);
+	void OnClose(WebsocketClient* inClient, WebsocketClient::ConnectionHandle inConnectionHandler);
+	void OnMessage(WebsocketClient::ConnectionHandle inConnectionHandler, WebsocketClient::MessagePtr inMsg);
 
 private:
 	// A display command passes a key naming its kind and key: it then supersedes the
@@ -122,20 +120,24 @@ private:
 	int mPort = 0;
 	std::string mPluginUUID;
 	std::string mRegisterEvent;
-	websocketpp::connection_hdl mConnectionHandle;
+	WebsocketClient::ConnectionHandle mConnectionHandle;
 	WebsocketClient mWebsocket;
 	ESDBasePlugin* mPlugin = nullptr;
 	bool mEndOnTerminationSignals = false;
 	// Waits on the event loop for a termination signal while the connection lasts.
 	std::unique_ptr<boost::asio::signal_set> mTerminationSignals;
 	// Stops the event loop when the close after a termination signal takes too long.
-	WebsocketClient::timer_ptr mSignalEndTimer;
+	boost::asio::steady_timer mSignalEndTimer{mWebsocket.GetIoContext()};
 	// Set once the event loop exists; commands before that are dropped.
 	std::atomic<bool> mLoopReady{false};
 	// Frames waiting for the event loop.
 	ESDOutgoingQueue mOutgoing;
 	// A later try of SendOutgoing is scheduled; event-loop thread only.
 	bool mRetryScheduled = false;
+	boost::asio::steady_timer mRetryTimer{mWebsocket.GetIoContext()};
+	// A pong waits to be sent; event-loop thread only.
+	bool mPongScheduled = false;
+	boost::asio::steady_timer mPongTimer{mWebsocket.GetIoContext()};
 	// Seeds the masking keys of each batch of frames; event-loop thread only.
 	std::random_device mRandom;
 };

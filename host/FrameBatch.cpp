@@ -5,11 +5,12 @@
 namespace
 {
 constexpr unsigned char kFinText = 0x81;
+constexpr unsigned char kFinPong = 0x8A;
 constexpr unsigned char kMaskBit = 0x80;
 
-void appendHeader(std::size_t inSize, std::string& outBytes)
+void appendHeader(unsigned char inFinOpcode, std::size_t inSize, std::string& outBytes)
 {
-	outBytes += static_cast<char>(kFinText);
+	outBytes += static_cast<char>(inFinOpcode);
 	if (inSize < 126)
 	{
 		outBytes += static_cast<char>(kMaskBit | inSize);
@@ -75,12 +76,22 @@ std::array<unsigned char, 4> FrameBatch::NextMask()
 
 void FrameBatch::AddText(const std::string& inText)
 {
-	appendHeader(inText.size(), mBytes);
+	AddFrame(kFinText, inText);
+}
+
+void FrameBatch::AddPong(const std::string& inPayload)
+{
+	AddFrame(kFinPong, inPayload);
+}
+
+void FrameBatch::AddFrame(unsigned char inFinOpcode, const std::string& inPayload)
+{
+	appendHeader(inFinOpcode, inPayload.size(), mBytes);
 	const std::array<unsigned char, 4> key = NextMask();
 	mBytes.append(reinterpret_cast<const char*>(key.data()), key.size());
 	const std::size_t start = mBytes.size();
-	mBytes += inText;
-	mask(key, &mBytes[start], inText.size());
+	mBytes += inPayload;
+	mask(key, &mBytes[start], inPayload.size());
 }
 
 void FrameBatch::Reserve(std::size_t inTextBytes, std::size_t inFrames)

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// Text frames as a WebSocket client puts them on the wire (RFC 6455: FIN set, opcode text,
-// the payload masked), gathered into one buffer that goes out in one write.
+// Text frames, and the pongs among them, as a WebSocket client puts them on the wire (RFC 6455:
+// FIN set, opcode text or pong, the payload masked), gathered into one buffer that goes out in
+// one write.
 //
 //     FrameBatch batch(seed);              // seed: 64 bits from std::random_device
 //     batch.AddText(R"({"event":"setState",...})");
@@ -23,6 +24,8 @@ public:
 	explicit FrameBatch(std::uint64_t inSeed);
 
 	void AddText(const std::string& inText);
+	// The answer to a ping, with its payload (at most 125 bytes, as a ping's is).
+	void AddPong(const std::string& inPayload);
 	// Makes room for inFrames frames of inTextBytes payload bytes in all, so that a batch
 	// that is known to come grows its buffer once.
 	void Reserve(std::size_t inTextBytes, std::size_t inFrames);
@@ -37,6 +40,8 @@ public:
 	std::array<unsigned char, 4> NextMask();
 
 private:
+	void AddFrame(unsigned char inFinOpcode, const std::string& inPayload);
+
 	std::uint64_t mState;
 	std::uint64_t mSpare = 0;
 	bool mHasSpare = false;

@@ -8,8 +8,8 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <websocketpp/base64/base64.hpp>
 
+#include "common/Base64.h"
 #include "common/EPLJSONParser.h"
 #include "player/DecimalText.h"
 #include "player/LooseHttpAnswer.h"
@@ -610,7 +610,7 @@ bool VlcConnectionManager::exchange(const std::string& inTarget, std::uint64_t i
 		port = mPort;
 		password = mPassword;
 	}
-	const std::string authorization = "Basic " + websocketpp::base64_encode(":" + password);
+	const std::string authorization = "Basic " + Base64::Encode(":" + password);
 
 	http::request<http::empty_body> request{http::verb::get, inTarget, mHttpVersion};
 	request.set(http::field::host, host);

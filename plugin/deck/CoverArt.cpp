@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include <websocketpp/base64/base64.hpp>
+#include "common/Base64.h"
 
 namespace
 {
@@ -561,5 +561,5 @@ std::string CoverArt::keyImage(const std::string& inBytes, int inSize)
 	if (!stbi_write_png_to_func(&appendBytes, &png, inSize, inSize, kKeyChannels, square.data(), inSize * kKeyChannels) ||
 	    png.empty())
 		return {};
-	return "data:image/png;base64," + websocketpp::base64_encode(png);
+	return "data:image/png;base64," + Base64::Encode(png);
 }

@@ -5,8 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include <websocketpp/base64/base64.hpp>
-
+#include "common/Base64.h"
 #include "host/ESDUtilities.h"
 #include "plugin/controls/Controls.h"
 
@@ -58,7 +57,7 @@ OfflineImages OfflineImages::load(const std::string& inPluginFolder)
 		const std::string bytes =
 		    readPng(ESDUtilities::AddPathComponent(folder, std::string(control.image) + "@2x.png"));
 		if (!bytes.empty())
-			images.mImages[control.action] = "data:image/png;base64," + websocketpp::base64_encode(bytes);
+			images.mImages[control.action] = "data:image/png;base64," + Base64::Encode(bytes);
 	}
 	return images;
 }

@@ -10,9 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <websocketpp/base64/base64.hpp>
-
 #include "ThreadClock.h"
+#include "common/Base64.h"
 
 namespace
 {
@@ -114,7 +113,7 @@ FloorClient::FloorClient(const std::string& inHost, const std::string& inPort, c
 	// The plugin's request, byte for byte.
 	mRequest = "GET /requests/status.json HTTP/1.1\r\nHost: " + inHost +
 	           "\r\nUser-Agent: Boost.Beast/300\r\nAuthorization: Basic " +
-	           websocketpp::base64_encode(":" + inPassword) + "\r\n\r\n";
+	           Base64::Encode(":" + inPassword) + "\r\n\r\n";
 
 	const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
 	sockaddr_in address = loopbackAddress("127.0.0.1", 0);

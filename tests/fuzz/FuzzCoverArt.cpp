@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include <websocketpp/base64/base64.hpp>
-
+#include "common/Base64.h"
 #include "plugin/deck/CoverArt.h"
 
 // The image library's functions come from the plugin's CoverArt.cpp; only their declarations here.
@@ -20,7 +19,7 @@ bool isKeyImage(const std::string& inUrl, int inSize)
 {
 	if (inUrl.rfind(kPrefix, 0) != 0)
 		return false;
-	const std::string file = websocketpp::base64_decode(inUrl.substr(kPrefix.size()));
+	const std::string file = Base64::Decode(inUrl.substr(kPrefix.size())).value_or("");
 	int width = 0;
 	int height = 0;
 	int channels = 0;

@@ -49,18 +49,14 @@ struct Harness
 			frame["payload"]["settings"]["vlcPort"] = refusingPort;
 			inFrame = frame.dump(-1, ' ', false, json::error_handler_t::replace);
 		}
-		using Message = WebsocketClient::message_ptr::element_type;
-		auto message =
-		    websocketpp::lib::make_shared<Message>(Message::con_msg_man_ptr(), websocketpp::frame::opcode::text);
-		message->set_payload(inFrame);
-		manager.OnMessage(websocketpp::connection_hdl(), message);
+		manager.OnMessage({}, std::make_shared<const WebsocketClient::Message>(WebsocketClient::Opcode::Text, inFrame));
 	}
 };
 
 // The plugin's request worker may be in the middle of a request when the fuzzer ends the
 // process with exit(). The harness is taken down first, by an exit handler registered after
 // every library's statics were made (handlers run in the reverse order), so that no request
-// outlives the statics it uses, as websocketpp's base64 alphabet.
+// outlives the statics it uses, as the libraries' error categories.
 Harness* gHarness = nullptr;
 
 void endHarness()

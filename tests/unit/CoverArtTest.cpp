@@ -5,11 +5,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <websocketpp/base64/base64.hpp>
 
 #include "ArtFiles.h"
 #include "ResidentMemory.h"
 #include "TestImages.h"
+#include "common/Base64.h"
 #include "plugin/deck/CoverArt.h"
 
 // The image library's functions come from the plugin's CoverArt.cpp; only their declarations here.
@@ -105,7 +105,7 @@ Decoded decodeKeyImage(const std::string& inUrl)
 	Decoded decoded;
 	if (inUrl.rfind(kKeyImagePrefix, 0) != 0)
 		return decoded;
-	const std::string file = websocketpp::base64_decode(inUrl.substr(kKeyImagePrefix.size()));
+	const std::string file = Base64::Decode(inUrl.substr(kKeyImagePrefix.size())).value_or("");
 	int channels = 0;
 	unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), static_cast<int>(file.size()),
 	                                              &decoded.width, &decoded.height, &channels, 4);

@@ -346,9 +346,7 @@ TEST(ESDConnectionManagerDispatch, HandlerDropsTextThatIsNotUtf8AndMissingMessag
 	RecordingPlugin plugin;
 	ESDConnectionManager manager(1, "uuid", "register", "{}", &plugin);
 	const auto textMessage = [](const std::string& text) {
-		auto message = std::make_shared<WebsocketClient::message_ptr::element_type>(nullptr, websocketpp::frame::opcode::text);
-		message->set_payload(text);
-		return message;
+		return std::make_shared<const WebsocketClient::Message>(WebsocketClient::Opcode::Text, text);
 	};
 
 	manager.OnMessage({}, nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -85,4 +86,26 @@ TEST(FrameBatch, EachFrameHasAKeyOfItsOwnAndEachSeedOtherKeys)
 	const ClientFrames b = decode(second.Bytes());
 	EXPECT_EQ(std::set<std::uint32_t>(a.masks.begin(), a.masks.end()).size(), a.masks.size());
 	EXPECT_NE(a.masks, b.masks);
+}
+
+// A pong among the texts: opcode 10, masked with the key that its place in the batch draws,
+// and the text after it framed as before.
+TEST(FrameBatch, APongGoesAmongTheTextsWithItsPayloadMasked)
+{
+	FrameBatch batch(7);
+	batch.AddPong("ping-1");
+	batch.AddText("after");
+
+	FrameBatch keys(7);
+	const std::array<unsigned char, 4> key = keys.NextMask();
+	std::string pong = "\x8A\x86";
+	pong.append(reinterpret_cast<const char*>(key.data()), key.size());
+	const std::string payload = "ping-1";
+	for (std::size_t i = 0; i < payload.size(); ++i)
+		pong += static_cast<char>(payload[i] ^ key[i % 4]);
+	ASSERT_EQ(batch.Bytes().substr(0, pong.size()), pong);
+
+	const ClientFrames rest = decode(batch.Bytes().substr(pong.size()));
+	ASSERT_TRUE(rest.wellFormed);
+	EXPECT_EQ(rest.texts, std::vector<std::string>{"after"});
 }
