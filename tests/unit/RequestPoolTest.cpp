@@ -17,9 +17,9 @@ using Drop = PlayerQueue::Drop;
 
 namespace
 {
-const auto kNoAgeLimit = std::chrono::hours(1);
+const auto kPoolNoAgeLimit = std::chrono::hours(1);
 // Long enough never to run out on a loaded machine: a wait that ends this way is a fault.
-const auto kPatience = 10s;
+const auto kPoolPatience = 10s;
 
 // What the jobs of a test did, from any thread.
 struct Record
@@ -62,10 +62,10 @@ struct Hold
 	{
 		return [this]() {
 			reachedPromise.set_value();
-			release.wait_for(kPatience);
+			release.wait_for(kPoolPatience);
 		};
 	}
-	bool reached() { return reachedPromise.get_future().wait_for(kPatience) == std::future_status::ready; }
+	bool reached() { return reachedPromise.get_future().wait_for(kPoolPatience) == std::future_status::ready; }
 	void letGo() { releasePromise.set_value(); }
 };
 }
@@ -76,8 +76,8 @@ TEST(RequestPool, AQueueThatHangsDelaysNoOtherQueue)
 	Record record;
 	Hold hold;
 	RequestPool pool(2);
-	const auto hung = pool.makeQueue(16, kNoAgeLimit, record.drops());
-	const auto answering = pool.makeQueue(16, kNoAgeLimit, record.drops());
+	const auto hung = pool.makeQueue(16, kPoolNoAgeLimit, record.drops());
+	const auto answering = pool.makeQueue(16, kPoolNoAgeLimit, record.drops());
 
 	ASSERT_TRUE(hung->post("hangs", hold.job()));
 	ASSERT_TRUE(hold.reached());
@@ -102,7 +102,7 @@ TEST(RequestPool, EachQueueRunsItsJobsOneAtATimeInOrderOnAFixedNumberOfThreads)
 	std::vector<std::atomic<int>> running(16);
 	std::atomic<bool> overlapped{false};
 	for (int player = 0; player < 16; ++player)
-		queues.push_back(pool.makeQueue(64, kNoAgeLimit, record.drops()));
+		queues.push_back(pool.makeQueue(64, kPoolNoAgeLimit, record.drops()));
 	for (int job = 0; job < 20; ++job)
 		for (int player = 0; player < 16; ++player)
 		{
@@ -160,7 +160,7 @@ TEST(RequestPool, AClosedQueueRefusesJobsAndStopWaitsForTheOneInFlight)
 	Record record;
 	Hold hold;
 	RequestPool pool(2);
-	const auto queue = pool.makeQueue(16, kNoAgeLimit, record.drops());
+	const auto queue = pool.makeQueue(16, kPoolNoAgeLimit, record.drops());
 	std::atomic<bool> ended{false};
 	ASSERT_TRUE(queue->post("in flight", [&, job = hold.job()]() {
 		job();
@@ -187,20 +187,20 @@ TEST(RequestPool, APauseEndsWhenItsOwnQueueHasAJobWaiting)
 {
 	Record record;
 	RequestPool pool(2);
-	const auto own = pool.makeQueue(16, kNoAgeLimit, record.drops());
-	const auto other = pool.makeQueue(16, kNoAgeLimit, record.drops());
+	const auto own = pool.makeQueue(16, kPoolNoAgeLimit, record.drops());
+	const auto other = pool.makeQueue(16, kPoolNoAgeLimit, record.drops());
 	std::promise<bool> paused;
 	std::promise<void> started;
 	ASSERT_TRUE(own->post("follow-up", [&]() {
 		started.set_value();
-		paused.set_value(own->pauseUnlessQueued(kPatience));
+		paused.set_value(own->pauseUnlessQueued(kPoolPatience));
 	}));
 	started.get_future().wait();
 	ASSERT_TRUE(other->post("other press", record.job("other press")));
 	other->waitUntilIdle();
 	ASSERT_TRUE(own->post("own press", record.job("own press")));
 	auto result = paused.get_future();
-	ASSERT_EQ(result.wait_for(kPatience), std::future_status::ready);
+	ASSERT_EQ(result.wait_for(kPoolPatience), std::future_status::ready);
 	EXPECT_FALSE(result.get());
 	own->waitUntilIdle();
 	EXPECT_EQ(record.ranSoFar(), (std::vector<std::string>{"other press", "own press"}));
