@@ -506,13 +506,14 @@ bool VlcConnectionManager::sendSubtitleTrack(int inTrackId, json& outResult) con
 
 bool VlcConnectionManager::sendAddSubtitle(const std::string& inMedia, json& outResult) const
 {
-	const std::string mrl = VlcMrl::fromMedia(inMedia);
-	if (mrl.empty())
+	// VLC 3 takes the subtitle as a local path, and makes it into an MRL itself.
+	const std::string path = VlcMrl::localPath(inMedia);
+	if (path.empty())
 	{
-		outResult = notSentReport("no subtitle to add");
+		outResult = notSentReport("no local subtitle file to add");
 		return false;
 	}
-	return sendGetRequest(kCommand + "addsubtitle&val=" + VlcMrl::queryValue(mrl), outResult);
+	return sendGetRequest(kCommand + "addsubtitle&val=" + VlcMrl::queryValue(path), outResult);
 }
 
 bool VlcConnectionManager::sendClearPlaylist(json& outResult) const

@@ -116,8 +116,8 @@ public:
 	// Chooses a stream by its id (VlcTrack::id); VlcTracks::kOff turns subtitles off.
 	bool sendAudioTrack(int inTrackId, nlohmann::json& outResult) const;
 	bool sendSubtitleTrack(int inTrackId, nlohmann::json& outResult) const;
-	// Adds a file's path or a URL (see VlcMrl::fromMedia) as a subtitle of the item that plays;
-	// empty media is refused unsent.
+	// Adds a local file, by its path or its file:// URL (VlcMrl::localPath), as a subtitle of
+	// the item that plays; anything else (empty media, a remote URL) is refused unsent.
 	bool sendAddSubtitle(const std::string& inMedia, nlohmann::json& outResult) const;
 	// Empties VLC's playlist.
 	bool sendClearPlaylist(nlohmann::json& outResult) const;

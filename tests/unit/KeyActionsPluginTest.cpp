@@ -675,8 +675,8 @@ TEST_F(KeyActionsPluginTest, AnOpenKeyOpensItsMediaAndLightsWhileThatItemPlays)
 	EXPECT_TRUE(holds(playing, setTitle("open", "Sample Title"))) << "the stream's name once it plays";
 }
 
-// "Add as subtitle to what plays": the subtitle's MRL is built and sent as an item's is, and the
-// playlist, which a subtitle does not change, is not read again for it.
+// "Add as subtitle to what plays": the subtitle goes as its local path, which VLC 3 takes there,
+// and the playlist, which a subtitle does not change, is not read again for it.
 TEST_F(KeyActionsPluginTest, AnOpenKeyAddsItsMediaAsASubtitleOfWhatPlays)
 {
 	const json subtitle = {{"media", "/films/Été 85.fr.srt"}, {"subtitle", true}, {"enqueue", true}};
@@ -684,8 +684,7 @@ TEST_F(KeyActionsPluginTest, AnOpenKeyAddsItsMediaAsASubtitleOfWhatPlays)
 	poll(playingItem(10));
 	const Answered added = press(kOpen, "subtitle", playingItem(10), {{"settings", subtitle}});
 	ASSERT_FALSE(added.targets.empty());
-	EXPECT_EQ(added.targets[0], "/requests/status.json?command=addsubtitle&val=file%3A%2F%2F%2Ffilms%2F%25C3%2589t"
-	                            "%25C3%25A9%252085.fr.srt");
+	EXPECT_EQ(added.targets[0], "/requests/status.json?command=addsubtitle&val=%2Ffilms%2F%C3%89t%C3%A9%2085.fr.srt");
 	EXPECT_EQ(countOf(added.targets, kPlaylistTarget), 0u);
 }
 

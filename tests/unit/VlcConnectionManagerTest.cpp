@@ -153,9 +153,11 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::SetBookmark10, r); }},
 		{"/requests/status.json?command=key&val=subsync-marksub",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::SubtitleSyncMarkSubtitle, r); }},
-		// A subtitle's MRL is the last value too, encoded as an item's is.
-		{"/requests/status.json?command=addsubtitle&val=file%3A%2F%2F%2Fm%2FZo%25C3%25AB%2520%2526%2520co.srt",
+		// A subtitle goes as its local path, which VLC 3 makes into an MRL, the last value, encoded whole.
+		{"/requests/status.json?command=addsubtitle&val=%2Fm%2FZo%C3%AB%20%26%20co.srt",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("/m/Zo\u00eb & co.srt", r); }},
+		{"/requests/status.json?command=addsubtitle&val=C%3A%2Fa%20b.srt",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("file:///C:/a%20b.srt", r); }},
 		{"/requests/status.json?command=pl_empty", &VlcConnectionManager::sendClearPlaylist},
 		{"/requests/status.json?command=enableeq&val=1",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendEqualizer(true, r); }},
@@ -455,6 +457,7 @@ TEST_F(VlcConnectionManagerTest, NoMediaNoItemAndNoPresetAreRefusedWithoutAReque
 		[](const VlcConnectionManager& c, json& r) { return c.sendPlayMedia("", r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendEnqueueMedia(" \t\n", r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("", r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("http://example.com/a.srt", r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendPlayItem(-1, r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendPreset(-1, r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendPreset(18, r); },
