@@ -284,6 +284,15 @@ void VlcConnectionManager::setPassword(const std::string& inPassword)
 	mPassword = inPassword;
 }
 
+void VlcConnectionManager::setEndpoint(const std::string& inHost, const std::string& inPort,
+                                       const std::string& inPassword)
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	mHost = inHost;
+	mPort = inPort;
+	mPassword = inPassword;
+}
+
 std::string VlcConnectionManager::host() const
 {
 	std::lock_guard<std::mutex> lock(mSettingsMutex);

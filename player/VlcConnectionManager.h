@@ -60,6 +60,10 @@ public:
 	void setHost(const std::string& inHost);
 	void setPort(const std::string& inPort);
 	void setPassword(const std::string& inPassword);
+	// The three at once, replaced as one value: a request takes host, port and password together
+	// when it starts and uses them to its last byte, so it carries either all the old ones or
+	// all the new ones, never one VLC's password to another VLC's address.
+	void setEndpoint(const std::string& inHost, const std::string& inPort, const std::string& inPassword);
 
 	std::string host() const;
 	std::string port() const;

@@ -68,6 +68,36 @@ const Member kMembers[] = {
 	{Level::Presets, "preset id=", Level::Skipped, true},
 };
 
+// The member read at inLevel under inName; none for a member that is not read.
+const Member* find(Level inLevel, std::string_view inName)
+{
+	// Most names of a status are of no member read: the length and the first byte tell.
+	for (const Member& member : kMembers)
+		if (member.level == inLevel && (member.prefix ? member.name.size() <= inName.size()
+		                                              : member.name.size() == inName.size()) &&
+		    member.name[0] == inName[0] && inName.compare(0, member.name.size(), member.name) == 0)
+			return &member;
+	return nullptr;
+}
+
+// The kept members of an object of a whole document at inLevel, as the text's reader keeps them.
+json selectObject(const json& inObject, Level inLevel)
+{
+	json object = json::object();
+	for (const auto& member : inObject.items())
+	{
+		const Member* kept = find(inLevel, member.key());
+		if (kept == nullptr)
+			continue;
+		const json& value = member.value();
+		if (value.is_object())
+			object[member.key()] = kept->branch != Level::Skipped ? selectObject(value, kept->branch) : json::object();
+		else
+			object[member.key()] = value.is_array() ? json::array() : value;
+	}
+	return object;
+}
+
 // Walks the text, keeping the members read and only checking the rest.
 class FieldsReader
 {
@@ -124,17 +154,6 @@ private:
 		return mScanner.readScalar(outValue);
 	}
 
-	static const Member* find(Level inLevel, std::string_view inName)
-	{
-		// Most names of a status are of no member read: the length and the first byte tell.
-		for (const Member& member : kMembers)
-			if (member.level == inLevel && (member.prefix ? member.name.size() <= inName.size()
-			                                              : member.name.size() == inName.size()) &&
-			    member.name[0] == inName[0] && inName.compare(0, member.name.size(), member.name) == 0)
-				return &member;
-		return nullptr;
-	}
-
 	StrictJsonScanner mScanner;
 	std::string mNameBuffer;  // a name with escapes, decoded
 };
@@ -150,4 +169,9 @@ bool VlcStatusReader::Read(const std::string& inText, json& outFields)
 	}
 	outFields = std::move(fields);
 	return true;
+}
+
+json VlcStatusReader::Select(const json& inDocument)
+{
+	return inDocument.is_object() ? selectObject(inDocument, Level::Top) : json();
 }

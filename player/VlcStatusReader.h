@@ -27,4 +27,8 @@ public:
 	// True with the fields in outFields; false, with outFields null, for a text that
 	// EPLJSONParser::Parse refuses.
 	static bool Read(const std::string& inText, nlohmann::json& outFields);
+	// The same fields from a whole document (null for one that is no object): what a press's
+	// answer, which comes as the whole document, is read through, so that a press and a poll
+	// read the one list of members.
+	static nlohmann::json Select(const nlohmann::json& inDocument);
 };

@@ -3,17 +3,17 @@
 #include <chrono>
 #include <utility>
 
-#include "plugin/deck/ArtDecoder.h"
-#include "plugin/controls/Controls.h"
-#include "plugin/deck/DialController.h"
-#include "plugin/players/FurtherPlayers.h"
-#include "plugin/deck/KeyClock.h"
-#include "plugin/deck/OfflineImages.h"
-#include "plugin/players/VlcRequestWorker.h"
 #include "common/EPLJSONUtils.h"
 #include "host/ESDConnectionManager.h"
 #include "host/ESDUtilities.h"
-#include "player/VlcConnectionManager.h"
+#include "player/VlcStatus.h"
+#include "player/VlcStatusReader.h"
+#include "plugin/controls/ControlSettings.h"
+#include "plugin/controls/Controls.h"
+#include "plugin/deck/ArtDecoder.h"
+#include "plugin/deck/KeyClock.h"
+#include "plugin/players/Players.h"
+#include "plugin/players/VlcAnswer.h"
 
 namespace
 {
@@ -33,11 +33,11 @@ const std::size_t kMaxPendingRequests = 256;
 // on a player that the user has given up on, or that has moved on by itself.
 const std::chrono::seconds kMaxRequestWait{2};
 
-const char* const kTitleAction = ControlIds::kTitle;
-std::string dropReason(bool inQueueFull)
+std::string dropReason(PlayerQueue::Drop inReason)
 {
-	return inQueueFull ? std::to_string(kMaxPendingRequests) + " requests before it still wait for VLC"
-	                   : "it waited more than " + std::to_string(kMaxRequestWait.count()) + " seconds for VLC";
+	return inReason == PlayerQueue::Drop::QueueFull
+	           ? std::to_string(kMaxPendingRequests) + " requests before it still wait for VLC"
+	           : "it waited more than " + std::to_string(kMaxRequestWait.count()) + " seconds for VLC";
 }
 }
 
@@ -58,61 +58,34 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
                                          OfflineImages inOfflineImages, PlayerView::Now inNow)
-    : mPlayerView(std::make_shared<PlayerView>(std::move(inNow))),
-      mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })),
-      mKeyActions(mPlayerView, mDeck), mFeedback([this]() { return GetConnectionManager(); }),
-      mHealth(std::chrono::milliseconds(inProbeInterval)), mLook(inOfflineImages)
+    : VlcStreamDeckPlugin(inPollInterval, inProbeInterval, std::move(inOfflineImages), std::move(inNow), nullptr)
 {
-	mFurther = std::make_unique<FurtherPlayers>(
-	    PlayerControls::Shared{mDeck, [this]() { return GetConnectionManager(); }, std::move(inOfflineImages),
-	                           &mWaitingPresses},
-	    VlcPlayer::Setup{std::chrono::milliseconds(inProbeInterval), [this]() { return GetConnectionManager(); },
+}
+
+VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
+                                         OfflineImages inOfflineImages, PlayerView::Now inNow,
+                                         PlayerQueue::Pauser inPause)
+    : mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })), mNow(std::move(inNow))
+{
+	const DeckOutput::Connection connection = [this]() { return GetConnectionManager(); };
+	mArtDecoder = std::make_unique<ArtDecoder>([this]() { mPlayers->wakeQueues(); });
+	mPlayers = std::make_unique<Players>(
+	    PlayerControls::Shared{mDeck, connection, std::move(inOfflineImages), &mWaitingPresses, mArtDecoder.get()},
+	    VlcPlayer::Setup{std::chrono::milliseconds(inProbeInterval), connection,
 	                     [this](const std::string& inLabel, PlayerQueue::Drop inReason) {
-		                     mFurther->dropped(inLabel);
-		                     logMessage(inLabel + " dropped: " + dropReason(inReason == PlayerQueue::Drop::QueueFull));
+		                     mPlayers->dropped(inLabel);
+		                     logMessage(inLabel + " dropped: " + dropReason(inReason));
 	                     },
-	                     kMaxPendingRequests, kMaxRequestWait, [this]() { return mPlayerView->now(); }},
-	    FurtherPlayers::First{[this](const std::string& inAction, const std::string& inContext,
-	                                 const nlohmann::json& inSettings) { appearAtFirst(inAction, inContext, inSettings, ""); },
-	                          [this](const std::string& inAction, const std::string& inContext) {
-		                          disappearAtFirst(inAction, inContext);
-	                          },
-	                          [this](const std::string& inContext, bool inOpen) {
-		                          if (inOpen)
-			                          mFeedback.opened(inContext);
-		                          else
-			                          mFeedback.closed(inContext);
-	                          }});
-	mRequestWorker = std::make_unique<VlcRequestWorker>(
-	    kMaxPendingRequests, kMaxRequestWait, [this](const std::string& inLabel, VlcRequestWorker::Drop inReason) {
-		    mPolling->dropped(inLabel);
-		    mWaitingPresses.take(inLabel);
-		    mDials->forgetDropped(inLabel);
-		    logMessage(inLabel + " dropped: " + dropReason(inReason == VlcRequestWorker::Drop::QueueFull));
-	    });
-	mArtDecoder = std::make_unique<ArtDecoder>([this]() { mRequestWorker->wake(); });
-	mDials = std::make_unique<DialController>(DialController::Hooks{
-	    [this](const std::string& inLabel, std::function<void()> inJob) {
-		    return mRequestWorker->post(inLabel, std::move(inJob));
-	    },
-	    [this](const std::string& inLabel, const VlcRequest& inRequest) { sendKeyRequest(inLabel, inRequest); }},
-	    mPlayerView, mDeck);
-	mPolling = std::make_unique<StatusPolling>(StatusPolling::Hooks{
-	    [this]() { return pollDue(); }, [this]() { updateVlcStatus(); },
-	    [this](const std::string& inLabel, std::function<void()> inJob) {
-		    return mRequestWorker->post(inLabel, std::move(inJob));
-	    },
-	    [this]() {
-		    if (GetConnectionManager() != nullptr)
-			    mFurther->poll(mPlayerView->now());
-	    }});
-	mVlcConnectionManager.store(new VlcConnectionManager(), std::memory_order_release);
+	                     kMaxPendingRequests, kMaxRequestWait, mNow, std::move(inPause)});
+	mPolling = std::make_unique<StatusPolling>(StatusPolling::Hooks{[this]() {
+		if (GetConnectionManager() != nullptr)
+			mPlayers->poll(mNow());
+	}});
 	mPolling->start(inPollInterval);
 	if (inPollInterval)
 	{
 		mKeyClock = std::make_unique<KeyClock>(
-		    std::chrono::milliseconds(kKeyClockInterval),
-		    [this]() { return mKeyActions.ticks() || mDials->hasDials() || mFurther->ticks(); },
+		    std::chrono::milliseconds(kKeyClockInterval), [this]() { return mPlayers->ticks(); },
 		    [this]() { updateKeyClock(); });
 		mHeldClock = std::make_unique<KeyClock>(std::chrono::milliseconds(kHeldClockInterval),
 		                                        [this]() { return mHeldKeys.holding(); }, [this]() { updateHeldKeys(); });
@@ -124,13 +97,9 @@ VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 	mPolling->stop();
 	mKeyClock.reset();
 	mHeldClock.reset();
-	// The further players' requests in flight end first; they use the deck output.
-	mFurther->stop();
-	// Lets the request in progress end; it still uses the VLC client and the dials.
-	mRequestWorker->stop();
+	// The requests in flight end first; they use the deck output and the art decoder.
+	mPlayers->stop();
 	mArtDecoder->stop();
-	mDials.reset();
-	delete mVlcConnectionManager.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -140,51 +109,33 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
 	logMessage("key pressed: " + inAction);
-	for (const HeldKeys::Press& press : mHeldKeys.down(inAction, inContext, inPayload, mPlayerView->now()))
+	for (const HeldKeys::Press& press : mHeldKeys.down(inAction, inContext, inPayload, mNow()))
 		keyDown(press);
 	if (mHeldClock && mHeldKeys.holding())
 		mHeldClock->wake();
-}
-
-void VlcStreamDeckPlugin::keyDown(const HeldKeys::Press& inPress)
-{
-	if (inPress.held)
-		logMessage("key held: " + inPress.action);
-	for (int time = 0; time < inPress.times; ++time)
-	{
-		const std::string& action = inPress.action;
-		const std::string& context = inPress.context;
-		if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(context))
-		{
-			further->keyDown(action, context, inPress.payload);
-			continue;
-		}
-		// The keys whose press asks VLC for something: every key's row but the title key's.
-		if (!KeyActions::handles(action) && !KeyActions::isBasic(action))
-			return;
-		const std::string label = "key press " + action + " on " + context;
-		// A press of a key that adds up joins one of the same key that waits.
-		const bool sums = KeyActions::sums(action);
-		if (sums && !mWaitingPresses.add(label))
-			continue;
-		mRequestWorker->post(label, [this, action, context, label, sums, payload = inPress.payload]() {
-			pressKeyAction(action, context, payload, sums ? mWaitingPresses.take(label) : 1);
-		});
-	}
 }
 
 void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& inContext,
                                          const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
 {
 	// A key that acts when held acts now if it was released before its time.
-	for (const HeldKeys::Press& press : mHeldKeys.up(inContext, mPlayerView->now()))
+	for (const HeldKeys::Press& press : mHeldKeys.up(inContext, mNow()))
 		keyDown(press);
 }
 
 void VlcStreamDeckPlugin::updateHeldKeys()
 {
-	for (const HeldKeys::Press& press : mHeldKeys.due(mPlayerView->now()))
+	for (const HeldKeys::Press& press : mHeldKeys.due(mNow()))
 		keyDown(press);
+}
+
+void VlcStreamDeckPlugin::keyDown(const HeldKeys::Press& inPress)
+{
+	if (inPress.held)
+		logMessage("key held: " + inPress.action);
+	const std::shared_ptr<PlayerControls> controls = playersControls(inPress.context, inPress.payload);
+	for (int time = 0; time < inPress.times; ++time)
+		controls->keyDown(inPress.action, inPress.context, inPress.payload);
 }
 
 void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const std::string& inContext,
@@ -193,39 +144,20 @@ void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const
 	logMessage("will appear for action: " + inAction);
 	if (!follows(inAction, inContext))
 		return;
-	const nlohmann::json settings = EPLJSONUtils::GetMemberByName(inPayload, "settings");
-	if (!mFurther->appear(inAction, inContext, settings, mPlayerView->now()))
-		return appearAtFirst(inAction, inContext, settings, inDeviceID);
-	askForSettings(inDeviceID);
+	// Every control that appears asks, with or without a device; one that moves between players
+	// does not come this way and asks nothing.
+	mPlayers->appear(inAction, inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), mNow(),
+	                 [this, &inDeviceID]() { askForSettings(inDeviceID); });
 	wakeKeyClock();
 }
 
 void VlcStreamDeckPlugin::askForSettings(const std::string& inDeviceID)
 {
-	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
 	ESDConnectionManager* connection = GetConnectionManager();
-	if (vlc != nullptr && !vlc->hasPasswordSet() && connection != nullptr)
-	{
-		connection->RequestGlobalSettings(inDeviceID);
-		mGlobalSettings.asked(mPlayerView->now());
-	}
-}
-
-void VlcStreamDeckPlugin::appearAtFirst(const std::string& inAction, const std::string& inContext,
-                                        const nlohmann::json& inSettings, const std::string& inDeviceID)
-{
-	mKeyActions.appear(inAction, inContext, inSettings, mDeck->sink(), mPlayerView->now());
-	postArtFetch(inAction, inSettings);
-	// A control that moves here from another player asks nothing.
-	if (!inDeviceID.empty())
-		askForSettings(inDeviceID);
-
-	std::lock_guard<std::mutex> lock(mAnswersMutex);
-	mFollowed.add(inAction, inContext);
-	// A key that appears while VLC is away shows it from the start.
-	mLook.keyAppeared(*mDeck, inContext, inAction, mHealth.look() == ConnectionHealth::Look::Offline);
-	mDials->appear(inAction, inContext, inSettings);
-	wakeKeyClock();
+	if (connection == nullptr || mPlayers->front()->vlc().hasPasswordSet())
+		return;
+	connection->RequestGlobalSettings(inDeviceID);
+	mPlayers->askedForSettings(mNow());
 }
 
 void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, const std::string& inContext,
@@ -233,18 +165,7 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
                                                  const std::string& /*inDeviceID*/)
 {
 	mHeldKeys.forget(inContext);
-	if (!mFurther->disappear(inAction, inContext))
-		disappearAtFirst(inAction, inContext);
-}
-
-void VlcStreamDeckPlugin::disappearAtFirst(const std::string& inAction, const std::string& inContext)
-{
-	mKeyActions.disappear(inContext);
-	std::lock_guard<std::mutex> lock(mAnswersMutex);
-	mFollowed.remove(inAction, inContext);
-	mLook.keyDisappeared(inContext, inAction);
-	mDials->disappear(inContext);
-	mDeck->forget(inContext);
+	mPlayers->disappear(inAction, inContext);
 }
 
 void VlcStreamDeckPlugin::DeviceDidConnect(const std::string& inDeviceID, const nlohmann::json& /*inDeviceInfo*/)
@@ -266,236 +187,166 @@ void VlcStreamDeckPlugin::SendToPlugin(const std::string& /*inAction*/, const st
 void VlcStreamDeckPlugin::DidReceiveGlobalSettings(const nlohmann::json& inPayload)
 {
 	logMessage("received global settings");
-
-	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	if (vlc != nullptr && mGlobalSettings.apply(inPayload, *vlc, mPlayerView->now()))
-		mPolling->refresh();
-
 	std::vector<std::string> dropped;
 	const std::vector<PlayerSettings> players =
 	    PlayerSettings::readAll(EPLJSONUtils::GetMemberByName(inPayload, "settings"), dropped);
 	for (const std::string& line : dropped)
 		logMessage(line);
-	mFurther->apply(players, mPlayerView->now());
+	mPlayers->apply(players, mNow());
 	wakeKeyClock();
 }
 
 void VlcStreamDeckPlugin::ApplicationDidLaunchForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC started");
-	{
-		std::lock_guard<std::mutex> lock(mAnswersMutex);
-		mHealth.resume();
-	}
-	mPolling->refresh();
-	mFurther->resume();
+	mPlayers->vlcStarted();
 }
 
 void VlcStreamDeckPlugin::ApplicationDidTerminateForApp(const std::string& /*inApplication*/)
 {
 	logMessage("VLC ended");
-	std::lock_guard<std::mutex> lock(mAnswersMutex);
-	if (mHealth.vlcEnded())
-		showLook();
+	mPlayers->vlcEnded();
 }
 
 void VlcStreamDeckPlugin::SystemDidWakeUp()
 {
 	logMessage("system woke up");
-	{
-		std::lock_guard<std::mutex> lock(mAnswersMutex);
-		mHealth.resume();
-	}
-	mPolling->refresh();
-	mFurther->resume();
+	mPlayers->resume();
 }
 
 void VlcStreamDeckPlugin::DialRotateForAction(const std::string& inAction, const std::string& inContext,
                                               const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
-	if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(inContext))
-		return further->rotate(inAction, inContext, inPayload);
-	mDials->rotate(inAction, inContext, inPayload);
+	playersControls(inContext, inPayload)->rotate(inAction, inContext, inPayload);
 }
 
 void VlcStreamDeckPlugin::DialDownForAction(const std::string& inAction, const std::string& inContext,
-                                            const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
-	if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(inContext))
-		return further->dialDown(inAction, inContext);
-	mDials->press(inAction, inContext);
+	playersControls(inContext, inPayload)->dialDown(inAction, inContext);
 }
 
 void VlcStreamDeckPlugin::TouchTapForAction(const std::string& inAction, const std::string& inContext,
-                                            const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
+                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
-	if (const std::shared_ptr<PlayerControls> further = mFurther->controlsOf(inContext))
-		return further->tap(inAction, inContext);
-	mDials->tap(inAction, inContext);
-}
-
-// ---------------------------------------------------------------------------------------
-// The basic keys' handlers: each the press of its row, answered as every key request is.
-// A press runs on the request worker; called directly, a handler waits for VLC.
-
-void VlcStreamDeckPlugin::keyPressedPlay(const nlohmann::json& inPayload)
-{
-	pressKeyAction(ControlIds::kPlay, "", inPayload);
-}
-
-void VlcStreamDeckPlugin::keyPressedPause(const nlohmann::json& inPayload)
-{
-	pressKeyAction(ControlIds::kPause, "", inPayload);
-}
-
-void VlcStreamDeckPlugin::keyPressedPlayPause(const nlohmann::json& inPayload)
-{
-	pressKeyAction(ControlIds::kPlayPause, "", inPayload);
-}
-
-void VlcStreamDeckPlugin::keyPressedNext(const nlohmann::json& inPayload)
-{
-	pressKeyAction(ControlIds::kNext, "", inPayload);
-}
-
-void VlcStreamDeckPlugin::keyPressedPrevious(const nlohmann::json& inPayload)
-{
-	pressKeyAction(ControlIds::kPrevious, "", inPayload);
-}
-
-void VlcStreamDeckPlugin::keyPressedVolumeUp(const nlohmann::json& inPayload)
-{
-	pressKeyAction(ControlIds::kVolumeUp, "", inPayload);
-}
-
-void VlcStreamDeckPlugin::keyPressedVolumeDown(const nlohmann::json& inPayload)
-{
-	pressKeyAction(ControlIds::kVolumeDown, "", inPayload);
-}
-
-// ---------------------------------------------------------------------------------------
-// Status polling and the display on the keys.
-
-void VlcStreamDeckPlugin::UpdateTimer()
-{
-	mPolling->tick();
-}
-
-bool VlcStreamDeckPlugin::pollDue()
-{
-	if (GetConnectionManager() == nullptr || mVlcConnectionManager.load(std::memory_order_acquire) == nullptr)
-		return false;
-	std::lock_guard<std::mutex> lock(mAnswersMutex);
-	return !mFollowed.empty() && mHealth.pollDue(mPlayerView->now());
-}
-
-void VlcStreamDeckPlugin::updateVlcStatus()
-{
-	VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	if (vlc == nullptr || !vlc->hasPasswordSet())
-		return;
-
-	VlcAnswer answer;
-	answer.success = vlc->readStatus(answer.status, answer.failure);
-	if (!answer.success)
-	{
-		// A refused password is no passing fault: the keys show it at once.
-		std::lock_guard<std::mutex> lock(mAnswersMutex);
-		if (mHealth.statusFailed(mPlayerView->now(), answer.passwordRefused()))
-			showLook();
-	}
-	answered(StatusPolling::kRefreshLabel, answer);
-}
-
-void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
-{
-	showStatus(VlcStatus(inPayload));
-}
-
-void VlcStreamDeckPlugin::showStatus(const VlcStatus& inStatus)
-{
-	const int state = inStatus.playState() == Playing ? 1 : 0;
-	const std::string title = inStatus.displayTitle();
-
-	std::lock_guard<std::mutex> lock(mAnswersMutex);
-	// The one place where the player's view is fed; every key and dial reads it.
-	const PlayerView::TimePoint now = mPlayerView->now();
-	mPlayerView->show(inStatus, now);
-	mDials->showStatus(now);
-	mKeyActions.refresh(now, mDeck->sink());
-	mDeck->sendStates(state, mFollowed.playKeys());
-	std::set<std::string> titleContexts;
-	for (const std::string& context : mFollowed.titleKeys())
-		if (!mKeyActions.showsTitleOf(context))
-			titleContexts.insert(titleContexts.end(), context);
-	mDeck->sendTitles(title, titleContexts);
-}
-
-// ---------------------------------------------------------------------------------------
-// The answers: the keys' look and display, then the settings pages' feedback.
-
-void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool inSuccess,
-                                             const nlohmann::json& inResponse)
-{
-	answered(inLabel, VlcAnswer::of(inSuccess, inResponse));
-}
-
-void VlcStreamDeckPlugin::answered(const std::string& inLabel, const VlcAnswer& inAnswer)
-{
-	// The frames that answer a response leave together.
-	std::optional<ESDConnectionManager::FrameGroup> together;
-	if (GetConnectionManager() != nullptr)
-		together.emplace(*GetConnectionManager());
-
-	if (inAnswer.success)
-	{
-		{
-			std::lock_guard<std::mutex> lock(mAnswersMutex);
-			if (mHealth.succeeded())
-				showLook();
-		}
-		showStatus(inAnswer.status);
-		fetchArt();
-		fetchPlaylist();
-	}
-	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	std::lock_guard<std::mutex> lock(mAnswersMutex);
-	mFeedback.answered(inLabel, inAnswer, vlc != nullptr ? vlc->host() : "", vlc != nullptr ? vlc->port() : "",
-	                   mFollowed.visible());
+	playersControls(inContext, inPayload)->tap(inAction, inContext);
 }
 
 void VlcStreamDeckPlugin::PropertyInspectorDidAppear(const std::string& /*inAction*/, const std::string& inContext,
                                                      const std::string& /*inDeviceID*/)
 {
-	if (!mFurther->inspectorOpened(inContext))
-		mFeedback.opened(inContext);
+	mPlayers->inspectorOpened(inContext);
 }
 
 void VlcStreamDeckPlugin::PropertyInspectorDidDisappear(const std::string& /*inAction*/,
                                                         const std::string& inContext,
                                                         const std::string& /*inDeviceID*/)
 {
-	mFurther->inspectorClosed(inContext);
-	mFeedback.closed(inContext);
+	mPlayers->inspectorClosed(inContext);
 }
 
 void VlcStreamDeckPlugin::DidReceiveSettingsForAction(const std::string& inAction, const std::string& inContext,
                                                       const nlohmann::json& inPayload,
                                                       const std::string& /*inDeviceID*/)
 {
-	const nlohmann::json settings = EPLJSONUtils::GetMemberByName(inPayload, "settings");
-	if (!mFurther->changeSettings(inAction, inContext, settings, mPlayerView->now()))
-	{
-		mKeyActions.changeSettings(inContext, settings, mDeck->sink(), mPlayerView->now());
-		mDials->changeSettings(inContext, settings);
-		postArtFetch(inAction, settings);
-	}
+	mPlayers->changeSettings(inAction, inContext, EPLJSONUtils::GetMemberByName(inPayload, "settings"), mNow());
 	wakeKeyClock();
+}
+
+// ---------------------------------------------------------------------------------------
+// The first player's basic keys, called directly.
+
+void VlcStreamDeckPlugin::keyPressedPlay(const nlohmann::json& inPayload)
+{
+	mPlayers->controlsOf("")->press(ControlIds::kPlay, "", inPayload, 1);
+}
+
+void VlcStreamDeckPlugin::keyPressedPause(const nlohmann::json& inPayload)
+{
+	mPlayers->controlsOf("")->press(ControlIds::kPause, "", inPayload, 1);
+}
+
+void VlcStreamDeckPlugin::keyPressedPlayPause(const nlohmann::json& inPayload)
+{
+	mPlayers->controlsOf("")->press(ControlIds::kPlayPause, "", inPayload, 1);
+}
+
+void VlcStreamDeckPlugin::keyPressedNext(const nlohmann::json& inPayload)
+{
+	mPlayers->controlsOf("")->press(ControlIds::kNext, "", inPayload, 1);
+}
+
+void VlcStreamDeckPlugin::keyPressedPrevious(const nlohmann::json& inPayload)
+{
+	mPlayers->controlsOf("")->press(ControlIds::kPrevious, "", inPayload, 1);
+}
+
+void VlcStreamDeckPlugin::keyPressedVolumeUp(const nlohmann::json& inPayload)
+{
+	mPlayers->controlsOf("")->press(ControlIds::kVolumeUp, "", inPayload, 1);
+}
+
+void VlcStreamDeckPlugin::keyPressedVolumeDown(const nlohmann::json& inPayload)
+{
+	mPlayers->controlsOf("")->press(ControlIds::kVolumeDown, "", inPayload, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The timers, and the first player's answers made directly.
+
+void VlcStreamDeckPlugin::UpdateTimer()
+{
+	mPolling->tick();
+}
+
+void VlcStreamDeckPlugin::updateVlcStatus()
+{
+	mPlayers->controlsOf("")->pollNow();
+}
+
+void VlcStreamDeckPlugin::updateVlcStatus(const nlohmann::json& inPayload)
+{
+	mPlayers->controlsOf("")->showStatus(VlcStatus(VlcStatusReader::Select(inPayload)));
+}
+
+void VlcStreamDeckPlugin::processVlcResponse(const std::string& inLabel, bool inSuccess,
+                                             const nlohmann::json& inResponse)
+{
+	mPlayers->controlsOf("")->answered(inLabel, VlcAnswer::of(inSuccess, inResponse), false);
+}
+
+void VlcStreamDeckPlugin::updateKeyClock()
+{
+	// Runs on the clock's thread, where an escaping error would end the process.
+	try
+	{
+		mPlayers->tick(mNow());
+	}
+	catch (...)
+	{
+		// A command that could not be sent: the next second tries again.
+	}
+}
+
+void VlcStreamDeckPlugin::waitForVlcRequests()
+{
+	mPlayers->waitUntilIdle();
+	mArtDecoder->waitUntilIdle();
+}
+
+// ---------------------------------------------------------------------------------------
+// Helpers.
+
+std::shared_ptr<PlayerControls> VlcStreamDeckPlugin::playersControls(const std::string& inContext,
+                                                                     const nlohmann::json& inPayload) const
+{
+	return mPlayers->controlsOf(inContext,
+	                            ControlSettings::player(EPLJSONUtils::GetMemberByName(inPayload, "settings")));
 }
 
 bool VlcStreamDeckPlugin::follows(const std::string& inAction, const std::string& inContext)
 {
-	const std::string refusal = mFollowed.refusal(inAction, inContext);
+	const std::string refusal = mPlayers->refusal(inAction, inContext);
 	if (!refusal.empty())
 		logMessage("not followed: " + refusal);
 	return refusal.empty();
@@ -506,99 +357,6 @@ void VlcStreamDeckPlugin::wakeKeyClock()
 {
 	if (mKeyClock)
 		mKeyClock->wake();
-}
-
-// A title key that shows cover art gets the current item's art at once, not with the next poll.
-void VlcStreamDeckPlugin::postArtFetch(const std::string& inAction, const nlohmann::json& inSettings)
-{
-	if (inAction != kTitleAction || !KeySettings::read(inSettings).coverArt)
-		return;
-	mRequestWorker->post("cover art", [this]() { fetchArt(); });
-}
-
-void VlcStreamDeckPlugin::fetchArt()
-{
-	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	if (vlc == nullptr)
-		return;
-	mKeyActions.fetchArt(*vlc, mDeck->sink(), [this](std::string inBytes, ArtDecoder::Done inShow) {
-		mArtDecoder->decode(std::move(inBytes), std::move(inShow));
-	});
-	// The answer's own frames follow the art as long as no request waits; one that waits goes
-	// first, and the art shows when it is ready.
-	mRequestWorker->waitUnlessQueued([this]() { return mArtDecoder->idle(); });
-}
-
-void VlcStreamDeckPlugin::fetchPlaylist()
-{
-	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	if (vlc == nullptr)
-		return;
-	mKeyActions.fetchPlaylist(*vlc, mDeck->sink(), mDials->showsPlaylist());
-	mDials->showStatus(mPlayerView->now());
-}
-
-void VlcStreamDeckPlugin::updateKeyClock()
-{
-	// Runs on the clock's thread, where an escaping error would end the process.
-	try
-	{
-		const auto now = mPlayerView->now();
-		mKeyActions.tick(now, mDeck->sink());
-		mDials->showTime(now);
-		mFurther->tick(now);
-	}
-	catch (...)
-	{
-		// A command that could not be sent: the next second tries again.
-	}
-}
-
-void VlcStreamDeckPlugin::pressKeyAction(const std::string& inAction, const std::string& inContext,
-                                         const nlohmann::json& inPayload, int inTimes)
-{
-	std::optional<KeyActions::Press> press = mKeyActions.pressBasic(inAction, inPayload, inTimes);
-	if (!press)
-		press = mKeyActions.press(inAction, inContext, inPayload, mDeck->sink(), mPlayerView->now(), inTimes);
-	if (!press)
-		return;
-	const StatusPolling::ItemAndState before = StatusPolling::itemAndState(*mPlayerView);
-	if (sendKeyRequest(press->label, press->request) && KeyActions::movesPlayer(inAction))
-		mPolling->followPress(before, *mPlayerView, [this](std::chrono::milliseconds inPause) {
-			return mRequestWorker->pauseUnlessQueued(inPause);
-		});
-}
-
-void VlcStreamDeckPlugin::waitForVlcRequests()
-{
-	mRequestWorker->waitUntilIdle();
-	mArtDecoder->waitUntilIdle();
-	mFurther->waitUntilIdle();
-}
-
-// ---------------------------------------------------------------------------------------
-// Helpers.
-
-bool VlcStreamDeckPlugin::sendKeyRequest(const std::string& inLabel, const VlcRequest& inRequest)
-{
-	nlohmann::json response;
-	const VlcConnectionManager* vlc = mVlcConnectionManager.load(std::memory_order_acquire);
-	const bool success = vlc != nullptr && inRequest(*vlc, response);
-	// The one place where a request's document becomes a typed answer.
-	answered(inLabel, VlcAnswer::of(success, response));
-	return success;
-}
-
-void VlcStreamDeckPlugin::showLook()
-{
-	// The look replaces the keys' images and some titles: the keys beyond the basic ones
-	// show all they show again with the next status.
-	mDeck->forgetAll();
-	const bool offline = mHealth.look() == ConnectionHealth::Look::Offline;
-	if (offline)
-		mPlayerView->forgetStatus();
-	mLook.show(*mDeck, offline);
-	mDials->showOffline(offline);
 }
 
 void VlcStreamDeckPlugin::logMessage(const std::string& inMessage)

@@ -77,7 +77,7 @@ int main(int argc, const char* const argv[])
 	sConnectionManager->Run();
 
 	// The connection has ended, or a termination signal came, but the timer thread or the
-	// request worker may still wait on a VLC that does not answer. Returning from main would
+	// players' queues may still wait on a VLC that does not answer. Returning from main would
 	// run the static destructors (the libraries' included) under those threads' feet, so the
 	// process ends here at once; the plugin object and the connection manager go with it.
 	std::_Exit(0);

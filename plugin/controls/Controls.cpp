@@ -1,5 +1,8 @@
 #include "plugin/controls/Controls.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "player/VlcConnectionManager.h"
 #include "plugin/controls/DialActions.h"
 #include "plugin/controls/KeyRows.h"
@@ -31,8 +34,10 @@ enum Traits : unsigned
 	kSums = 4,   // KeyRow::sums
 	kMoves = 8,  // KeyRow::moves
 	kPlaylist = 16,  // KeyRow::playlist
-	kRepeats = 32,   // KeyRow::repeats
-	kHeldOnly = 64,  // KeyRow::heldOnly
+	kValue = 32,     // KeyRow::showsValue
+	kPlayState = 64,  // KeyRow::showsPlayState
+	kRepeats = 128,  // KeyRow::repeats
+	kHeldOnly = 256,  // KeyRow::heldOnly
 };
 
 KeyRow key(decltype(KeyRow::press) inPress, decltype(KeyRow::state) inState, decltype(KeyRow::title) inTitle,
@@ -46,6 +51,8 @@ KeyRow key(decltype(KeyRow::press) inPress, decltype(KeyRow::state) inState, dec
 	        (inTraits & kSums) != 0,
 	        (inTraits & kMoves) != 0,
 	        (inTraits & kPlaylist) != 0,
+	        (inTraits & kValue) != 0,
+	        (inTraits & kPlayState) != 0,
 	        (inTraits & kRepeats) != 0,
 	        (inTraits & kHeldOnly) != 0};
 }
@@ -56,15 +63,15 @@ KeyRow basic(decltype(KeyRow::press) inPress, unsigned inTraits)
 	return key(inPress, Rows::noState, Rows::noTitle, kBasic | inTraits);
 }
 
-const KeyRow kNoKey{nullptr, nullptr, nullptr, false, false, false, false, false, false, false};
+const KeyRow kNoKey{nullptr, nullptr, nullptr, false, false, false, false, false, false, false, false, false};
 
 const ControlSetting kPosition{"position", Kind::WholeNumber, KeySettings::kDefaultPosition, KeySettings::kMaxPosition};
 const DialActions::Row kNoDial{nullptr, nullptr, nullptr, nullptr, nullptr};
 
 const std::vector<Control> kControls = {
-	{kPlay, "play", false, "play", {kPressMode}, basic(Rows::playOrPause, kMoves), kNoDial},
+	{kPlay, "play", false, "play", {kPressMode}, basic(Rows::playOrPause, kMoves | kPlayState), kNoDial},
 	{kPause, "pause", false, "pause", {kPressMode}, basic(Rows::playOrPause, kMoves), kNoDial},
-	{kPlayPause, "playpause", false, "play/pause", {}, basic(Rows::playPause, kMoves), kNoDial},
+	{kPlayPause, "playpause", false, "play/pause", {}, basic(Rows::playPause, kMoves | kPlayState), kNoDial},
 	{kNext, "next", false, "next", {}, basic(Rows::send<&Vlc::sendNext>, kMoves), kNoDial},
 	{kPrevious, "prev", false, "previous", {}, basic(Rows::send<&Vlc::sendPrevious>, kMoves), kNoDial},
 	{kVolumeUp, "volumeup", false, "volume up", {}, basic(Rows::volumeUp, kSums | kRepeats), kNoDial},
@@ -72,15 +79,15 @@ const std::vector<Control> kControls = {
 	// A press of the title key does nothing; without its options the plugin shows its title.
 	{kTitle, "title", false, "title",
 	 {{"coverArt", Kind::Flag, 0, 0}, {"scroll", Kind::Flag, 0, 0}, {"artist", Kind::Flag, 0, 0}},
-	 key(nullptr, Rows::noState, Rows::titleLines), kNoDial},
+	 key(nullptr, Rows::noState, Rows::titleLines, kValue), kNoDial},
 	{kStop, "stop", false, "stop", {}, key(Rows::send<&Vlc::sendStop>, Rows::noState, Rows::noTitle, kMoves), kNoDial},
-	{kMute, "mute", false, "mute", {}, key(Rows::mute, Rows::muted, Rows::volumeTitle), kNoDial},
+	{kMute, "mute", false, "mute", {}, key(Rows::mute, Rows::muted, Rows::volumeTitle, kValue), kNoDial},
 	{kSeekBack, "seekback", false, "seek back", {kSeekSeconds},
 	 key(Rows::seekBack, Rows::noState, Rows::noTitle, kSums | kRepeats), kNoDial},
 	{kSeekForward, "seekforward", false, "seek forward", {kSeekSeconds},
 	 key(Rows::seekForward, Rows::noState, Rows::noTitle, kSums | kRepeats), kNoDial},
 	{kTime, "time", false, "time", {{"show", Kind::Name, 0, 0}},
-	 key(Rows::nextTimeMode, Rows::noState, Rows::timeTitle, kTicks), kNoDial},
+	 key(Rows::nextTimeMode, Rows::noState, Rows::timeTitle, kTicks | kValue), kNoDial},
 	{kLoop, "loop", false, "loop", {}, key(Rows::send<&Vlc::sendLoop>, Rows::looping, Rows::noTitle), kNoDial},
 	{kRepeat, "repeat", false, "repeat", {}, key(Rows::send<&Vlc::sendRepeat>, Rows::repeating, Rows::noTitle),
 	 kNoDial},
@@ -88,7 +95,7 @@ const std::vector<Control> kControls = {
 	 kNoDial},
 	{kFullscreen, "fullscreen", false, "fullscreen", {},
 	 key(Rows::send<&Vlc::sendFullscreen>, Rows::fullscreenState, Rows::noTitle), kNoDial},
-	{kSpeed, "speed", false, "speed", {{"step", Kind::Name, 0, 0}}, key(Rows::speed, Rows::noState, Rows::rateTitle),
+	{kSpeed, "speed", false, "speed", {{"step", Kind::Name, 0, 0}}, key(Rows::speed, Rows::noState, Rows::rateTitle, kValue),
 	 kNoDial},
 	{kHotkey, "hotkey", false, "hotkey", {{"hotkey", Kind::Name, 0, 0}},
 	 key(Rows::hotkey, Rows::noState, Rows::hotkeyTitle), kNoDial},
@@ -99,11 +106,11 @@ const std::vector<Control> kControls = {
 	  {"subtitle", Kind::Flag, 0, 0}},
 	 key(Rows::openMedia, Rows::openedPlays, Rows::openTitle, kMoves | kPlaylist), kNoDial},
 	{kPlaylistItem, "playlistitem", false, "playlist item", {kPosition, {"match", Kind::Name, 0, 0}},
-	 key(Rows::playItem, Rows::itemPlays, Rows::itemTitle, kMoves | kPlaylist), kNoDial},
-	{kAudioTrack, "audiotrack", false, "audio track", {}, key(Rows::nextAudioTrack, Rows::noState, Rows::audioTrackTitle),
+	 key(Rows::playItem, Rows::itemPlays, Rows::itemTitle, kMoves | kPlaylist | kValue), kNoDial},
+	{kAudioTrack, "audiotrack", false, "audio track", {}, key(Rows::nextAudioTrack, Rows::noState, Rows::audioTrackTitle, kValue),
 	 kNoDial},
 	{kSubtitleTrack, "subtitletrack", false, "subtitle track", {},
-	 key(Rows::nextSubtitleTrack, Rows::noState, Rows::subtitleTrackTitle), kNoDial},
+	 key(Rows::nextSubtitleTrack, Rows::noState, Rows::subtitleTrackTitle, kValue), kNoDial},
 	{kVolumeDial, "volumedial", true, "volume dial", {kVolumeDialStep}, kNoKey,
 	 {DialActions::volumeTurn, DialActions::mute, DialActions::mute, DialActions::volumeStripOf,
 	  DialActions::offlineVolumeStrip}},
@@ -133,10 +140,15 @@ const std::vector<Control>& Controls::all()
 
 const Control* Controls::find(const std::string& inAction)
 {
-	for (const Control& control : kControls)
-		if (inAction == control.action)
-			return &control;
-	return nullptr;
+	// Made once: a lookup per key and poll costs a hash, not a walk through every row.
+	static const std::unordered_map<std::string_view, const Control*> byAction = []() {
+		std::unordered_map<std::string_view, const Control*> index;
+		for (const Control& control : kControls)
+			index.emplace(control.action, &control);
+		return index;
+	}();
+	const auto found = byAction.find(inAction);
+	return found != byAction.end() ? found->second : nullptr;
 }
 
 std::vector<ControlSetting> Controls::settingsOf(const std::string& inAction)

@@ -101,6 +101,11 @@ struct KeyRow
 	// It shows what VLC's playlist holds: while it is visible the playlist is read (when it
 	// may have changed; KeyActions::fetchPlaylist).
 	bool playlist = false;
+	// Its title shows a value of VLC's, which no longer holds while VLC is away: the offline
+	// look empties it (OfflineLook).
+	bool showsValue = false;
+	// Its state is 1 while VLC plays, 0 otherwise; the offline look sets 0 (OfflineLook).
+	bool showsPlayState = false;
 	// "Repeat while held" may be set for it: its press repeats while the key is down (HeldKeys).
 	bool repeats = false;
 	// It acts only when held (HeldKeys): a brush of the key does nothing.

@@ -5,11 +5,11 @@
 // The turns of one dial that wait for VLC. Turns that come while a request for the dial is
 // queued or in flight are summed, and go to VLC as one request after it, so that a fast turn
 // costs a few requests rather than one per tick. Shared by the event loop, which adds turns,
-// and the request worker, which sends them.
+// and the player's queue, which sends them.
 //
 //     if (ticks.add(amount))                           // on the event loop, for each turn
 //         worker.post(label, job);
-//     // the job, on the worker:
+//     // the job, on the player's queue:
 //     const int amount = ticks.take();                 // the sum so far: one request
 //     ... send amount to VLC ...
 //     if (ticks.finish()) worker.post(label, job);     // turns came meanwhile: one more

@@ -17,25 +17,43 @@ ArtDecoder::~ArtDecoder()
 	stop();
 }
 
-void ArtDecoder::decode(std::string inBytes, Done inDone)
+void ArtDecoder::decode(const std::string& inOwner, std::string inBytes, Done inDone)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
 	if (mStopping)
 		return;
-	mWaiting = Job{std::move(inBytes), std::move(inDone)};
+	for (Job& waiting : mWaiting)
+		if (waiting.owner == inOwner)
+		{
+			waiting.bytes = std::move(inBytes);
+			waiting.done = std::move(inDone);
+			return;
+		}
+	mWaiting.push_back(Job{inOwner, std::move(inBytes), std::move(inDone)});
 	mChanged.notify_all();
 }
 
 bool ArtDecoder::idle() const
 {
 	std::lock_guard<std::mutex> lock(mMutex);
-	return !mWaiting && !mBusy;
+	return mWaiting.empty() && !mBusy;
+}
+
+bool ArtDecoder::idle(const std::string& inOwner) const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	if (mBusy && *mBusy == inOwner)
+		return false;
+	for (const Job& waiting : mWaiting)
+		if (waiting.owner == inOwner)
+			return false;
+	return true;
 }
 
 void ArtDecoder::waitUntilIdle()
 {
 	std::unique_lock<std::mutex> lock(mMutex);
-	mChanged.wait(lock, [this]() { return (!mWaiting && !mBusy) || mStopping; });
+	mChanged.wait(lock, [this]() { return (mWaiting.empty() && !mBusy) || mStopping; });
 }
 
 void ArtDecoder::stop()
@@ -43,7 +61,7 @@ void ArtDecoder::stop()
 	{
 		std::lock_guard<std::mutex> lock(mMutex);
 		mStopping = true;
-		mWaiting.reset();
+		mWaiting.clear();
 	}
 	mChanged.notify_all();
 	if (mThread.joinable())
@@ -55,12 +73,12 @@ void ArtDecoder::run()
 	std::unique_lock<std::mutex> lock(mMutex);
 	for (;;)
 	{
-		mChanged.wait(lock, [this]() { return mWaiting || mStopping; });
+		mChanged.wait(lock, [this]() { return !mWaiting.empty() || mStopping; });
 		if (mStopping)
 			return;
-		Job job = std::move(*mWaiting);
-		mWaiting.reset();
-		mBusy = true;
+		Job job = std::move(mWaiting.front());
+		mWaiting.pop_front();
+		mBusy = job.owner;
 		lock.unlock();
 		try
 		{
@@ -72,7 +90,7 @@ void ArtDecoder::run()
 		}
 		job = Job{};
 		lock.lock();
-		mBusy = false;
+		mBusy.reset();
 		mChanged.notify_all();
 		lock.unlock();
 		if (mFinished)

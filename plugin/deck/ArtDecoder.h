@@ -1,21 +1,25 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
-// Makes cover art into key images on a thread of its own, so that the thread that fetched the
-// art (the request worker) is free for the next request while a picture is decoded.
+// Makes cover art into key images on a thread of its own, so that the queue that fetched the
+// art (a player's) is free for the next request while a picture is decoded.
 //
-//     ArtDecoder decoder([&]() { worker.wake(); });
-//     decoder.decode(bytes, [&](std::string image) { ... show the image ... });
-//     worker.waitUnlessQueued([&]() { return decoder.idle(); });  // a press that waits goes first
+//     ArtDecoder decoder([&]() { queue.wake(); });
+//     decoder.decode(player, bytes, [&](std::string image) { ... show the image ... });
+//     queue.waitUnlessQueued([&]() { return decoder.idle(player); });  // a press that waits goes first
 //
-// One decode at a time: a picture handed over while another waits for its turn takes its
-// place, and the one replaced is never shown (a newer item's art is what the keys want).
+// One decode at a time for every player together, so that the pictures of many players never
+// take memory side by side; they take turns in the order they came. A player's picture handed
+// over while another of the same player waits takes its place, and the one replaced is never
+// shown (a newer item's art is what the keys want).
 class ArtDecoder
 {
 public:
@@ -30,9 +34,12 @@ public:
 	ArtDecoder(const ArtDecoder&) = delete;
 	ArtDecoder& operator=(const ArtDecoder&) = delete;
 
-	void decode(std::string inBytes, Done inDone);
-	// No decode waits or runs.
+	// A picture of the player named inOwner ("" for the deck's one VLC).
+	void decode(const std::string& inOwner, std::string inBytes, Done inDone);
+	void decode(std::string inBytes, Done inDone) { decode("", std::move(inBytes), std::move(inDone)); }
+	// No decode waits or runs (of inOwner's pictures).
 	bool idle() const;
+	bool idle(const std::string& inOwner) const;
 	void waitUntilIdle();
 	// Drops a decode that waits, lets the one in progress end (its Done is called) and ends the
 	// thread; later decodes are dropped.
@@ -41,6 +48,7 @@ public:
 private:
 	struct Job
 	{
+		std::string owner;
 		std::string bytes;
 		Done done;
 	};
@@ -51,8 +59,9 @@ private:
 	const Decode mDecode;
 	mutable std::mutex mMutex;
 	std::condition_variable mChanged;
-	std::optional<Job> mWaiting;
-	bool mBusy = false;
+	// At most one picture of each player, in the order they came.
+	std::deque<Job> mWaiting;
+	std::optional<std::string> mBusy;  // whose picture is decoded now
 	bool mStopping = false;
 	std::thread mThread;
 };

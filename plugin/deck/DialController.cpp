@@ -154,7 +154,7 @@ bool DialController::forgetDropped(const std::string& inLabel)
 }
 
 // ---------------------------------------------------------------------------------------
-// Requests, on the request worker.
+// Requests, on the player's queue.
 
 void DialController::postAsk(const char* inWhat, Ask inAsk, const std::string& inAction, const std::string& inContext)
 {

@@ -27,7 +27,7 @@ class VlcConnectionManager;
 // settings (DialSettings), sums their turns, hands what their rows send to VLC to the request
 // worker, asks their rows every second what a pause of turning sends, and keeps their touch
 // strips up to date with what the rows show; the plugin object hands it the events and every
-// status, and lends it its request worker and its way of answering a request.
+// status, and lends it its player's queue and its way of answering a request.
 //
 //     DialController dials({
 //         [&](const std::string& label, std::function<void()> job) { return worker.post(label, job); },
@@ -51,9 +51,9 @@ public:
 
 	struct Hooks
 	{
-		// Hands a job to the request worker; false when it was not queued.
+		// Hands a job to the player's queue; false when it was not queued.
 		std::function<bool(const std::string& inLabel, std::function<void()> inJob)> post;
-		// On the request worker: asks VLC and answers as a key press does (the status it
+		// On the player's queue: asks VLC and answers as a key press does (the status it
 		// brings comes back through showStatus).
 		std::function<void(const std::string& inLabel, const VlcRequest& inRequest)> request;
 	};

@@ -5,11 +5,17 @@
 
 std::string FollowedControls::refusal(const std::string& inAction, const std::string& inContext) const
 {
+	std::lock_guard<std::mutex> lock(mContextsMutex);
+	return refusal(inAction, inContext, mVisible.size(), mVisible.count(inContext) != 0);
+}
+
+std::string FollowedControls::refusal(const std::string& inAction, const std::string& inContext,
+                                      std::size_t inFollowed, bool inFollowedAlready)
+{
 	if (inContext.size() > kMaxContextLength)
 		return "a control of " + inAction + " with a context longer than " + std::to_string(kMaxContextLength) +
 		       " bytes";
-	std::lock_guard<std::mutex> lock(mContextsMutex);
-	if (mVisible.size() < kMaxControls || mVisible.count(inContext) != 0)
+	if (inFollowed < kMaxControls || inFollowedAlready)
 		return "";
 	return "a control of " + inAction + " beyond the " + std::to_string(kMaxControls) + " that the plugin follows";
 }

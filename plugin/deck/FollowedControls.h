@@ -24,11 +24,22 @@ public:
 
 	// Why a control that appears now is not followed, for the log; empty when it is followed.
 	std::string refusal(const std::string& inAction, const std::string& inContext) const;
+	// The same for inFollowed controls followed so far, the control among them or not.
+	static std::string refusal(const std::string& inAction, const std::string& inContext, std::size_t inFollowed,
+	                           bool inFollowedAlready);
 	void add(const std::string& inAction, const std::string& inContext);
 	void remove(const std::string& inAction, const std::string& inContext);
 
 	bool empty() const;
 	std::set<std::string> visible() const;
+	// Runs inUse on the visible controls with the lock held, without copying them: inUse
+	// takes no lock that is held while this one is taken.
+	template <typename Use>
+	void withVisible(const Use& inUse) const
+	{
+		std::lock_guard<std::mutex> lock(mContextsMutex);
+		inUse(static_cast<const std::set<std::string>&>(mVisible));
+	}
 	std::set<std::string> playKeys() const;
 	std::set<std::string> titleKeys() const;
 

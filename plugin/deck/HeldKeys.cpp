@@ -13,11 +13,17 @@ const KeyRow* keyRowOf(const std::string& inAction)
 	return control != nullptr && !control->dial ? &control->key : nullptr;
 }
 
-// The payload of a press with other settings.
-nlohmann::json withSettings(const nlohmann::json& inPayload, nlohmann::json inSettings)
+// The payload of the held action's press: the key's, with the held action's own settings, and
+// the key's player, which the held action uses too.
+nlohmann::json heldPayload(const nlohmann::json& inPayload)
 {
+	const nlohmann::json& keySettings = EPLJSONUtils::GetMemberByName(inPayload, "settings");
+	nlohmann::json settings = KeySettings::heldSettingsOf(keySettings);
+	const nlohmann::json& player = EPLJSONUtils::GetMemberByName(keySettings, "player");
+	if (!player.is_null())
+		settings["player"] = player;
 	nlohmann::json payload = inPayload.is_object() ? inPayload : nlohmann::json::object();
-	payload["settings"] = std::move(inSettings);
+	payload["settings"] = std::move(settings);
 	return payload;
 }
 }
@@ -88,10 +94,7 @@ std::vector<HeldKeys::Press> HeldKeys::due(TimePoint inNow)
 		if (key.heldOnly)
 			presses.push_back(Press{key.action, context, key.payload, 1, true});
 		else
-			presses.push_back(Press{key.heldAction, context,
-			                        withSettings(key.payload, KeySettings::heldSettingsOf(
-			                                                      EPLJSONUtils::GetMemberByName(key.payload, "settings"))),
-			                        1, true});
+			presses.push_back(Press{key.heldAction, context, heldPayload(key.payload), 1, true});
 	}
 	return presses;
 }

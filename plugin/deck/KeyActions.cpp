@@ -234,16 +234,36 @@ bool KeyActions::ticks() const
 	return std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) { return movesWithTime(inEntry.second); });
 }
 
+bool KeyActions::showsPlaylist() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return showsPlaylistLocked();
+}
+
+bool KeyActions::showsPlaylistLocked() const
+{
+	return std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) {
+		const KeyRow* entry = findAction(inEntry.second.action);
+		return entry != nullptr && entry->playlist;
+	});
+}
+
+void KeyActions::forgetPlaylist()
+{
+	if (mView->read([](const Player& inPlayer) { return inPlayer.playlist.has_value(); }))
+		mView->change([](Player& ioPlayer) { ioPlayer.playlist.reset(); });
+}
+
 void KeyActions::fetchPlaylist(const VlcConnectionManager& inVlc, const Sink& inSink, bool inWantedElsewhere)
 {
 	{
 		std::lock_guard<std::mutex> lock(mMutex);
-		const bool wanted = inWantedElsewhere || std::any_of(mKeys.begin(), mKeys.end(), [](const auto& inEntry) {
-			const KeyRow* entry = findAction(inEntry.second.action);
-			return entry != nullptr && entry->playlist;
-		});
+		const bool wanted = inWantedElsewhere || showsPlaylistLocked();
+		// A playlist is kept only while a control shows it: it may take megabytes a player.
+		if (!wanted)
+			return forgetPlaylist();
 		const TimePoint now = mView->now();
-		if (!wanted || !mView->read([now](const Player& inPlayer) { return KeyRows::playlistDue(inPlayer, now); }))
+		if (!mView->read([now](const Player& inPlayer) { return KeyRows::playlistDue(inPlayer, now); }))
 			return;
 	}
 	VlcPlaylist playlist;

@@ -124,6 +124,10 @@ public:
 	// lock held; a playlist that cannot be read leaves the last one read (none: an empty one)
 	// until it is due again.
 	// inWantedElsewhere: a control other than these keys shows it (a dial).
+	// Whether a visible key shows what the playlist holds.
+	bool showsPlaylist() const;
+	// Lets the player's playlist go (no control shows it any more).
+	void forgetPlaylist();
 	void fetchPlaylist(const VlcConnectionManager& inVlc, const Sink& inSink, bool inWantedElsewhere = false);
 	// Forgets what every control shows (DeckOutput::forgetAll), so that the next status sends
 	// it all again (for a host that may have changed the keys meanwhile).
@@ -143,6 +147,8 @@ public:
 	using Key = VisibleKey;
 
 private:
+	// With mMutex held.
+	bool showsPlaylistLocked() const;
 	// A press of the row made from the payload's settings alone, of no visible key.
 	Press pressOf(const KeyRow& inRow, const std::string& inAction, const nlohmann::json& inPayload, int inTimes);
 	void showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink);

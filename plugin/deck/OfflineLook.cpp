@@ -7,27 +7,18 @@
 
 namespace
 {
-// The keys whose state is 1 while VLC plays, and the keys whose title shows a value of VLC's.
-const char* const kPlayStateActions[] = {ControlIds::kPlay, ControlIds::kPlayPause};
-const char* const kValueActions[] = {ControlIds::kTitle, ControlIds::kTime, ControlIds::kMute, ControlIds::kSpeed};
-
-bool showsValue(const std::string& inAction)
+// What the offline look does to a key of the action beside its image, from its row.
+const KeyRow* rowOf(const std::string& inAction)
 {
-	for (const char* action : kValueActions)
-		if (inAction == action)
-			return true;
-	return false;
+	const Control* control = Controls::find(inAction);
+	return control != nullptr && !control->dial ? &control->key : nullptr;
 }
 }
 
 bool OfflineLook::showsPlayState(const std::string& inAction)
 {
-	for (const char* action : kPlayStateActions)
-	{
-		if (inAction == action)
-			return true;
-	}
-	return false;
+	const KeyRow* row = rowOf(inAction);
+	return row != nullptr && row->showsPlayState;
 }
 
 OfflineLook::OfflineLook(OfflineImages inImages) : mImages(std::move(inImages))
@@ -37,9 +28,9 @@ OfflineLook::OfflineLook(OfflineImages inImages) : mImages(std::move(inImages))
 void OfflineLook::keyAppeared(DeckOutput& inDeck, const std::string& inContext, const std::string& inAction,
                               bool inOffline)
 {
-	mVisible[inContext] = inAction;
+	mVisible[inContext] = Visible{inAction, rowOf(inAction)};
 	if (inOffline)
-		dim(inDeck, inContext, inAction);
+		dim(inDeck, inContext, mVisible[inContext]);
 	else if (mDimmed.count(inContext) != 0)
 		restore(inDeck, inContext);
 }
@@ -47,7 +38,7 @@ void OfflineLook::keyAppeared(DeckOutput& inDeck, const std::string& inContext, 
 void OfflineLook::keyDisappeared(const std::string& inContext, const std::string& inAction)
 {
 	const auto visible = mVisible.find(inContext);
-	if (visible != mVisible.end() && visible->second == inAction)
+	if (visible != mVisible.end() && visible->second.action == inAction)
 		mVisible.erase(visible);
 	// Keys that come and go without end are not all remembered: past the bound, a key that
 	// leaves while dimmed may come back online with its dimmed image until VLC goes away again.
@@ -57,27 +48,29 @@ void OfflineLook::keyDisappeared(const std::string& inContext, const std::string
 
 void OfflineLook::show(DeckOutput& inDeck, bool inOffline)
 {
-	for (const auto& [context, action] : mVisible)
+	for (const auto& [context, visible] : mVisible)
 	{
 		if (inOffline)
-			dim(inDeck, context, action);
+			dim(inDeck, context, visible);
 		else if (mDimmed.count(context) != 0)
 			restore(inDeck, context);
 	}
 }
 
-void OfflineLook::dim(DeckOutput& inDeck, const std::string& inContext, const std::string& inAction)
+void OfflineLook::dim(DeckOutput& inDeck, const std::string& inContext, const Visible& inKey)
 {
 	// An action without an image of its own keeps the manifest's.
-	const std::string image = mImages.forAction(inAction);
+	const std::string image = mImages.forAction(inKey.action);
 	if (!image.empty())
 	{
 		inDeck.send(KeyCommand{KeyCommand::Kind::Image, inContext, image, 0, nullptr, nullptr});
 		mDimmed.insert(inContext);
 	}
-	if (showsPlayState(inAction))
+	if (inKey.row == nullptr)
+		return;
+	if (inKey.row->showsPlayState)
 		inDeck.send(KeyCommand{KeyCommand::Kind::State, inContext, "", 0, nullptr, nullptr});
-	else if (showsValue(inAction))
+	else if (inKey.row->showsValue)
 		inDeck.send(KeyCommand{KeyCommand::Kind::Title, inContext, "", 0, nullptr, nullptr});
 }
 

@@ -8,11 +8,13 @@
 #include "plugin/deck/OfflineImages.h"
 
 class DeckOutput;
+struct KeyRow;
 
 // Shows on the keys whether VLC can be reached. Offline, every key takes its dimmed image,
-// the keys that show whether VLC plays (play, play/pause) take state 0 and the keys that
-// show a value of VLC's (title, time, mute's volume, speed) an empty title, since what VLC
-// last said no longer holds; the view of the player forgets its status meanwhile, so that no
+// the keys whose row shows whether VLC plays (KeyRow::showsPlayState: play, play/pause) take
+// state 0 and the keys whose row shows a value of VLC's (KeyRow::showsValue: title, time,
+// mute's volume, speed, the tracks, the playlist item) an empty title, since what VLC last
+// said no longer holds; the view of the player forgets its status meanwhile, so that no
 // key counts on or shows an old value. Back online, every key that
 // was dimmed gets the manifest's image again (setImage with no image); states and titles
 // come with VLC's next status.
@@ -35,7 +37,7 @@ public:
 	// The most dimmed keys it remembers, visible or not.
 	static constexpr std::size_t kMaxRemembered = 4096;
 
-	// Whether keys of the action show by their state that VLC plays: play and play/pause.
+	// Whether keys of the action show by their state that VLC plays (their row says).
 	static bool showsPlayState(const std::string& inAction);
 
 	void keyAppeared(DeckOutput& inDeck, const std::string& inContext, const std::string& inAction, bool inOffline);
@@ -45,12 +47,19 @@ public:
 	void show(DeckOutput& inDeck, bool inOffline);
 
 private:
-	void dim(DeckOutput& inDeck, const std::string& inContext, const std::string& inAction);
+	// A visible key: its action, and its row, looked up once as it appears (none for a dial).
+	struct Visible
+	{
+		std::string action;
+		const KeyRow* row;
+	};
+
+	void dim(DeckOutput& inDeck, const std::string& inContext, const Visible& inKey);
 	void restore(DeckOutput& inDeck, const std::string& inContext);
 
 	const OfflineImages mImages;
-	// The action of every visible key.
-	std::map<std::string, std::string> mVisible;
+	// Every visible key, by context.
+	std::map<std::string, Visible> mVisible;
 	// The keys that carry their offline image, visible or not.
 	std::set<std::string> mDimmed;
 };

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-// A VLC request waiting for its turn, as the request worker and the players' queues keep it.
+// A VLC request waiting for its turn, as the players' queues keep it.
 //
 //     PendingRequest next{label, job, PendingRequest::Clock::now()};
 //     if (!next.runUnlessOlderThan(maxAge)) reportDrop(onDrop, next.label, Drop::TooOld);

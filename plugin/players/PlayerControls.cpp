@@ -6,21 +6,10 @@
 
 #include "host/ESDConnectionManager.h"
 #include "plugin/controls/Controls.h"
-#include "plugin/deck/CoverArt.h"
+#include "plugin/deck/ArtDecoder.h"
 #include "plugin/deck/DialController.h"
 #include "plugin/players/StatusPolling.h"
 #include "plugin/players/WaitingPresses.h"
-
-namespace
-{
-// One cover at a time for all further players: a decode may hold up to 32 MiB, and the pool's
-// threads would otherwise hold that each at once.
-std::mutex& artDecodeTurn()
-{
-	static std::mutex turn;
-	return turn;
-}
-}
 
 PlayerControls::PlayerControls(std::shared_ptr<VlcPlayer> inPlayer, Shared inShared)
     : mPlayer(std::move(inPlayer)), mShared(std::move(inShared)), mKeys(mPlayer->view(), mShared.deck),
@@ -47,21 +36,20 @@ void PlayerControls::stop()
 	mPlayer->stop();
 }
 
-std::string PlayerControls::labelOf(const std::string& inWhat) const
-{
-	return inWhat + " of player " + mPlayer->id();
-}
-
 void PlayerControls::appear(const std::string& inAction, const std::string& inContext,
-                            const nlohmann::json& inSettings, ConnectionHealth::Clock::time_point inNow)
+                            const nlohmann::json& inSettings, ConnectionHealth::Clock::time_point inNow,
+                            const std::function<void()>& inAsk)
 {
 	mKeys.appear(inAction, inContext, inSettings, sink(), inNow);
+	postArtFetch(inAction, inSettings);
+	if (inAsk)
+		inAsk();
 	std::lock_guard<std::mutex> lock(mAnswersMutex);
 	mFollowed.add(inAction, inContext);
+	// A key that appears while VLC is away shows it from the start.
 	mLook.keyAppeared(*mShared.deck, inContext, inAction, mPlayer->look() == ConnectionHealth::Look::Offline);
 	mDials->appear(inAction, inContext, inSettings);
 	mPlayer->controlAppeared(inContext);
-	postArtFetch(inAction, inSettings);
 }
 
 void PlayerControls::postArtFetch(const std::string& inAction, const nlohmann::json& inSettings)
@@ -72,15 +60,14 @@ void PlayerControls::postArtFetch(const std::string& inAction, const nlohmann::j
 
 void PlayerControls::fetchArt()
 {
-	// Decoded on the player's own turn of the pool: it holds up this player's next request alone.
-	mKeys.fetchArt(mPlayer->vlc(), sink(), [](std::string inBytes, std::function<void(std::string)> inShow) {
-		std::string image;
-		{
-			std::lock_guard<std::mutex> turn(artDecodeTurn());
-			image = CoverArt::keyImage(inBytes, CoverArt::kKeySizeHighDensity);
-		}
-		inShow(std::move(image));
+	ArtDecoder& decoder = *mShared.art;
+	const std::string owner = mPlayer->id();
+	mKeys.fetchArt(mPlayer->vlc(), sink(), [&decoder, owner](std::string inBytes, ArtDecoder::Done inShow) {
+		decoder.decode(owner, std::move(inBytes), std::move(inShow));
 	});
+	// The answer's own frames follow the art as long as no request waits; one that waits goes
+	// first, and the art shows when it is ready.
+	mPlayer->queue().waitUnlessQueued([&decoder, &owner]() { return decoder.idle(owner); });
 }
 
 void PlayerControls::disappear(const std::string& inAction, const std::string& inContext)
@@ -92,6 +79,9 @@ void PlayerControls::disappear(const std::string& inAction, const std::string& i
 	mDials->disappear(inContext);
 	mShared.deck->forget(inContext);
 	mPlayer->controlDisappeared(inContext);
+	// The last control that showed the playlist has gone: it is not kept for none.
+	if (!mKeys.showsPlaylist() && !mDials->showsPlaylist())
+		mKeys.forgetPlaylist();
 }
 
 void PlayerControls::changeSettings(const std::string& inAction, const std::string& inContext,
@@ -145,6 +135,22 @@ void PlayerControls::refresh()
 	});
 }
 
+void PlayerControls::pollNow()
+{
+	if (!mPlayer->vlc().hasPasswordSet())
+		return;
+	bool changed = false;
+	const VlcAnswer answer = mPlayer->readStatus(changed);
+	answered(mPlayer->pollLabel(), answer, changed);
+}
+
+void PlayerControls::vlcEnded()
+{
+	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	if (mPlayer->vlcEnded())
+		showLook();
+}
+
 bool PlayerControls::ticks() const
 {
 	return mKeys.ticks() || mDials->hasDials();
@@ -176,11 +182,7 @@ void PlayerControls::press(const std::string& inAction, const std::string& inCon
 	StatusPolling::follow(
 	    before, *mPlayer->view(),
 	    [this](std::chrono::milliseconds inPause) { return mPlayer->queue().pauseUnlessQueued(inPause); },
-	    [this]() {
-		    bool changed = false;
-		    const VlcAnswer answer = mPlayer->readStatus(changed);
-		    answered(mPlayer->pollLabel(), answer, changed);
-	    });
+	    [this]() { pollNow(); });
 }
 
 bool PlayerControls::sendRequest(const std::string& inLabel, const Request& inRequest)
@@ -214,14 +216,18 @@ void PlayerControls::answered(const std::string& inLabel, const VlcAnswer& inAns
 		mDials->showStatus(mPlayer->view()->now());
 	}
 	std::lock_guard<std::mutex> lock(mAnswersMutex);
-	mPlayer->feedback().answered(inLabel, inAnswer, mPlayer->vlc().host(), mPlayer->vlc().port(),
-	                             mFollowed.visible());
+	const std::string host = mPlayer->vlc().host();
+	const std::string port = mPlayer->vlc().port();
+	mFollowed.withVisible([&](const std::set<std::string>& inVisible) {
+		mPlayer->feedback().answered(inLabel, inAnswer, host, port, inVisible);
+	});
 }
 
 void PlayerControls::showStatus(const VlcStatus& inStatus)
 {
 	const int state = inStatus.playState() == Playing ? 1 : 0;
 	std::lock_guard<std::mutex> lock(mAnswersMutex);
+	// The one place where the player's view is fed; every key and dial reads it.
 	const PlayerView::TimePoint now = mPlayer->view()->now();
 	mPlayer->view()->show(inStatus, now);
 	mDials->showStatus(now);

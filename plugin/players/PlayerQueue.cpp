@@ -5,9 +5,16 @@
 #include "plugin/players/RequestPool.h"
 
 PlayerQueue::PlayerQueue(RequestPool& inPool, std::size_t inMaxPending, Clock::duration inMaxAge,
-                         DropHandler inDropHandler)
-    : mPool(inPool), mMaxPending(inMaxPending), mMaxAge(inMaxAge), mDropHandler(std::move(inDropHandler))
+                         DropHandler inDropHandler, Now inNow)
+    : mPool(inPool), mMaxPending(inMaxPending), mMaxAge(inMaxAge), mDropHandler(std::move(inDropHandler)),
+      mNow(std::move(inNow))
 {
+}
+
+void PlayerQueue::setPauser(Pauser inPauser)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mPauser = std::move(inPauser);
 }
 
 bool PlayerQueue::post(const std::string& inLabel, Job inJob)
@@ -20,7 +27,7 @@ bool PlayerQueue::post(const std::string& inLabel, Job inJob)
 			return false;
 		if (mPending.size() < mMaxPending)
 		{
-			mPending.push_back({inLabel, std::move(inJob), Clock::now()});
+			mPending.push_back({inLabel, std::move(inJob), mNow()});
 			queued = true;
 			// A queue with a job in flight goes back to the pool when that job ends.
 			schedule = !mBusy && !mScheduled;
@@ -50,7 +57,10 @@ bool PlayerQueue::idle()
 bool PlayerQueue::pauseUnlessQueued(Clock::duration inPause)
 {
 	std::unique_lock<std::mutex> lock(mMutex);
-	return !mQueuedOrWoken.wait_for(lock, inPause, [this]() { return !mPending.empty() || mStopping; });
+	const std::function<bool()> stop = [this]() { return !mPending.empty() || mStopping; };
+	if (mPauser)
+		return !mPauser(lock, mQueuedOrWoken, inPause, stop);
+	return !mQueuedOrWoken.wait_for(lock, inPause, stop);
 }
 
 void PlayerQueue::waitUnlessQueued(const std::function<bool()>& inDone)
@@ -86,20 +96,19 @@ void PlayerQueue::stop()
 	mIdle.wait(lock, [this]() { return !mBusy; });
 }
 
-void PlayerQueue::runNext()
+bool PlayerQueue::runNext()
 {
 	std::unique_lock<std::mutex> lock(mMutex);
 	mScheduled = false;
 	if (mStopping || mPending.empty())
-		return;
+		return false;
 	// The job's captures go before the queue counts as idle.
-	runFirst(mPending, mBusy, lock, mMaxAge, [this](const std::string& inLabel) { report(inLabel, Drop::TooOld); });
+	runFirst(
+	    mPending, mBusy, lock, mMaxAge, [this](const std::string& inLabel) { report(inLabel, Drop::TooOld); }, mNow);
 	const bool more = !mPending.empty() && !mStopping;
 	mScheduled = more;
 	mIdle.notify_all();
-	lock.unlock();
-	if (more)
-		mPool.schedule(shared_from_this());
+	return more;
 }
 
 void PlayerQueue::report(const std::string& inLabel, Drop inReason)

@@ -10,17 +10,19 @@
 #include <string>
 
 #include "plugin/players/PendingRequest.h"
-#include "plugin/players/VlcRequestWorker.h"
 
 class RequestPool;
 
-// The requests of one VLC player, run one at a time in the order they were handed over, on
-// whichever thread of a RequestPool is free: a player has at most one exchange in flight, and a
-// player that hangs holds one of the pool's threads, never the other players' queues.
+// The requests of one VLC player (its presses, polls, follow-ups and cover art), run one at a
+// time in the order they were handed over, on a thread of a RequestPool: a player has at most one
+// exchange in flight, and a player that hangs holds one of the pool's threads, never the other
+// players' queues (the pool has a thread for every queue with work).
 //
-// As VlcRequestWorker, which it stands in for when there are several players: a job that has
-// waited longer than the age limit when its turn comes is dropped, and one handed over while the
-// queue is full is dropped at once; every drop is reported to the drop handler with its label.
+// A job that has waited longer than the age limit when its turn comes is dropped instead of
+// being run late; one handed over while the queue is full (a bound for memory alone) is dropped
+// at once. Every drop is reported to the drop handler with the job's label, on the thread that
+// dropped it. An error that leaves a job is dropped with the job; the queue goes on with the next.
+// The ages are read from the steady clock, or from the clock the queue was made with.
 //
 //     RequestPool pool(RequestPool::kThreads);
 //     const std::shared_ptr<PlayerQueue> queue = pool.makeQueue(256, std::chrono::seconds(2), onDrop);
@@ -31,13 +33,19 @@ class RequestPool;
 class PlayerQueue : public std::enable_shared_from_this<PlayerQueue>
 {
 public:
-	// As the request worker's: the same jobs, the same reasons to drop one.
-	using Clock = VlcRequestWorker::Clock;
-	using Job = VlcRequestWorker::Job;
-	using Drop = VlcRequestWorker::Drop;
-	using DropHandler = VlcRequestWorker::DropHandler;
+	using Clock = std::chrono::steady_clock;
+	using Now = std::function<Clock::time_point()>;
+	using Job = std::function<void()>;
 
-	PlayerQueue(RequestPool& inPool, std::size_t inMaxPending, Clock::duration inMaxAge, DropHandler inDropHandler);
+	enum class Drop
+	{
+		QueueFull,  // handed over while the queue was full
+		TooOld,     // waited longer than the age limit for its turn
+	};
+	using DropHandler = std::function<void(const std::string& inLabel, Drop inReason)>;
+
+	PlayerQueue(RequestPool& inPool, std::size_t inMaxPending, Clock::duration inMaxAge, DropHandler inDropHandler,
+	            Now inNow = &Clock::now);
 
 	PlayerQueue(const PlayerQueue&) = delete;
 	PlayerQueue& operator=(const PlayerQueue&) = delete;
@@ -50,8 +58,14 @@ public:
 	// Whether no job waits or runs now.
 	bool idle();
 	// For a job: waits inPause and returns true, unless a job of this queue waits for its turn
-	// meanwhile (or the queue stops): false.
+	// meanwhile (or the queue stops): false. The pause is the queue's pauser's (a real wait,
+	// unless a test gave its own).
 	bool pauseUnlessQueued(Clock::duration inPause);
+	// How a pause passes: waits up to inPause on ioWoken under ioLock until inStop holds; whether
+	// inStop held. A test's pauser returns at once (or when the test lets it).
+	using Pauser = std::function<bool(std::unique_lock<std::mutex>& ioLock, std::condition_variable& ioWoken,
+	                                  Clock::duration inPause, const std::function<bool()>& inStop)>;
+	void setPauser(Pauser inPauser);
 	// For a job that handed work elsewhere: returns once inDone() holds (tested with the queue's
 	// lock held; whoever makes it hold calls wake()), a job waits, or the queue stops.
 	void waitUnlessQueued(const std::function<bool()>& inDone);
@@ -65,15 +79,17 @@ public:
 private:
 	friend class RequestPool;
 
-	// On a thread of the pool: runs the next job, and hands the queue back to the pool while
-	// more wait.
-	void runNext();
+	// On a thread of the pool: runs the next job; whether more wait (the pool then serves the
+	// queue again).
+	bool runNext();
 	void report(const std::string& inLabel, Drop inReason);
 
 	RequestPool& mPool;
 	const std::size_t mMaxPending;
 	const Clock::duration mMaxAge;
 	const DropHandler mDropHandler;
+	const Now mNow;
+	Pauser mPauser;  // set before the first job, read by the jobs
 
 	std::mutex mMutex;
 	std::condition_variable mIdle;           // nothing waits and nothing runs

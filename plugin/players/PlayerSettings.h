@@ -32,6 +32,11 @@ struct PlayerSettings
 
 	bool operator==(const PlayerSettings& inOther) const;
 	bool operator!=(const PlayerSettings& inOther) const { return !(*this == inOther); }
+	// Whether inOther has the same host, port and password (the name may differ).
+	bool sameEndpoint(const PlayerSettings& inOther) const
+	{
+		return host == inOther.host && port == inOther.port && password == inOther.password;
+	}
 
 	// The players of inSettings (the "settings" of didReceiveGlobalSettings), the first one
 	// always first; a line in outDropped for every entry left out.

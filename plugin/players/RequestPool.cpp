@@ -2,10 +2,8 @@
 
 #include <utility>
 
-RequestPool::RequestPool(std::size_t inThreads)
+RequestPool::RequestPool(std::size_t inThreads) : mMaxThreads(inThreads)
 {
-	for (std::size_t index = 0; index < inThreads; ++index)
-		mThreads.emplace_back([this]() { serve(); });
 }
 
 RequestPool::~RequestPool()
@@ -14,9 +12,15 @@ RequestPool::~RequestPool()
 }
 
 std::shared_ptr<PlayerQueue> RequestPool::makeQueue(std::size_t inMaxPending, PlayerQueue::Clock::duration inMaxAge,
-                                                    PlayerQueue::DropHandler inDropHandler)
+                                                    PlayerQueue::DropHandler inDropHandler, PlayerQueue::Now inNow)
 {
-	return std::make_shared<PlayerQueue>(*this, inMaxPending, inMaxAge, std::move(inDropHandler));
+	return std::make_shared<PlayerQueue>(*this, inMaxPending, inMaxAge, std::move(inDropHandler), std::move(inNow));
+}
+
+std::size_t RequestPool::threads()
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return mThreads.size();
 }
 
 void RequestPool::stop()
@@ -27,6 +31,7 @@ void RequestPool::stop()
 		mReady.clear();
 	}
 	mWork.notify_all();
+	// No thread starts once mStopping is set: the list stays as it is.
 	for (std::thread& thread : mThreads)
 		if (thread.joinable())
 			thread.join();
@@ -39,6 +44,12 @@ void RequestPool::schedule(std::shared_ptr<PlayerQueue> inQueue)
 		if (mStopping)
 			return;
 		mReady.push_back(std::move(inQueue));
+		// Every queue that waits has a free thread of its own: none waits for another's job.
+		if (mReady.size() > mFreeThreads && mThreads.size() < mMaxThreads)
+		{
+			++mFreeThreads;
+			mThreads.emplace_back([this]() { serve(); });
+		}
 	}
 	mWork.notify_one();
 }
@@ -53,10 +64,24 @@ void RequestPool::serve()
 			return;
 		std::shared_ptr<PlayerQueue> queue = std::move(mReady.front());
 		mReady.pop_front();
+		--mFreeThreads;
 		lock.unlock();
-		queue->runNext();
-		// The queue's last hold may be this one: it goes before the lock is taken again.
-		queue.reset();
+		const bool more = queue->runNext();
+		if (!more)
+		{
+			// The queue's last hold may be this one: it goes before the lock is taken again.
+			queue.reset();
+		}
 		lock.lock();
+		++mFreeThreads;
+		// A queue with more work goes to the back, behind the others that wait.
+		if (more && !mStopping)
+			mReady.push_back(std::move(queue));
+		else if (queue)
+		{
+			lock.unlock();
+			queue.reset();
+			lock.lock();
+		}
 	}
 }

@@ -10,9 +10,12 @@
 
 #include "plugin/players/PlayerQueue.h"
 
-// A fixed number of threads that serve the players' request queues (PlayerQueue): a thread
-// takes the next queue with work, runs one job of it and takes the next queue, so that the
-// players take turns and none has two exchanges at once.
+// The threads that serve the players' request queues (PlayerQueue): a thread takes the next
+// queue with work, runs one job of it and takes the next queue, so that no player has two
+// exchanges at once. The pool cannot starve: it starts a thread whenever a queue with work finds
+// none free, up to its limit, and a queue has at most one job in flight; with a limit of one
+// thread a player, every player that has work is served at once, whatever the others do. A
+// thread, once started, stays for the next job.
 //
 //     RequestPool pool(RequestPool::kThreads);
 //     auto queue = pool.makeQueue(256, std::chrono::seconds(2), onDrop);
@@ -25,14 +28,13 @@
 class RequestPool
 {
 public:
-	// Four threads, whatever the number of players (at most 16). A request takes VLC some
-	// milliseconds, and a player that does not answer holds a thread for at most the client's
-	// exchange time limit (3 s); with one exchange in flight a player, three players that hang at
-	// once still leave a thread for the players that answer, and the polls of 16 players every
-	// 3 seconds keep one thread busy a few per cent of the time. Every thread more is a stack
-	// that waits.
-	static constexpr std::size_t kThreads = 4;
+	// One thread a player at most (16 players): a player that does not answer holds its thread
+	// for the client's exchange time limit (3 s), and any number of such players must leave the
+	// others a thread each. Only as many start as players have had work at once: a deck with
+	// one VLC runs one.
+	static constexpr std::size_t kThreads = 16;
 
+	// At most inThreads threads, started as the queues need them.
 	explicit RequestPool(std::size_t inThreads);
 	~RequestPool();
 
@@ -40,7 +42,10 @@ public:
 	RequestPool& operator=(const RequestPool&) = delete;
 
 	std::shared_ptr<PlayerQueue> makeQueue(std::size_t inMaxPending, PlayerQueue::Clock::duration inMaxAge,
-	                                       PlayerQueue::DropHandler inDropHandler);
+	                                       PlayerQueue::DropHandler inDropHandler,
+	                                       PlayerQueue::Now inNow = &PlayerQueue::Clock::now);
+	// How many threads have started so far.
+	std::size_t threads();
 	// Lets the jobs in flight end and ends the threads; queues with work left are not served.
 	void stop();
 
@@ -53,7 +58,9 @@ private:
 
 	std::mutex mMutex;
 	std::condition_variable mWork;
+	const std::size_t mMaxThreads;
 	std::deque<std::shared_ptr<PlayerQueue>> mReady;
+	std::size_t mFreeThreads = 0;  // waiting for work, or started and not yet waiting
 	bool mStopping = false;
 	std::vector<std::thread> mThreads;
 };

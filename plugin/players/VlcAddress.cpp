@@ -1,5 +1,11 @@
 #include "plugin/players/VlcAddress.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/host_name.hpp>
+
 namespace
 {
 // "http://user@host:8080/path?x" gives "host:8080": no scheme, no user, no path.
@@ -43,4 +49,50 @@ VlcAddress readVlcAddress(const std::string& inHost, const std::string& inPort)
 	}
 
 	return {host, port.empty() ? inPort : port};
+}
+
+namespace
+{
+std::string folded(std::string inName)
+{
+	if (!inName.empty() && inName.back() == '.')
+		inName.pop_back();
+	std::transform(inName.begin(), inName.end(), inName.begin(),
+	               [](unsigned char inChar) { return static_cast<char>(std::tolower(inChar)); });
+	return inName;
+}
+
+bool isLoopback(const std::string& inHost)
+{
+	boost::system::error_code error;
+	const boost::asio::ip::address address = boost::asio::ip::make_address(inHost, error);
+	if (error)
+		return false;
+	// "::ffff:127.0.0.1" is the IPv4 loopback in IPv6's words.
+	if (address.is_v6() && address.to_v6().is_v4_mapped())
+		return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6()).is_loopback();
+	return address.is_loopback();
+}
+}
+
+bool isThisComputer(const std::string& inHost, const std::string& inOwnName)
+{
+	if (inHost.empty())
+		return false;
+	const std::string host = folded(inHost);
+	const std::string own = folded(inOwnName);
+	if (isLoopback(host) || host == "localhost")
+		return true;
+	return !own.empty() && (host == own || host == own + ".local");
+}
+
+bool isThisComputer(const std::string& inHost)
+{
+	// Read once: the name of the machine does not change under a running plugin.
+	static const std::string ownName = []() {
+		boost::system::error_code error;
+		const std::string name = boost::asio::ip::host_name(error);
+		return error ? std::string() : name;
+	}();
+	return isThisComputer(inHost, ownName);
 }

@@ -20,3 +20,11 @@ struct VlcAddress
 };
 
 VlcAddress readVlcAddress(const std::string& inHost, const std::string& inPort);
+
+// Whether inHost (as readVlcAddress gives it) names this computer: a loopback address
+// (127.0.0.0/8, ::1), "localhost", or this machine's own host name (also with ".local"), in any
+// case and with or without a final dot. The application reports VLC starting and ending on this
+// computer only, so it is news for the players at such an address alone.
+bool isThisComputer(const std::string& inHost);
+// The same against the given own name, for tests.
+bool isThisComputer(const std::string& inHost, const std::string& inOwnName);

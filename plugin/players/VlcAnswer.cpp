@@ -1,11 +1,13 @@
 #include "plugin/players/VlcAnswer.h"
 
+#include "player/VlcStatusReader.h"
+
 VlcAnswer VlcAnswer::of(bool inSuccess, const nlohmann::json& inResponse)
 {
 	VlcAnswer answer;
 	answer.success = inSuccess;
 	if (inSuccess)
-		answer.status = VlcStatus(inResponse);
+		answer.status = VlcStatus(VlcStatusReader::Select(inResponse));
 	else
 		answer.failure = VlcConnectionManager::Failure::fromReport(inResponse);
 	return answer;

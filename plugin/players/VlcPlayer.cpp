@@ -3,12 +3,16 @@
 #include <utility>
 
 #include "plugin/players/RequestPool.h"
+#include "plugin/players/VlcAddress.h"
 
 VlcPlayer::VlcPlayer(const PlayerSettings& inSettings, RequestPool& inPool, const Setup& inSetup)
-    : mId(inSettings.id), mQueue(inPool.makeQueue(inSetup.maxPending, inSetup.maxAge, dropHandler(inSetup.dropped))),
+    : mId(inSettings.id),
+      mQueue(inPool.makeQueue(inSetup.maxPending, inSetup.maxAge, dropHandler(inSetup.dropped), inSetup.now)),
       mView(std::make_shared<PlayerView>(inSetup.now)), mFeedback(inSetup.connection, inSettings.id),
       mNow(inSetup.now), mHealth(inSetup.probeInterval)
 {
+	if (inSetup.pause)
+		mQueue->setPauser(inSetup.pause);
 	apply(inSettings);
 }
 
@@ -18,18 +22,46 @@ VlcPlayer::~VlcPlayer()
 	mQueue->close();
 }
 
+std::string VlcPlayer::labelOf(const std::string& inWhat) const
+{
+	return mId.empty() ? inWhat : inWhat + " of player " + mId;
+}
+
+bool VlcPlayer::apply(const PlayerSettings& inSettings, Clock::time_point inNow)
+{
+	const bool changed = apply(inSettings);
+	std::lock_guard<std::mutex> lock(mMutex);
+	// Keys that appear together each ask for the settings: their answers make one request.
+	return mBurst.answered(inNow, changed, mVlc.hasPasswordSet());
+}
+
+void VlcPlayer::askedForSettings(Clock::time_point inNow)
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	mBurst.asked(inNow);
+}
+
+bool VlcPlayer::isLocal() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return isThisComputer(mApplied.host);
+}
+
 bool VlcPlayer::apply(const PlayerSettings& inSettings)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
-	const bool changed = inSettings.host != mApplied.host || inSettings.port != mApplied.port ||
-	                     inSettings.password != mApplied.password;
+	const bool changed = !mApplied.sameEndpoint(inSettings);
 	mApplied = inSettings;
-	mVlc.setHost(inSettings.host);
-	mVlc.setPort(inSettings.port);
-	mVlc.setPassword(inSettings.password);
+	mVlc.setEndpoint(inSettings.host, inSettings.port, inSettings.password);
 	if (changed)
 		mHealth.resume();
 	return changed;
+}
+
+PlayerSettings VlcPlayer::settings() const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return mApplied;
 }
 
 void VlcPlayer::controlAppeared(const std::string& inContext)
@@ -58,10 +90,13 @@ bool VlcPlayer::pollDue(Clock::time_point inNow) const
 
 bool VlcPlayer::postPoll(Show inShow)
 {
-	if (mPollQueued.exchange(true))
+	// Without a password there is nothing to ask.
+	if (!mVlc.hasPasswordSet() || mPollQueued.exchange(true))
 		return false;
 	const bool posted = mQueue->post(pollLabel(), [this, show = std::move(inShow)]() {
 		mPollQueued.store(false);
+		if (!mVlc.hasPasswordSet())
+			return;
 		bool changed = false;
 		const VlcAnswer answer = readStatus(changed);
 		show(answer, changed);

@@ -13,16 +13,17 @@
 #include "plugin/players/ConnectionHealth.h"
 #include "plugin/players/PlayerQueue.h"
 #include "plugin/players/PlayerSettings.h"
+#include "plugin/players/SettingsBurst.h"
 #include "plugin/controls/PlayerView.h"
 #include "plugin/players/VlcAnswer.h"
 
 class RequestPool;
 
-// One VLC of several that the deck drives: its client (which alone gets its password), its
-// request queue on the shared pool, its health (the pause after failures and the probe), the
-// view of what it plays, the settings pages' feedback about it, and the controls that use it.
-// A player whose controls are all out of sight is never polled: it costs its queue and nothing
-// runs for it.
+// One VLC that the deck drives, the first (the global settings' top-level members, id "") or a
+// further one: its client (which alone gets its password), its request queue on the shared
+// pool, its health (the pause after failures and the probe), the view of what it plays, the
+// settings pages' feedback about it, and the controls that use it. A player whose controls are
+// all out of sight is never polled: it costs its queue and nothing runs for it.
 //
 //     VlcPlayer player(settings, pool, {std::chrono::seconds(7), connection, onDrop});
 //     player.controlAppeared(context);
@@ -44,13 +45,21 @@ public:
 		std::size_t maxPending = 256;
 		Clock::duration maxAge = std::chrono::seconds(2);
 		PlayerView::Now now = &std::chrono::steady_clock::now;
+		// How the queue's pauses pass (the follow-up polls'): real waits unless a test gives
+		// its own.
+		PlayerQueue::Pauser pause = nullptr;
 	};
-	// The label of a poll in its queue and in the log, before the player's id.
+	// The label of a poll in its queue and in the log: "update status", then for a further
+	// player " of player " and its id.
 	static constexpr const char* kPollLabel = "update status of player ";
+	static constexpr const char* kFirstPollLabel = "update status";
 
 	VlcPlayer(const PlayerSettings& inSettings, RequestPool& inPool, const Setup& inSetup);
 	// The label of this player's polls.
-	std::string pollLabel() const { return kPollLabel + mId; }
+	std::string pollLabel() const { return labelOf(kFirstPollLabel); }
+	// A request's label for the queue and the log: as it is for the first player, and with
+	// " of player " and the id for a further one.
+	std::string labelOf(const std::string& inWhat) const;
 	~VlcPlayer();
 
 	VlcPlayer(const VlcPlayer&) = delete;
@@ -60,6 +69,15 @@ public:
 	// New settings for this player; whether they change its address or password (its health
 	// then starts afresh: the new address is polled at once).
 	bool apply(const PlayerSettings& inSettings);
+	// The same for settings that arrived at inNow; whether they are to make a status request
+	// at once (SettingsBurst: a password is known, and the settings are new or no answer
+	// before made one).
+	bool apply(const PlayerSettings& inSettings, Clock::time_point inNow);
+	PlayerSettings settings() const;
+	// The application was asked for the settings at inNow.
+	void askedForSettings(Clock::time_point inNow);
+	// Whether the player's VLC runs on this computer, by its address.
+	bool isLocal() const;
 
 	const VlcConnectionManager& vlc() const { return mVlc; }
 	PlayerQueue& queue() { return *mQueue; }
@@ -75,7 +93,8 @@ public:
 	bool pollDue(Clock::time_point inNow) const;
 	// What a status request gave: its answer, and whether the player's look changed with it.
 	using Show = std::function<void(const VlcAnswer& inAnswer, bool inLookChanged)>;
-	// Queues one status request, unless one already waits; inShow gets its outcome on the pool.
+	// Queues one status request, unless one already waits or no password is set; inShow gets its
+	// outcome on the queue.
 	bool postPoll(Show inShow);
 	// Asks for the status now, on the caller's thread; the health takes the outcome.
 	VlcAnswer readStatus(bool& outLookChanged);
@@ -105,6 +124,7 @@ private:
 	mutable std::mutex mMutex;
 	ConnectionHealth mHealth;
 	PlayerSettings mApplied;
+	SettingsBurst mBurst;
 	std::set<std::string> mControls;
 	// A poll waits in the queue: the next tick adds none.
 	std::atomic<bool> mPollQueued{false};

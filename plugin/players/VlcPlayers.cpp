@@ -4,7 +4,18 @@
 
 #include "plugin/players/RequestPool.h"
 
-VlcPlayers::VlcPlayers(VlcPlayer::Setup inSetup) : mSetup(std::move(inSetup))
+namespace
+{
+// The first player until the settings arrive: the client's defaults, no password.
+PlayerSettings firstDefaults()
+{
+	return PlayerSettings{"", "", "127.0.0.1", "8080", ""};
+}
+}
+
+VlcPlayers::VlcPlayers(VlcPlayer::Setup inSetup)
+    : mSetup(std::move(inSetup)), mPool(std::make_unique<RequestPool>(RequestPool::kThreads)),
+      mFront(std::make_shared<VlcPlayer>(firstDefaults(), *mPool, mSetup))
 {
 }
 
@@ -13,29 +24,40 @@ VlcPlayers::~VlcPlayers()
 	stop();
 }
 
-VlcPlayers::Applied VlcPlayers::apply(const std::vector<PlayerSettings>& inPlayers)
+VlcPlayers::Applied VlcPlayers::apply(const std::vector<PlayerSettings>& inPlayers,
+                                      VlcPlayer::Clock::time_point inNow)
 {
 	Applied applied;
 	std::vector<std::shared_ptr<VlcPlayer>> removed;
+	// Applies inSettings to a player that was there before.
+	const auto applyTo = [&](const std::shared_ptr<VlcPlayer>& inPlayer, const PlayerSettings& inSettings) {
+		const PlayerSettings before = inPlayer->settings();
+		if (inPlayer->apply(inSettings, inNow))
+			applied.refresh.push_back(inPlayer);
+		if (!before.sameEndpoint(inSettings))
+			applied.changed.push_back(inPlayer);
+	};
 	{
 		std::lock_guard<std::mutex> lock(mMutex);
 		std::map<std::string, std::shared_ptr<VlcPlayer>> kept;
 		for (const PlayerSettings& settings : inPlayers)
 		{
 			if (settings.id.empty())
+			{
+				applyTo(mFront, settings);
 				continue;
+			}
 			auto found = mPlayers.find(settings.id);
 			if (found != mPlayers.end())
 			{
-				if (found->second->apply(settings))
-					applied.changed.push_back(found->second);
+				applyTo(found->second, settings);
 				kept.insert(*found);
 				mPlayers.erase(found);
 				continue;
 			}
-			if (!mPool)
-				mPool = std::make_unique<RequestPool>(RequestPool::kThreads);
 			auto player = std::make_shared<VlcPlayer>(settings, *mPool, mSetup);
+			if (player->apply(settings, inNow))
+				applied.refresh.push_back(player);
 			applied.changed.push_back(player);
 			kept.emplace(settings.id, std::move(player));
 		}
@@ -55,6 +77,8 @@ VlcPlayers::Applied VlcPlayers::apply(const std::vector<PlayerSettings>& inPlaye
 
 std::shared_ptr<VlcPlayer> VlcPlayers::find(const std::string& inId) const
 {
+	if (inId.empty())
+		return mFront;
 	std::lock_guard<std::mutex> lock(mMutex);
 	const auto found = mPlayers.find(inId);
 	return found != mPlayers.end() ? found->second : nullptr;
@@ -63,7 +87,7 @@ std::shared_ptr<VlcPlayer> VlcPlayers::find(const std::string& inId) const
 std::vector<std::shared_ptr<VlcPlayer>> VlcPlayers::all() const
 {
 	std::lock_guard<std::mutex> lock(mMutex);
-	std::vector<std::shared_ptr<VlcPlayer>> players;
+	std::vector<std::shared_ptr<VlcPlayer>> players{mFront};
 	for (const auto& entry : mPlayers)
 		players.push_back(entry.second);
 	return players;
@@ -78,15 +102,13 @@ bool VlcPlayers::empty() const
 void VlcPlayers::stop()
 {
 	std::map<std::string, std::shared_ptr<VlcPlayer>> players;
-	std::unique_ptr<RequestPool> pool;
 	{
 		std::lock_guard<std::mutex> lock(mMutex);
 		players.swap(mPlayers);
-		pool = std::move(mPool);
 	}
+	mFront->stop();
 	for (auto& entry : players)
 		entry.second->stop();
 	players.clear();
-	if (pool)
-		pool->stop();
+	mPool->stop();
 }

@@ -8,11 +8,11 @@
 // a press of such a key while one of the same key waits joins it, and the request that runs
 // sends them all as one. A press whose request has started waits no more; the next press of
 // its key starts a request of its own. Shared by the event loop, which adds presses, and the
-// request worker, which takes them.
+// player's queue, which takes them.
 //
 //     if (waiting.add(label))                        // on the event loop, for each press
 //         worker.post(label, job);                   // no press of the key waited: a new request
-//     // the job, on the worker:
+//     // the job, on the player's queue:
 //     const int times = waiting.take(label);         // the presses so far: one request
 class WaitingPresses
 {

@@ -199,6 +199,15 @@ bool runPlayersBenchmark(const std::vector<int>& inPlayers, int inCycles, int in
 			if (!hungTrip)
 				return false;
 			std::printf(", %.2f ms with one player that never answers", *hungTrip);
+			// Every player but the pressed one hangs: the pressed one answers as if alone.
+			for (int player = 0; player < players; ++player)
+				if (player != pressed)
+					run.hang(player);
+			std::this_thread::sleep_for(3500ms);
+			const std::optional<double> allHungTrip = run.pressRoundTrip(pressed, inPresses);
+			if (!allHungTrip)
+				return false;
+			std::printf(", %.2f ms with %d that never answer", *allHungTrip, players - 1);
 		}
 		std::printf(", peak memory %.2f MB (under 64 MB)\n", run.peakMegabytes());
 		std::fflush(stdout);

@@ -4,7 +4,8 @@
 
 // The plugin executable driving several fake VLCs at once, 8 keys each: its CPU time a poll
 // cycle beside the players' count times one player's, its peak memory, and the press round trip
-// of one player's key with every player answering and with one player that never answers.
+// of one player's key with every player answering, with one player that never answers and with
+// every other player never answering.
 //
 //     runPlayersBenchmark({1, 4, 16}, 4, 20);  // prints one report; false when the set-up failed
 bool runPlayersBenchmark(const std::vector<int>& inPlayers, int inCycles, int inPresses);

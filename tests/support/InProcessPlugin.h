@@ -17,7 +17,7 @@
 // FakeVlcServer in VLC's place.
 //
 // The plugin has the built folder's offline images and probes a paused VLC after
-// inProbeInterval milliseconds; with no poll interval no timer runs and ticks come from
+// inProbeInterval milliseconds; the pauses before its follow-up polls pass at once; with no poll interval no timer runs and ticks come from
 // tick() alone. The deck script follows the plugin's VLC requests and leaves the diagnosis
 // messages out; tests about those read the host's frames.
 //

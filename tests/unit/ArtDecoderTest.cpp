@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "plugin/deck/ArtDecoder.h"
-#include "plugin/players/VlcRequestWorker.h"
+#include "SerialQueue.h"
 
 using namespace std::chrono_literals;
 
-// The cover art is decoded off the request worker: a request that waits behind the art's fetch
+// The cover art is decoded off the player's queue: a request that waits behind the art's fetch
 // runs while the picture is decoded, and without one the fetch's job waits for the image.
 namespace
 {
@@ -46,7 +46,7 @@ protected:
 	std::promise<void> decodeStarted;
 	std::promise<void> letDecodeEnd;
 	std::shared_future<void> decodeMayEnd = letDecodeEnd.get_future().share();
-	VlcRequestWorker worker{4, 60s, nullptr};
+	SerialQueue worker{4, 60s, nullptr};
 	ArtDecoder decoder{[this]() { worker.wake(); }, [this](const std::string& inBytes) {
 		                   decodeStarted.set_value();
 		                   decodeMayEnd.wait();

@@ -115,3 +115,33 @@ TEST(VlcAddress, ReadsAHostGivenAsAUrlAsHostAndPort)
 		EXPECT_EQ(address.port, c.expectedPort) << c.host;
 	}
 }
+
+// VLC's start and end, which the application reports for this computer, are news for the
+// players at these addresses alone.
+TEST(VlcAddress, KnowsTheAddressesOfThisComputer)
+{
+	struct Case { const char* host; bool local; };
+	const Case cases[] = {
+		{"127.0.0.1", true},
+		{"127.4.5.6", true},
+		{"::1", true},
+		{"::ffff:127.0.0.1", true},
+		{"localhost", true},
+		{"LocalHost.", true},
+		{"studio", true},
+		{"Studio.local", true},
+		{"studio.", true},
+		{"", false},
+		{"192.168.1.20", false},
+		{"fe80::1", false},
+		{"::", false},
+		{"vlc.local", false},
+		{"studio.example.com", false},
+		{"localhost.example.com", false},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(isThisComputer(c.host, "studio"), c.local) << c.host;
+	// Without a name of its own, a machine is known by its loopback addresses alone.
+	EXPECT_FALSE(isThisComputer("studio", ""));
+	EXPECT_TRUE(isThisComputer("localhost", ""));
+}

@@ -16,6 +16,7 @@
 #include "plugin/players/ConnectionHealth.h"
 #include "plugin/deck/CoverArt.h"
 #include "plugin/VlcStreamDeckPlugin.h"
+#include "plugin/deck/KeyActions.h"
 
 using nlohmann::json;
 using namespace PluginFrames;
@@ -514,6 +515,27 @@ TEST_F(KeyActionsPluginTest, ATitleKeyThatTurnsCoverArtOnShowsTheArtAtOnce)
 	EXPECT_EQ(vlc.requestCount(), requests + 1) << "the art alone";
 }
 
+// While VLC is away no key shows a value it last said: the track keys and the playlist item key
+// empty their titles too, so that none goes on showing "English" or an item that may be gone.
+TEST_F(KeyActionsPluginTest, OfflineTheTrackAndPlaylistItemKeysShowNoValue)
+{
+	const char* const contexts[] = {"audio", "subtitles", "item"};
+	appear(kAudioTrack, "audio");
+	appear(kSubtitleTrack, "subtitles");
+	appear(kPlaylistItem, "item", {{"position", 1}});
+	vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+	const std::size_t from = deck.mark();
+	for (int i = 0; i < ConnectionHealth::kOfflineAfterFailures; ++i)
+	{
+		plugin->UpdateTimer();
+		plugin->waitForVlcRequests();
+	}
+	const std::vector<std::string> frames = deck.framesSince(from);
+	for (const char* context : contexts)
+		EXPECT_NE(std::find(frames.begin(), frames.end(), setTitle(context, "")), frames.end())
+		    << context << "\n" << ::testing::PrintToString(frames);
+}
+
 // The offline look empties the title keys (and dims every key, where the plugin folder has the
 // images); back online, the keys that show a value show it again although VLC's status has not
 // changed meanwhile.
@@ -526,8 +548,12 @@ TEST_F(KeyActionsPluginTest, BackFromTheOfflineLookTheKeysShowTheirValuesAgain)
 	appear(kSpeed, "speed");
 	vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
 	std::size_t from = deck.mark();
+	// Each tick hands the player a poll; the next one comes once it has been answered.
 	for (int i = 0; i < ConnectionHealth::kOfflineAfterFailures; ++i)
+	{
 		plugin->UpdateTimer();
+		plugin->waitForVlcRequests();
+	}
 	ASSERT_TRUE(deck.settle());
 	// Away: every key that shows a value of VLC's shows none, and the time does not count on.
 	std::vector<std::string> frames = deck.framesSince(from);
@@ -631,6 +657,21 @@ TEST_F(KeyActionsPluginTest, ThePlaylistIsReadOnlyWhileAKeyShowsItAndWhenItMayHa
 	from = vlc.requestCount();
 	poll(playingItem(13));
 	EXPECT_EQ(countOf(answeredSince(deck.mark(), from).targets, kPlaylistTarget), 0u) << "the key went";
+}
+
+// A playlist is kept only while a key shows it: once the last one has gone it is let go, and a
+// key that comes back has it read afresh although the item is the same.
+TEST_F(KeyActionsPluginTest, ThePlaylistIsLetGoOnceNoKeyShowsIt)
+{
+	appear(kPlaylistItem, "key", {{"position", 2}});
+	poll(playingItem(11));
+	deck.disappear(kPlaylistItem, "key");
+	ASSERT_TRUE(deck.settle());
+
+	appear(kPlaylistItem, "key", {{"position", 2}});
+	const std::size_t from = vlc.requestCount();
+	poll(playingItem(11));
+	EXPECT_EQ(countOf(answeredSince(deck.mark(), from).targets, kPlaylistTarget), 1u) << "read again";
 }
 
 TEST_F(KeyActionsPluginTest, APlaylistThatIsNotJsonOrHugeLeavesTheKeysWorking)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -86,7 +87,9 @@ TEST_F(VlcPlayersTest, EachPlayersRequestsGoToItsOwnVlcWithItsOwnPasswordAlone)
 	EXPECT_TRUE(holds(vlcOne.requests(), kAuthorizationOne));
 	EXPECT_TRUE(holds(vlcOne.requests(), "GET /requests/status.json?command=pl_next "));
 	EXPECT_TRUE(holds(vlcTwo.requests(), kAuthorizationTwo));
-	EXPECT_EQ(mPlayers.find(""), nullptr);
+	// The first player is the list's front, with its own password.
+	ASSERT_EQ(mPlayers.find(""), mPlayers.front());
+	EXPECT_EQ(mPlayers.front()->settings().password, kFirstPassword);
 	EXPECT_EQ(mPlayers.find("cccccccc"), nullptr);
 }
 
@@ -182,11 +185,57 @@ TEST_F(VlcPlayersTest, ARemovedPlayerGivesBackItsControlsAndTakesNoMoreRequests)
 	EXPECT_TRUE(applied.changed.empty());
 	EXPECT_EQ(mPlayers.find("aaaaaaaa"), nullptr);
 	EXPECT_FALSE(removed->queue().post("key press next", []() {}));
-	EXPECT_EQ(mPlayers.all().size(), 1u);
+	EXPECT_EQ(mPlayers.all().size(), 2u) << "the first player and two";
 
 	// Added again, it is a new player with nothing of the old one.
 	const VlcPlayers::Applied again = mPlayers.apply(settings({two(), one()}));
 	ASSERT_EQ(again.changed.size(), 1u);
 	EXPECT_TRUE(again.changed[0]->controls().empty());
 	EXPECT_TRUE(pressNext(*mPlayers.find("aaaaaaaa")));
+}
+
+// VLC's start and end on this computer reach the players whose address is this computer's,
+// the first one or not.
+TEST_F(VlcPlayersTest, APlayerKnowsWhetherItsVlcRunsOnThisComputer)
+{
+	PlayerSettings elsewhere = two();
+	elsewhere.host = "vlc.example.com";
+	mPlayers.apply(settings({one(), elsewhere}));
+	EXPECT_TRUE(mPlayers.front()->isLocal());
+	EXPECT_TRUE(mPlayers.find("aaaaaaaa")->isLocal());
+	EXPECT_FALSE(mPlayers.find("bbbbbbbb")->isLocal());
+}
+
+// A player's host, port and password change as one: with requests running while the
+// settings flip the player between the two VLCs, no request ever carries the other VLC's
+// password.
+TEST_F(VlcPlayersTest, ARequestNeverCarriesAnotherVlcsPasswordWhileTheSettingsFlip)
+{
+	const std::shared_ptr<VlcPlayer> player = mPlayers.find("aaaaaaaa");
+	PlayerSettings onTwo = one();
+	onTwo.port = vlcTwo.portText();
+	onTwo.password = "two";
+	std::atomic<bool> flipping{true};
+	std::thread flipper([&]() {
+		for (int flip = 0; flipping; ++flip)
+			mPlayers.apply(settings({flip % 2 == 0 ? onTwo : one(), two()}));
+	});
+	// Rounds of presses that the queue holds (it takes at most 256 at once).
+	for (int round = 0; round < 10; ++round)
+	{
+		for (int press = 0; press < 200; ++press)
+			ASSERT_TRUE(player->queue().post("key press next", [&]() {
+				nlohmann::json result;
+				player->vlc().sendNext(result);
+			}));
+		player->queue().waitUntilIdle();
+	}
+	flipping = false;
+	flipper.join();
+
+	// Both VLCs got requests of the flipping player, each with its own password alone.
+	ASSERT_GT(vlcOne.requestCount(), 0u);
+	ASSERT_GT(vlcTwo.requestCount(), 0u);
+	EXPECT_TRUE(holds(vlcOne.requests(), kAuthorizationOne));
+	EXPECT_TRUE(holds(vlcTwo.requests(), kAuthorizationTwo));
 }

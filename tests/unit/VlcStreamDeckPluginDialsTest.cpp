@@ -388,7 +388,9 @@ TEST(VlcStreamDeckPluginDials, TheStripsEmptyWhileVlcIsAwayAndFillAgainWhenItAns
 
 	std::size_t from = dials.deck.mark();
 	dials.vlc.setMode(FakeVlcServer::Mode::CloseAtOnce);
+	// Each tick hands the player a poll; the next one comes once it has been answered.
 	dials.plugin->UpdateTimer();
+	dials.plugin->waitForVlcRequests();
 	dials.plugin->UpdateTimer();
 	EXPECT_TRUE(dials.deck.waitFor(
 	    setFeedback("vol", {{"indicator", {{"value", 0}}}, {"title", "Volume"}, {"value", ""}}), from));

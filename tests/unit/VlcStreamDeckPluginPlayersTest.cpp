@@ -289,3 +289,34 @@ TEST_F(VlcStreamDeckPluginPlayers, ATitleKeyShowsItsOwnPlayersCoverArt)
 	                       [](const std::string& inTarget) { return inTarget.rfind("/art", 0) == 0; }),
 	          asked.end());
 }
+
+// The application reports VLC starting and ending on this computer: news for every player
+// whose address is this computer's, the first or not, and for no other. The media VLC runs
+// here (127.0.0.1); a third player's is elsewhere (it has no password, so nothing asks it).
+TEST_F(VlcStreamDeckPluginPlayers, VlcStartingAndEndingHereReachThePlayersHereAlone)
+{
+	json settings = {{"vlcHost", "127.0.0.1"}, {"vlcPort", vlc.portText()}, {"vlcPassword", kPassword}};
+	settings["vlcPlayers"] = json::array(
+	    {{{"id", kMediaId}, {"host", "127.0.0.1"}, {"port", media.portText()}, {"password", kMediaPassword}},
+	     {{"id", "0e0e0e0e"}, {"host", "vlc.example.com"}, {"port", "8080"}}});
+	deck.sendSettingsPayload({{"settings", settings}});
+	appearFor(kPlay, "f-play", "0e0e0e0e");
+	ASSERT_TRUE(deck.settle());
+
+	const Sent started = sentBy([&]() {
+		connected.host.sendText(R"({"event":"applicationDidLaunch","payload":{"application":"vlc"}})");
+	});
+	EXPECT_EQ(started.first, std::vector<std::string>{"/requests/status.json"});
+	EXPECT_EQ(started.further, std::vector<std::string>{"/requests/status.json"});
+
+	const std::size_t from = deck.mark();
+	connected.host.sendText(R"({"event":"applicationDidTerminate","payload":{"application":"vlc"}})");
+	const std::vector<std::string> frames = deck.framesSince(from);
+	const auto sent = [&](const std::string& inFrame) {
+		return std::find(frames.begin(), frames.end(), inFrame) != frames.end();
+	};
+	EXPECT_TRUE(sent(setImage("a-play", offline.forAction(kPlay))));
+	EXPECT_TRUE(sent(setImage("b-play", offline.forAction(kPlay))));
+	EXPECT_TRUE(sent(setImage("c-next", offline.forAction(kNext))));
+	EXPECT_FALSE(sent(setImage("f-play", offline.forAction(kPlay)))) << ::testing::PrintToString(frames);
+}

@@ -43,10 +43,74 @@ protected:
 };
 }
 
+namespace
+{
+// The first player's tables, run for the first player and for a further one on the same fake VLC
+// (the first then on a VLC of its own): one path serves every player.
+class VlcStreamDeckPluginEveryPlayer : public VlcStreamDeckPluginTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+	static constexpr const char* kFurtherId = "0a0b0c0d";
+
+	bool further() const { return GetParam(); }
+
+	// The key's payload, naming the key's player.
+	json keyed(json inPayload) const
+	{
+		if (further())
+			inPayload["settings"]["player"] = kFurtherId;
+		return inPayload;
+	}
+
+	void appearKey(const char* inAction, const std::string& inContext)
+	{
+		if (!further())
+			return deck.appear(inAction, inContext);
+		connected.host.sendText(keyEvent("willAppear", inAction, inContext, "DEVICE-1", keyed(json::object())));
+	}
+
+	void pressKey(const char* inAction, const std::string& inContext, const json& inPayload)
+	{
+		deck.press(inAction, inContext, keyed(inPayload));
+	}
+
+	// The fake VLC is the key's player's.
+	void connectPlayer()
+	{
+		if (!further())
+			return connectVlc();
+		deck.sendSettingsPayload({{"settings",
+		                           {{"vlcHost", "127.0.0.1"},
+		                            {"vlcPort", first.portText()},
+		                            {"vlcPassword", "first"},
+		                            {"vlcPlayers", json::array({{{"id", kFurtherId},
+		                                                         {"host", "127.0.0.1"},
+		                                                         {"port", vlc.portText()},
+		                                                         {"password", kPassword}}})}}}});
+	}
+
+	// The state message of the key's player: a further player's names it.
+	std::string connectedMessage(const std::string& inContext) const
+	{
+		json frame = json::parse(stateMessage(inContext, kConnected));
+		if (further())
+			frame["payload"]["player"] = kFurtherId;
+		return frame.dump();
+	}
+
+	FakeVlcServer first;
+};
+}
+
+INSTANTIATE_TEST_SUITE_P(VlcStreamDeckPluginFirstAndFurther, VlcStreamDeckPluginEveryPlayer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& inInfo) {
+	                         return inInfo.param ? "FurtherPlayer" : "FirstPlayer";
+                         });
+
 // A command that moves the player (the play state or the item) is followed by a status request:
 // VLC answers the command with the status from before it acted, and here it has moved by the
 // time of the next request.
-TEST_F(VlcStreamDeckPluginTest, EachKeySendsItsCommandToVlc)
+TEST_P(VlcStreamDeckPluginEveryPlayer, EachKeySendsItsCommandToVlc)
 {
 	struct Case
 	{
@@ -75,8 +139,8 @@ TEST_F(VlcStreamDeckPluginTest, EachKeySendsItsCommandToVlc)
 		{kVolumeUp, json::object(), "/requests/status.json?command=volume&val=+10", false},
 		{kVolumeDown, json::object(), "/requests/status.json?command=volume&val=-10", false},
 	};
-	deck.appear(kNext, "visible");
-	connectVlc();
+	appearKey(kNext, "visible");
+	connectPlayer();
 	ASSERT_TRUE(deck.settle());
 
 	int item = FakeVlcServer::sampleStatus()["currentplid"];
@@ -89,13 +153,13 @@ TEST_F(VlcStreamDeckPluginTest, EachKeySendsItsCommandToVlc)
 		}
 		const std::size_t frames = deck.mark();
 		const std::size_t requests = vlcMark();
-		deck.press(c.action, "pressed", c.payload);
+		pressKey(c.action, "pressed", c.payload);
 		std::vector<std::string> expectedFrames{logLine(std::string("key pressed: ") + c.action),
-		                                        stateMessage("visible", kConnected)};
+		                                        connectedMessage("visible")};
 		std::vector<std::string> expectedTargets{c.target};
 		if (c.moves)
 		{
-			expectedFrames.push_back(stateMessage("visible", kConnected));
+			expectedFrames.push_back(connectedMessage("visible"));
 			expectedTargets.push_back("/requests/status.json");
 		}
 		EXPECT_EQ(deck.framesSince(frames), expectedFrames) << c.action << " " << c.payload;
@@ -350,6 +414,16 @@ TEST_F(VlcStreamDeckPluginTest, KeysAreRecordedFromAppearToDisappear)
 	EXPECT_EQ(vlcMark(), requests);
 }
 
+// The application may leave the device out of a willAppear (OpenDeck does for some
+// profiles); such a key asks for the settings as every other does, for no device.
+TEST_F(VlcStreamDeckPluginTest, AKeyThatAppearsWithoutADeviceAsksForTheSettingsToo)
+{
+	const std::size_t frames = deck.mark();
+	connected.host.sendText(keyEvent("willAppear", kNext, "k", ""));
+	EXPECT_EQ(deck.framesSince(frames), (std::vector<std::string>{logLine("will appear for action: com.brisko.vlc.next"),
+	                                                         getGlobalSettings(kPluginUUID, "")}));
+}
+
 TEST_F(VlcStreamDeckPluginTest, KeysAskForTheSettingsUntilAPasswordIsKnown)
 {
 	std::size_t frames = deck.mark();
@@ -538,13 +612,17 @@ TEST_F(VlcStreamDeckPluginTest, EventsAreHandledWhileAPollWaitsForVlc)
 
 	const std::size_t requests = vlcMark();
 	std::atomic<bool> pollEnded{false};
+	// The tick hands the poll to the player's queue; the poll has ended once the queue is idle.
 	std::thread poll([&]() {
 		plugin->UpdateTimer();
+		plugin->waitForVlcRequests();
 		pollEnded = true;
 	});
 	ASSERT_TRUE(vlc.waitForRequests(requests + 1));
 
-	// The contexts mutex is free while the poll waits: both events go through at once.
+	// The contexts mutex is free while the poll waits: both events go through at once. The
+	// deck waits for the events alone here, not for the poll on the player's queue.
+	deck.followRequests(nullptr);
 	const std::size_t frames = deck.mark();
 	deck.appear(kPlay, "p");
 	deck.disappear(kPlay, "p");
@@ -552,6 +630,7 @@ TEST_F(VlcStreamDeckPluginTest, EventsAreHandledWhileAPollWaitsForVlc)
 	EXPECT_FALSE(pollEnded) << "the poll ended before the events were handled; the test proves nothing";
 	vlc.hangUp();
 	poll.join();
+	deck.followRequests([this]() { plugin->waitForVlcRequests(); });
 }
 
 TEST(VlcStreamDeckPluginTimer, TheTimerPollsWhileAKeyIsVisible)

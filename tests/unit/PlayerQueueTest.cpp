@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/players/VlcRequestWorker.h"
+#include "SerialQueue.h"
 
 using namespace std::chrono_literals;
-using Drop = VlcRequestWorker::Drop;
+using Drop = SerialQueue::Drop;
 
 namespace
 {
-const auto kNoAgeLimit = std::chrono::hours(1);
+const auto kNoQueueAgeLimit = std::chrono::hours(1);
 // Long enough never to run out on a loaded machine: a wait that ends this way is a fault.
 const auto kWorkerPatience = 10s;
 // Each test declares its gate before its worker: the worker, destroyed first, waits for a
@@ -58,7 +58,7 @@ private:
 };
 
 // A worker whose jobs and drops are recorded, with the threads they happened on.
-class VlcRequestWorkerTest : public ::testing::Test
+class PlayerQueueTest : public ::testing::Test
 {
 protected:
 	struct Dropped
@@ -68,7 +68,7 @@ protected:
 		bool operator==(const Dropped& inOther) const { return label == inOther.label && reason == inOther.reason; }
 	};
 
-	VlcRequestWorker::DropHandler recordDrops()
+	SerialQueue::DropHandler recordDrops()
 	{
 		return [this](const std::string& inLabel, Drop inReason) {
 			std::lock_guard<std::mutex> lock(mMutex);
@@ -77,7 +77,7 @@ protected:
 		};
 	}
 
-	VlcRequestWorker::Job recordRun(const std::string& inName)
+	SerialQueue::Job recordRun(const std::string& inName)
 	{
 		return [this, inName]() {
 			std::lock_guard<std::mutex> lock(mMutex);
@@ -87,7 +87,7 @@ protected:
 	}
 
 	// A job that records its run, then waits at the gate.
-	VlcRequestWorker::Job blockAt(Gate& inGate, const std::string& inName)
+	SerialQueue::Job blockAt(Gate& inGate, const std::string& inName)
 	{
 		return [this, &inGate, inName]() {
 			recordRun(inName)();
@@ -97,7 +97,7 @@ protected:
 	}
 
 	// Keeps the worker busy with a job named "running" until the gate opens.
-	bool holdAtGate(VlcRequestWorker& inWorker, Gate& inGate)
+	bool holdAtGate(SerialQueue& inWorker, Gate& inGate)
 	{
 		return inWorker.post("running", blockAt(inGate, "running")) && inGate.waitUntilReached();
 	}
@@ -123,10 +123,10 @@ protected:
 };
 }
 
-TEST_F(VlcRequestWorkerTest, RunsJobsOneAtATimeInOrderWithoutHoldingUpTheCaller)
+TEST_F(PlayerQueueTest, RunsJobsOneAtATimeInOrderWithoutHoldingUpTheCaller)
 {
 	Gate gate;
-	VlcRequestWorker worker(100, kNoAgeLimit, recordDrops());
+	SerialQueue worker(100, kNoQueueAgeLimit, recordDrops());
 	std::vector<std::string> expected{"running"};
 	ASSERT_TRUE(holdAtGate(worker, gate));
 
@@ -158,10 +158,10 @@ TEST_F(VlcRequestWorkerTest, RunsJobsOneAtATimeInOrderWithoutHoldingUpTheCaller)
 	}
 }
 
-TEST_F(VlcRequestWorkerTest, AJobHandedOverWhileTheQueueIsFullIsDroppedAtOnce)
+TEST_F(PlayerQueueTest, AJobHandedOverWhileTheQueueIsFullIsDroppedAtOnce)
 {
 	Gate gate;
-	VlcRequestWorker worker(2, kNoAgeLimit, recordDrops());
+	SerialQueue worker(2, kNoQueueAgeLimit, recordDrops());
 	ASSERT_TRUE(holdAtGate(worker, gate));
 
 	// The job in progress takes no place in the queue.
@@ -182,19 +182,19 @@ TEST_F(VlcRequestWorkerTest, AJobHandedOverWhileTheQueueIsFullIsDroppedAtOnce)
 	EXPECT_EQ(ran(), (std::vector<std::string>{"running", "A", "B", "D"}));
 }
 
-TEST_F(VlcRequestWorkerTest, AJobThatWaitedBeyondTheAgeLimitIsDroppedInsteadOfRunLate)
+TEST_F(PlayerQueueTest, AJobThatWaitedBeyondTheAgeLimitIsDroppedInsteadOfRunLate)
 {
 	// The worker's clock is the test's: it moves only when the test moves it.
 	const auto limit = 2s;
 	struct Case
 	{
 		const char* name;
-		VlcRequestWorker::Clock::duration waited;  // from the hand-over to the job's turn
+		SerialQueue::Clock::duration waited;  // from the hand-over to the job's turn
 		bool runs;
 	};
 	const Case cases[] = {
 		{"at the limit", limit, true},
-		{"a tick beyond it", limit + VlcRequestWorker::Clock::duration(1), false},
+		{"a tick beyond it", limit + SerialQueue::Clock::duration(1), false},
 		{"long beyond it", 10 * limit, false},
 	};
 	for (const Case& c : cases)
@@ -203,10 +203,10 @@ TEST_F(VlcRequestWorkerTest, AJobThatWaitedBeyondTheAgeLimitIsDroppedInsteadOfRu
 		mDropped.clear();
 		mDropThreads.clear();
 		mJobThreads.clear();
-		std::atomic<VlcRequestWorker::Clock::rep> elapsed{0};
+		std::atomic<SerialQueue::Clock::rep> elapsed{0};
 		Gate gate;
-		VlcRequestWorker worker(4, limit, recordDrops(), [&elapsed]() {
-			return VlcRequestWorker::Clock::time_point(VlcRequestWorker::Clock::duration(elapsed.load()));
+		SerialQueue worker(4, limit, recordDrops(), [&elapsed]() {
+			return SerialQueue::Clock::time_point(SerialQueue::Clock::duration(elapsed.load()));
 		});
 		ASSERT_TRUE(holdAtGate(worker, gate)) << c.name;
 		ASSERT_TRUE(worker.post("late", recordRun("late"))) << c.name;
@@ -225,10 +225,10 @@ TEST_F(VlcRequestWorkerTest, AJobThatWaitedBeyondTheAgeLimitIsDroppedInsteadOfRu
 	}
 }
 
-TEST_F(VlcRequestWorkerTest, ErrorsOfJobsAndOfTheDropHandlerStayInside)
+TEST_F(PlayerQueueTest, ErrorsOfJobsAndOfTheDropHandlerStayInside)
 {
 	Gate gate;
-	VlcRequestWorker worker(1, kNoAgeLimit, [](const std::string&, Drop) { throw std::runtime_error("no log"); });
+	SerialQueue worker(1, kNoQueueAgeLimit, [](const std::string&, Drop) { throw std::runtime_error("no log"); });
 	ASSERT_TRUE(worker.post("throws", []() { throw std::runtime_error("VLC client"); }));
 	worker.waitUntilIdle();
 	ASSERT_TRUE(worker.post("throws anything", []() { throw 42; }));
@@ -242,10 +242,10 @@ TEST_F(VlcRequestWorkerTest, ErrorsOfJobsAndOfTheDropHandlerStayInside)
 	EXPECT_EQ(ran(), (std::vector<std::string>{"running", "after"}));
 }
 
-TEST_F(VlcRequestWorkerTest, WaitUntilIdleWaitsForTheJobInProgress)
+TEST_F(PlayerQueueTest, WaitUntilIdleWaitsForTheJobInProgress)
 {
 	Gate gate;
-	VlcRequestWorker worker(4, kNoAgeLimit, recordDrops());
+	SerialQueue worker(4, kNoQueueAgeLimit, recordDrops());
 	ASSERT_TRUE(holdAtGate(worker, gate));
 	ASSERT_TRUE(worker.post("queued", recordRun("queued")));
 
@@ -257,10 +257,10 @@ TEST_F(VlcRequestWorkerTest, WaitUntilIdleWaitsForTheJobInProgress)
 	EXPECT_EQ(ran(), (std::vector<std::string>{"running", "queued"}));
 }
 
-TEST_F(VlcRequestWorkerTest, StopDropsTheWaitingJobsQuietlyAndLetsTheOneInProgressEnd)
+TEST_F(PlayerQueueTest, StopDropsTheWaitingJobsQuietlyAndLetsTheOneInProgressEnd)
 {
 	Gate gate;
-	VlcRequestWorker worker(4, kNoAgeLimit, recordDrops());
+	SerialQueue worker(4, kNoQueueAgeLimit, recordDrops());
 	ASSERT_TRUE(holdAtGate(worker, gate));
 	ASSERT_TRUE(worker.post("waiting 1", recordRun("waiting 1")));
 	ASSERT_TRUE(worker.post("waiting 2", recordRun("waiting 2")));
@@ -276,4 +276,31 @@ TEST_F(VlcRequestWorkerTest, StopDropsTheWaitingJobsQuietlyAndLetsTheOneInProgre
 	worker.stop();
 	EXPECT_EQ(ran(), std::vector<std::string>{"running"});
 	EXPECT_EQ(dropped(), std::vector<Dropped>{});
+}
+
+// A job's pause passes as the queue's pauser lets it: a test's own waits no real time, and a
+// job handed over meanwhile still cuts the pause short.
+TEST_F(PlayerQueueTest, APauseTakesItsTimeFromThePauser)
+{
+	SerialQueue worker(4, kNoQueueAgeLimit, recordDrops());
+	std::vector<SerialQueue::Clock::duration> asked;
+	worker.queue().setPauser([&asked](std::unique_lock<std::mutex>&, std::condition_variable&,
+	                                  SerialQueue::Clock::duration inPause, const std::function<bool()>& inStop) {
+		asked.push_back(inPause);
+		return inStop();
+	});
+	std::vector<bool> paused;
+	Gate gate;
+	ASSERT_TRUE(worker.post("follow-up", [&]() {
+		paused.push_back(worker.pauseUnlessQueued(100ms));
+		gate.pass();
+		paused.push_back(worker.pauseUnlessQueued(200ms));
+	}));
+	ASSERT_TRUE(gate.waitUntilReached());
+	ASSERT_TRUE(worker.post("press", recordRun("press")));
+	gate.open();
+	worker.waitUntilIdle();
+	EXPECT_EQ(asked, (std::vector<SerialQueue::Clock::duration>{100ms, 200ms}));
+	EXPECT_EQ(paused, (std::vector<bool>{true, false})) << "the press that waits cuts the second pause short";
+	EXPECT_EQ(ran(), std::vector<std::string>{"press"});
 }

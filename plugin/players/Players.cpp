@@ -1,4 +1,4 @@
-#include "plugin/players/FurtherPlayers.h"
+#include "plugin/players/Players.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,32 +6,43 @@
 #include "plugin/controls/ControlSettings.h"
 #include "plugin/deck/FollowedControls.h"
 
-FurtherPlayers::FurtherPlayers(PlayerControls::Shared inShared, VlcPlayer::Setup inSetup, First inFirst)
-    : mShared(std::move(inShared)), mFirst(std::move(inFirst)), mPlayers(std::move(inSetup))
+Players::Players(PlayerControls::Shared inShared, VlcPlayer::Setup inSetup)
+    : mShared(std::move(inShared)), mPlayers(std::move(inSetup))
 {
+	mControls.emplace("", std::make_shared<PlayerControls>(mPlayers.front(), mShared));
+	publish();
 }
 
-FurtherPlayers::~FurtherPlayers()
+void Players::publish()
+{
+	std::vector<std::shared_ptr<PlayerControls>> list;
+	for (const auto& entry : mControls)
+		list.push_back(entry.second);
+	std::lock_guard<std::mutex> lock(mListMutex);
+	mList.swap(list);
+}
+
+Players::~Players()
 {
 	stop();
 }
 
-nlohmann::json FurtherPlayers::kept(const nlohmann::json& inSettings)
+nlohmann::json Players::kept(const nlohmann::json& inSettings)
 {
 	if (!inSettings.is_object() || inSettings.dump().size() > kMaxKeptSettings)
 		return nlohmann::json::object();
 	return inSettings;
 }
 
-std::string FurtherPlayers::ownerFor(const std::string& inChosen) const
+std::string Players::ownerFor(const std::string& inChosen) const
 {
 	return mControls.count(inChosen) != 0 ? inChosen : "";
 }
 
-void FurtherPlayers::apply(const std::vector<PlayerSettings>& inPlayers, Clock::time_point inNow)
+void Players::apply(const std::vector<PlayerSettings>& inPlayers, Clock::time_point inNow)
 {
-	const VlcPlayers::Applied applied = mPlayers.apply(inPlayers);
-	std::vector<std::shared_ptr<PlayerControls>> changed;
+	const VlcPlayers::Applied applied = mPlayers.apply(inPlayers, inNow);
+	std::vector<std::shared_ptr<PlayerControls>> refresh;
 	std::unique_lock<std::mutex> lock(mMutex);
 	// Players gone: their controls go to the first player.
 	for (auto entry = mControls.begin(); entry != mControls.end();)
@@ -57,37 +68,44 @@ void FurtherPlayers::apply(const std::vector<PlayerSettings>& inPlayers, Clock::
 	for (const std::shared_ptr<VlcPlayer>& player : applied.changed)
 		if (mControls.count(player->id()) == 0)
 			mControls.emplace(player->id(), std::make_shared<PlayerControls>(player, mShared));
+	publish();
 	for (auto& route : mRoutes)
 		if (route.second.owner != ownerFor(route.second.chosen))
 			move(route.first, route.second, ownerFor(route.second.chosen), inNow);
-	for (const std::shared_ptr<VlcPlayer>& player : applied.changed)
-		changed.push_back(mControls.at(player->id()));
+	for (const std::shared_ptr<VlcPlayer>& player : applied.refresh)
+		refresh.push_back(mControls.at(player->id()));
 	lock.unlock();
-	// A changed address or password is asked at once, as the first player's is; a request that
-	// cannot be queued is reported through dropped(), which takes the lock.
-	for (const std::shared_ptr<PlayerControls>& controls : changed)
-		controls->poll(inNow);
+	// Each asks its player at once.
+	for (const std::shared_ptr<PlayerControls>& controls : refresh)
+		controls->refresh();
 }
 
-void FurtherPlayers::move(const std::string& inContext, Route& ioRoute, const std::string& inOwner,
+void Players::askedForSettings(Clock::time_point inNow)
+{
+	for (const std::shared_ptr<VlcPlayer>& player : mPlayers.all())
+		player->askedForSettings(inNow);
+}
+
+std::string Players::refusal(const std::string& inAction, const std::string& inContext) const
+{
+	std::lock_guard<std::mutex> lock(mMutex);
+	return FollowedControls::refusal(inAction, inContext, mRoutes.size(), mRoutes.count(inContext) != 0);
+}
+
+void Players::move(const std::string& inContext, Route& ioRoute, const std::string& inOwner,
                           Clock::time_point inNow)
 {
 	leave(inContext, ioRoute);
 	ioRoute.owner = inOwner;
-	if (inOwner.empty())
-		mFirst.appear(ioRoute.action, inContext, ioRoute.settings);
-	else
-		mControls.at(inOwner)->appear(ioRoute.action, inContext, ioRoute.settings, inNow);
+	mControls.at(inOwner)->appear(ioRoute.action, inContext, ioRoute.settings, inNow);
 	if (mOpenInspectors.count(inContext) != 0)
 		tellInspector(inContext, inOwner, true);
 }
 
-void FurtherPlayers::leave(const std::string& inContext, const Route& inRoute)
+void Players::leave(const std::string& inContext, const Route& inRoute)
 {
 	if (mOpenInspectors.count(inContext) != 0)
 		tellInspector(inContext, inRoute.owner, false);
-	if (inRoute.owner.empty())
-		return mFirst.disappear(inRoute.action, inContext);
 	if (mControls.count(inRoute.owner) != 0)
 		return mControls.at(inRoute.owner)->disappear(inRoute.action, inContext);
 	// A removed player's: its controls forget the control too.
@@ -96,10 +114,8 @@ void FurtherPlayers::leave(const std::string& inContext, const Route& inRoute)
 			retired->disappear(inRoute.action, inContext);
 }
 
-void FurtherPlayers::tellInspector(const std::string& inContext, const std::string& inOwner, bool inOpen)
+void Players::tellInspector(const std::string& inContext, const std::string& inOwner, bool inOpen)
 {
-	if (inOwner.empty())
-		return mFirst.inspector(inContext, inOpen);
 	const auto controls = mControls.find(inOwner);
 	if (controls == mControls.end())
 		return;  // a removed player's feedback has no one to tell
@@ -110,33 +126,29 @@ void FurtherPlayers::tellInspector(const std::string& inContext, const std::stri
 		feedback.closed(inContext);
 }
 
-bool FurtherPlayers::inspectorOpened(const std::string& inContext)
+void Players::inspectorOpened(const std::string& inContext)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
 	if (mOpenInspectors.size() < ConnectionFeedback::kMaxOpen)
 		mOpenInspectors.insert(inContext);
 	const auto route = mRoutes.find(inContext);
-	if (route == mRoutes.end() || route->second.owner.empty())
-		return false;
-	tellInspector(inContext, route->second.owner, true);
-	return true;
+	tellInspector(inContext, route != mRoutes.end() ? route->second.owner : "", true);
 }
 
-void FurtherPlayers::inspectorClosed(const std::string& inContext)
+void Players::inspectorClosed(const std::string& inContext)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
 	mOpenInspectors.erase(inContext);
 	const auto route = mRoutes.find(inContext);
-	if (route != mRoutes.end() && !route->second.owner.empty())
-		tellInspector(inContext, route->second.owner, false);
+	tellInspector(inContext, route != mRoutes.end() ? route->second.owner : "", false);
 }
 
-bool FurtherPlayers::appear(const std::string& inAction, const std::string& inContext,
-                            const nlohmann::json& inSettings, Clock::time_point inNow)
+void Players::appear(const std::string& inAction, const std::string& inContext, const nlohmann::json& inSettings,
+                     Clock::time_point inNow, const std::function<void()>& inAsk)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
 	if (mRoutes.count(inContext) == 0 && mRoutes.size() >= FollowedControls::kMaxControls)
-		return false;
+		return;
 	const std::string chosen = ControlSettings::player(inSettings);
 	const auto before = mRoutes.find(inContext);
 	// Seen again without having gone: it leaves the player it had, when that is another.
@@ -144,33 +156,28 @@ bool FurtherPlayers::appear(const std::string& inAction, const std::string& inCo
 		leave(inContext, before->second);
 	Route& route = mRoutes[inContext];
 	route = Route{inAction, chosen, ownerFor(chosen), kept(inSettings)};
-	if (route.owner.empty())
-		return false;
-	mControls.at(route.owner)->appear(inAction, inContext, inSettings, inNow);
-	return true;
+	mControls.at(route.owner)->appear(inAction, inContext, inSettings, inNow, inAsk);
 }
 
-bool FurtherPlayers::disappear(const std::string& inAction, const std::string& inContext)
+void Players::disappear(const std::string& inAction, const std::string& inContext)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
 	const auto route = mRoutes.find(inContext);
-	if (route == mRoutes.end())
-		return false;
-	const std::string owner = route->second.owner;
-	mRoutes.erase(route);
-	if (owner.empty() || mControls.count(owner) == 0)
-		return false;
-	mControls.at(owner)->disappear(inAction, inContext);
-	return true;
+	const std::string owner = route != mRoutes.end() ? route->second.owner : "";
+	if (route != mRoutes.end())
+		mRoutes.erase(route);
+	const auto controls = mControls.find(owner);
+	if (controls != mControls.end())
+		controls->second->disappear(inAction, inContext);
 }
 
-bool FurtherPlayers::changeSettings(const std::string& inAction, const std::string& inContext,
-                                    const nlohmann::json& inSettings, Clock::time_point inNow)
+void Players::changeSettings(const std::string& inAction, const std::string& inContext,
+                             const nlohmann::json& inSettings, Clock::time_point inNow)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
 	const auto found = mRoutes.find(inContext);
 	if (found == mRoutes.end())
-		return false;
+		return mControls.at("")->changeSettings(inAction, inContext, inSettings, inNow);
 	Route& route = found->second;
 	route.action = inAction;
 	route.chosen = ControlSettings::player(inSettings);
@@ -178,72 +185,91 @@ bool FurtherPlayers::changeSettings(const std::string& inAction, const std::stri
 	const std::string owner = ownerFor(route.chosen);
 	if (owner != route.owner)
 		move(inContext, route, owner, inNow);
-	else if (!owner.empty())
+	else
 		mControls.at(owner)->changeSettings(inAction, inContext, inSettings, inNow);
-	return !owner.empty();
 }
 
-std::shared_ptr<PlayerControls> FurtherPlayers::controlsOf(const std::string& inContext) const
+std::shared_ptr<PlayerControls> Players::controlsOf(const std::string& inContext, const std::string& inChosen) const
 {
 	std::lock_guard<std::mutex> lock(mMutex);
 	const auto route = mRoutes.find(inContext);
-	if (route == mRoutes.end() || route->second.owner.empty())
-		return nullptr;
-	const auto controls = mControls.find(route->second.owner);
-	return controls != mControls.end() ? controls->second : nullptr;
+	const auto controls = mControls.find(route != mRoutes.end() ? route->second.owner : ownerFor(inChosen));
+	return controls != mControls.end() ? controls->second : mControls.at("");
 }
 
-std::vector<std::shared_ptr<PlayerControls>> FurtherPlayers::allControls() const
+std::vector<std::shared_ptr<PlayerControls>> Players::allControls() const
 {
-	std::lock_guard<std::mutex> lock(mMutex);
-	std::vector<std::shared_ptr<PlayerControls>> all;
-	for (const auto& entry : mControls)
-		all.push_back(entry.second);
-	return all;
+	std::lock_guard<std::mutex> lock(mListMutex);
+	return mList;
 }
 
-void FurtherPlayers::poll(Clock::time_point inNow)
+void Players::forEach(const std::function<void(PlayerControls&)>& inDo) const
 {
 	for (const std::shared_ptr<PlayerControls>& controls : allControls())
-		controls->poll(inNow);
+		inDo(*controls);
 }
 
-void FurtherPlayers::resume()
+void Players::poll(Clock::time_point inNow)
 {
-	for (const std::shared_ptr<PlayerControls>& controls : allControls())
-	{
-		controls->player().resume();
-		if (!controls->empty())
-			controls->refresh();
-	}
+	forEach([inNow](PlayerControls& inControls) { inControls.poll(inNow); });
 }
 
-bool FurtherPlayers::ticks() const
+void Players::resume()
+{
+	forEach([](PlayerControls& inControls) {
+		inControls.player().resume();
+		inControls.refresh();
+	});
+}
+
+void Players::vlcStarted()
+{
+	forEach([](PlayerControls& inControls) {
+		if (!inControls.player().isLocal())
+			return;
+		inControls.player().resume();
+		inControls.refresh();
+	});
+}
+
+void Players::vlcEnded()
+{
+	forEach([](PlayerControls& inControls) {
+		if (inControls.player().isLocal())
+			inControls.vlcEnded();
+	});
+}
+
+void Players::wakeQueues()
+{
+	forEach([](PlayerControls& inControls) { inControls.player().queue().wake(); });
+}
+
+bool Players::ticks() const
 {
 	const std::vector<std::shared_ptr<PlayerControls>> all = allControls();
 	return std::any_of(all.begin(), all.end(),
 	                   [](const std::shared_ptr<PlayerControls>& inControls) { return inControls->ticks(); });
 }
 
-void FurtherPlayers::tick(Clock::time_point inNow)
+void Players::tick(Clock::time_point inNow)
 {
 	for (const std::shared_ptr<PlayerControls>& controls : allControls())
 		controls->tick(inNow);
 }
 
-void FurtherPlayers::dropped(const std::string& inLabel)
+void Players::dropped(const std::string& inLabel)
 {
 	for (const std::shared_ptr<PlayerControls>& controls : allControls())
 		controls->dropped(inLabel);
 }
 
-void FurtherPlayers::waitUntilIdle()
+void Players::waitUntilIdle()
 {
-	for (const std::shared_ptr<PlayerControls>& controls : allControls())
-		controls->player().queue().waitUntilIdle();
+	forEach([](PlayerControls& inControls) { inControls.player().queue().waitUntilIdle(); });
 }
 
-void FurtherPlayers::stop()
+void Players::stop()
 {
 	std::vector<std::shared_ptr<PlayerControls>> all;
 	{
@@ -254,6 +280,7 @@ void FurtherPlayers::stop()
 		mControls.clear();
 		mRetired.clear();
 		mRoutes.clear();
+		publish();
 	}
 	for (const std::shared_ptr<PlayerControls>& controls : all)
 		controls->stop();
