@@ -177,3 +177,10 @@ TEST_F(HeldKeysTest, ASecondKeyDownStartsTheHoldAnew)
 	EXPECT_EQ(due(800ms), std::vector<Seen>{});
 	EXPECT_EQ(due(900ms).size(), 1u);
 }
+
+TEST_F(HeldKeysTest, TheHeldActionUsesTheKeysPlayer)
+{
+	const json settings = {{"player", "a1b2c3d4"}, {"held", {{"action", ControlIds::kNext}, {"settings", {{"x", 1}}}}}};
+	down(ControlIds::kStop, settings);
+	EXPECT_EQ(due(500ms), (std::vector<Seen>{{ControlIds::kNext, 1, {{"x", 1}, {"player", "a1b2c3d4"}}, true}}));
+}
