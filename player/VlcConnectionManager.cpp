@@ -25,10 +25,6 @@ using nlohmann::json;
 
 namespace
 {
-// Name resolution, the connection and the whole exchange after it must fit in this time, so
-// that a name server or a VLC that stalls cannot hold a key press or a poll for long.
-constexpr std::chrono::seconds kExchangeTimeLimit{3};
-
 constexpr std::size_t kReadBufferSize = 16 * 1024;
 
 // VLC's input holds the rate within these bounds.
@@ -133,8 +129,8 @@ class Exchange
 public:
 	// Room for a whole status document, so that it arrives in a read or two rather than in
 	// the networking library's smallest steps.
-	explicit Exchange(std::uint64_t inBodyLimit)
-		: mDeadline(std::chrono::steady_clock::now() + kExchangeTimeLimit), mSocket(mDeadline)
+	Exchange(std::uint64_t inBodyLimit, std::chrono::milliseconds inTimeLimit)
+		: mTimeLimit(inTimeLimit), mDeadline(std::chrono::steady_clock::now() + inTimeLimit), mSocket(mDeadline)
 	{
 		mBuffer.reserve(kReadBufferSize);
 		mParser.body_limit(inBodyLimit);
@@ -244,12 +240,22 @@ private:
 		if (!mError)
 			return true;
 		if (mError == beast::error::timeout)
-			mFailure = inWhatTimesOut + " timed out after " + std::to_string(kExchangeTimeLimit.count()) + " seconds";
+			mFailure = inWhatTimesOut + " timed out after " + limitText();
 		else
 			mFailure = inStep.empty() ? mError.message() : inStep + ": " + mError.message();
 		return false;
 	}
 
+	// "3 seconds", or "250 milliseconds" for a limit that is not a whole number of seconds.
+	std::string limitText() const
+	{
+		const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(mTimeLimit);
+		if (seconds == mTimeLimit)
+			return std::to_string(seconds.count()) + (seconds.count() == 1 ? " second" : " seconds");
+		return std::to_string(mTimeLimit.count()) + (mTimeLimit.count() == 1 ? " millisecond" : " milliseconds");
+	}
+
+	std::chrono::milliseconds mTimeLimit;
 	std::chrono::steady_clock::time_point mDeadline;
 	VlcSocket mSocket;
 	beast::flat_buffer mBuffer;
@@ -259,8 +265,13 @@ private:
 };
 }
 
-VlcConnectionManager::VlcConnectionManager()
-	: mHost("127.0.0.1"), mPort("8080"), mHttpVersion(11)
+VlcConnectionManager::VlcConnectionManager() : VlcConnectionManager(kExchangeTimeLimit)
+{
+}
+
+VlcConnectionManager::VlcConnectionManager(std::chrono::milliseconds inExchangeTimeLimit)
+	: mHost("127.0.0.1"), mPort("8080"), mExchangeTimeLimit(std::max(inExchangeTimeLimit, std::chrono::milliseconds(1))),
+	  mHttpVersion(11)
 {
 }
 
@@ -291,6 +302,18 @@ void VlcConnectionManager::setEndpoint(const std::string& inHost, const std::str
 	mHost = inHost;
 	mPort = inPort;
 	mPassword = inPassword;
+}
+
+void VlcConnectionManager::setExchangeTimeLimit(std::chrono::milliseconds inExchangeTimeLimit)
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	mExchangeTimeLimit = std::max(inExchangeTimeLimit, std::chrono::milliseconds(1));
+}
+
+std::chrono::milliseconds VlcConnectionManager::exchangeTimeLimit() const
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	return mExchangeTimeLimit;
 }
 
 std::string VlcConnectionManager::host() const
@@ -375,12 +398,12 @@ bool VlcConnectionManager::sendForcePause(json& outResult) const
 
 bool VlcConnectionManager::sendNext(json& outResult) const
 {
-	return sendGetRequest("/requests/status.json?command=pl_next", outResult);
+	return sendTrackChange("pl_next", outResult);
 }
 
 bool VlcConnectionManager::sendPrevious(json& outResult) const
 {
-	return sendGetRequest("/requests/status.json?command=pl_previous", outResult);
+	return sendTrackChange("pl_previous", outResult);
 }
 
 bool VlcConnectionManager::sendVolumeUp(json& outResult) const
@@ -464,6 +487,9 @@ bool VlcConnectionManager::sendHotkey(VlcHotkey inHotkey, json& outResult) const
 namespace
 {
 const std::string kCommand = "/requests/status.json?command=";
+// Runs a command as kCommand does, answering with a short listing that reads nothing of the
+// player (see sendTrackChange).
+const std::string kQuietCommand = "/requests/browse.json?command=";
 
 json notSentReport(const std::string& inWhy)
 {
@@ -473,15 +499,16 @@ json notSentReport(const std::string& inWhy)
 
 bool VlcConnectionManager::sendPlayMedia(const std::string& inMedia, json& outResult) const
 {
-	return sendOpen("in_play", inMedia, outResult);
+	return sendOpen("in_play", inMedia, true, outResult);
 }
 
 bool VlcConnectionManager::sendEnqueueMedia(const std::string& inMedia, json& outResult) const
 {
-	return sendOpen("in_enqueue", inMedia, outResult);
+	return sendOpen("in_enqueue", inMedia, false, outResult);
 }
 
-bool VlcConnectionManager::sendOpen(const char* inCommand, const std::string& inMedia, json& outResult) const
+bool VlcConnectionManager::sendOpen(const char* inCommand, const std::string& inMedia, bool inMovesOn,
+                                    json& outResult) const
 {
 	// The MRL, percent-encoded whole, is the query's last value.
 	const std::string mrl = VlcMrl::fromMedia(inMedia);
@@ -490,7 +517,8 @@ bool VlcConnectionManager::sendOpen(const char* inCommand, const std::string& in
 		outResult = notSentReport("no media to open");
 		return false;
 	}
-	return sendGetRequest(kCommand + inCommand + "&input=" + VlcMrl::queryValue(mrl), outResult);
+	const std::string query = std::string(inCommand) + "&input=" + VlcMrl::queryValue(mrl);
+	return inMovesOn ? sendTrackChange(query, outResult) : sendGetRequest(kCommand + query, outResult);
 }
 
 bool VlcConnectionManager::sendPlayItem(int inItemId, json& outResult) const
@@ -500,7 +528,7 @@ bool VlcConnectionManager::sendPlayItem(int inItemId, json& outResult) const
 		outResult = notSentReport("no such playlist item");
 		return false;
 	}
-	return sendGetRequest(kCommand + "pl_play&id=" + std::to_string(inItemId), outResult);
+	return sendTrackChange("pl_play&id=" + std::to_string(inItemId), outResult);
 }
 
 bool VlcConnectionManager::sendAudioTrack(int inTrackId, json& outResult) const
@@ -599,6 +627,32 @@ bool VlcConnectionManager::fetchArt(const std::string& inTarget, std::string& ou
 	return true;
 }
 
+// VLC 3.0 (3.0.24 here) now and then dies of a segmentation fault in its web interface when it
+// builds a status document in the first moments after a command that moves it to another item:
+// about once in 200 to 450 such commands when it builds the command's own answer, once in 175 when
+// a status request follows the command's answer at once, and never in some 2,000 when the first
+// status read came 100 ms after the command (tests/bench/VlcStress.cpp). So such a command goes
+// through "/requests/browse.json", which runs it as "/requests/status.json" would but answers with
+// nothing read of the player, and its result is the status read just before it: what VLC's own
+// answer mostly shows too, as VLC moves on a moment after it answers. The polls that follow a
+// command show the item it moved to.
+bool VlcConnectionManager::sendTrackChange(const std::string& inQuery, json& outResult) const
+{
+	json before;
+	if (!getStatus(before))
+	{
+		outResult = std::move(before);
+		return false;
+	}
+	unsigned status = 0;
+	std::string body;
+	if (!exchange(kQuietCommand + inQuery, kMaxBodySize, false, status, body, outResult) ||
+	    !judgeStatus(status, body, outResult))
+		return false;
+	outResult = std::move(before);
+	return true;
+}
+
 bool VlcConnectionManager::sendGetRequest(const std::string& inTarget, json& outResult) const
 {
 	unsigned status = 0;
@@ -614,11 +668,13 @@ bool VlcConnectionManager::exchange(const std::string& inTarget, std::uint64_t i
 	std::string host;
 	std::string port;
 	std::string password;
+	std::chrono::milliseconds timeLimit;
 	{
 		std::lock_guard<std::mutex> lock(mSettingsMutex);
 		host = mHost;
 		port = mPort;
 		password = mPassword;
+		timeLimit = mExchangeTimeLimit;
 	}
 	const std::string authorization = "Basic " + Base64::Encode(":" + password);
 
@@ -627,7 +683,7 @@ bool VlcConnectionManager::exchange(const std::string& inTarget, std::uint64_t i
 	request.set(http::field::user_agent, "Boost.Beast/300");
 	request.set(http::field::authorization, authorization);
 
-	Exchange exchange(inBodyLimit);
+	Exchange exchange(inBodyLimit, timeLimit);
 	if (!exchange.connect(host, port))
 	{
 		outResult = connectionErrorReport(exchange.failure(), VlcErrorReason::kUnreachable);

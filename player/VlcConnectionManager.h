@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -51,7 +52,14 @@ public:
 	// 41 KB; parsing a body of this size takes some 6 MB whatever it holds.
 	static constexpr std::uint64_t kMaxBodySize = 256 * 1024;
 
+	// Name resolution, the connection and the whole exchange after it must fit in this time, so
+	// that a name server or a VLC that stalls cannot hold a key press or a poll for long.
+	static constexpr std::chrono::milliseconds kExchangeTimeLimit{3000};
+
 	VlcConnectionManager();
+	// With another time limit for each exchange than kExchangeTimeLimit (a test's short one,
+	// so that it need not wait out three seconds for a VLC that never answers).
+	explicit VlcConnectionManager(std::chrono::milliseconds inExchangeTimeLimit);
 	virtual ~VlcConnectionManager();
 
 	VlcConnectionManager(const VlcConnectionManager&) = delete;
@@ -65,9 +73,13 @@ public:
 	// all the new ones, never one VLC's password to another VLC's address.
 	void setEndpoint(const std::string& inHost, const std::string& inPort, const std::string& inPassword);
 
+	// Applies from the next request on; a limit below a millisecond counts as one.
+	void setExchangeTimeLimit(std::chrono::milliseconds inExchangeTimeLimit);
+
 	std::string host() const;
 	std::string port() const;
 	bool hasPasswordSet() const;
+	std::chrono::milliseconds exchangeTimeLimit() const;
 
 	bool getStatus(nlohmann::json& outResult) const;
 	// The status as getStatus gets it, but with only the members that VlcStatus reads (see
@@ -86,6 +98,10 @@ public:
 	// stopped VLC, pl_play does.
 	bool sendForceResume(nlohmann::json& outResult) const;
 	bool sendForcePause(nlohmann::json& outResult) const;
+	// The commands that move VLC to another item (these two, sendPlayMedia and sendPlayItem) make
+	// two requests: the status, then the command where VLC answers it without reading the player,
+	// which VLC 3.0 has been seen to crash of just after such a command. Their result is that
+	// status, read before the command; the next poll shows where VLC moved.
 	bool sendNext(nlohmann::json& outResult) const;
 	bool sendPrevious(nlohmann::json& outResult) const;
 	bool sendVolumeUp(nlohmann::json& outResult) const;
@@ -156,13 +172,17 @@ private:
 	// header may end its lines in LF alone, as VLC's answers to "/art" do.
 	bool exchange(const std::string& inTarget, std::uint64_t inBodyLimit, bool inLooseHeader, unsigned& outStatus,
 	              std::string& outBody, nlohmann::json& outResult) const;
-	// in_play or in_enqueue with the media's MRL.
-	bool sendOpen(const char* inCommand, const std::string& inMedia, nlohmann::json& outResult) const;
+	// in_play or in_enqueue with the media's MRL; in_play moves VLC to it (sendTrackChange).
+	bool sendOpen(const char* inCommand, const std::string& inMedia, bool inMovesOn, nlohmann::json& outResult) const;
 	bool fetchArt(const std::string& inTarget, std::string& outBytes, nlohmann::json& outResult) const;
+	// A command that moves VLC to another item (the query after "command="), sent so that VLC
+	// builds no status document just after it; the result is the status read before it.
+	bool sendTrackChange(const std::string& inQuery, nlohmann::json& outResult) const;
 
 	std::string mHost;
 	std::string mPort;
 	std::string mPassword;
+	std::chrono::milliseconds mExchangeTimeLimit;
 	int mHttpVersion;
 	mutable std::mutex mSettingsMutex;
 };

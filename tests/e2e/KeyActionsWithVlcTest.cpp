@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -99,19 +100,27 @@ protected:
 	}
 
 	// The titles that arrive for the key within inTime, in order.
-	std::vector<std::string> titlesWithin(const std::string& inContext, std::chrono::milliseconds inTime)
+	// The titles that the key with this context is sent from now on, once there are inCount of
+	// them or the time is up.
+	std::vector<std::string> nextTitles(const std::string& inContext, std::size_t inCount, std::chrono::milliseconds inTime)
 	{
 		const std::size_t from = deck.mark();
-		deck.waitFor([](const std::string&) { return false; }, from, inTime);
+		const auto deadline = std::chrono::steady_clock::now() + inTime;
 		std::vector<std::string> titles;
-		const std::vector<std::string> frames = host.frames();
-		for (std::size_t i = from; i < frames.size(); ++i)
+		for (;;)
 		{
-			const json frame = json::parse(frames[i]);
-			if (frame.value("event", "") == "setTitle" && frame.value("context", "") == inContext)
-				titles.push_back(frame["payload"].value("title", ""));
+			titles.clear();
+			const std::vector<std::string> frames = host.frames();
+			for (std::size_t i = from; i < frames.size(); ++i)
+			{
+				const json frame = json::parse(frames[i]);
+				if (frame.value("event", "") == "setTitle" && frame.value("context", "") == inContext)
+					titles.push_back(frame["payload"].value("title", ""));
+			}
+			if (titles.size() >= inCount || std::chrono::steady_clock::now() > deadline)
+				return titles;
+			std::this_thread::sleep_for(100ms);
 		}
-		return titles;
 	}
 
 	RealVlc vlc;
@@ -234,12 +243,23 @@ TEST_F(KeyActionsWithVlcTest, TheTimeKeyCountsEverySecondBetweenPolls)
 	appear(kTime, "time");
 	ASSERT_TRUE(deck.waitFor(
 	    [](const std::string& frame) { return json::parse(frame).value("event", "") == "setTitle"; }, 0, kKeyWait));
-	// Polls come every 3 seconds; in 6 seconds the key moves at least four times, even when a
-	// loaded machine (the thread sanitizer's) lets a poll's correction skip a second.
-	const std::vector<std::string> titles = titlesWithin("time", 6s);
-	EXPECT_GE(titles.size(), 4u) << ::testing::PrintToString(titles) << ::testing::PrintToString(host.frames());
+	// Polls come every 3 seconds, so a poll alone moves the key by two seconds or more; between
+	// them the key counts on by itself, one second a step. How fast it moves is VLC's playing
+	// time, which a loaded machine slows: the key may hold a second until VLC catches up, or
+	// skip one, but it never counts backwards nor shows a time twice.
+	const std::vector<std::string> titles = nextTitles("time", 4, 30s);
+	ASSERT_EQ(titles.size(), 4u) << ::testing::PrintToString(titles) << ::testing::PrintToString(host.frames());
+	const auto seconds = [](const std::string& inTitle) {
+		const std::size_t colon = inTitle.find(':');
+		return colon == std::string::npos ? -1 : std::stoi(inTitle.substr(0, colon)) * 60 + std::stoi(inTitle.substr(colon + 1));
+	};
+	int stepsOfASecond = 0;
 	for (std::size_t i = 1; i < titles.size(); ++i)
-		EXPECT_NE(titles[i], titles[i - 1]) << "a title sent twice: " << ::testing::PrintToString(titles);
+	{
+		EXPECT_GT(seconds(titles[i]), seconds(titles[i - 1])) << ::testing::PrintToString(titles);
+		stepsOfASecond += seconds(titles[i]) - seconds(titles[i - 1]) == 1;
+	}
+	EXPECT_GE(stepsOfASecond, 1) << "only polls moved the key: " << ::testing::PrintToString(titles);
 }
 
 TEST_F(KeyActionsWithVlcTest, MuteSetsTheVolumeToNothingAndGivesItBack)
@@ -340,9 +360,7 @@ TEST_F(KeyActionsWithVlcTest, TheTitleKeyShowsTheItemsCoverArtAndArtist)
 	appear(kTitle, "title", {{"coverArt", true}, {"artist", true}});
 	const std::size_t from = deck.mark();
 	json result;
-	ASSERT_TRUE(client.sendGetRequest("/requests/status.json?command=in_play&input=file://" + folder + "/covered.flac",
-	                                  result))
-	    << result;
+	ASSERT_TRUE(client.sendPlayMedia(folder + "/covered.flac", result)) << result;
 	const std::string artworkUrl = "file://" + folder + "/cover.png";
 	const VlcStatus status = waitForVlc([&](const VlcStatus& s) { return s.artworkUrl() == artworkUrl; });
 	ASSERT_EQ(status.artworkUrl(), artworkUrl);

@@ -13,8 +13,8 @@
 #include "DeckScript.h"
 #include "PluginFrames.h"
 #include "PluginLaunch.h"
-#include "PollUntil.h"
 #include "RealVlc.h"
+#include "StatusWait.h"
 #include "StreamDeckHost.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcStatus.h"
@@ -85,6 +85,18 @@ protected:
 		return VlcStatus(document);
 	}
 
+	// Whether the VLC comes to play another title than inTitle, asked at waitForStatus's pace: VLC
+	// may crash of a status read just after it has moved on.
+	static bool movesOn(const RealVlc& inVlc, const std::string& inTitle)
+	{
+		VlcConnectionManager client;
+		inVlc.configure(client);
+		const auto other = [&](const VlcStatus& inStatus) {
+			return !inStatus.songTitle().empty() && inStatus.songTitle() != inTitle;
+		};
+		return other(waitForStatus(client, other, 10s));
+	}
+
 	// Whether a frame from inFrom on puts an image on the key: the offline one (a data URL),
 	// or the manifest's (empty).
 	bool imageSent(const std::string& inContext, bool inOffline, std::size_t inFrom)
@@ -126,13 +138,13 @@ TEST_F(SeveralPlayersWithVlc, EachKeyDrivesItsOwnVlc)
 	const std::string stageTitle = statusOf(*mStage).songTitle();
 
 	mDeck.press(kNext, "stage-next", {{"settings", {{"player", kStageId}}}});
-	ASSERT_TRUE(pollUntil([&]() { return statusOf(*mStage).songTitle() != stageTitle; }, 10s));
+	ASSERT_TRUE(movesOn(*mStage, stageTitle));
 	EXPECT_EQ(statusOf(mHall).songTitle(), hallTitle);
 	const std::string movedTitle = statusOf(*mStage).songTitle();
 	EXPECT_TRUE(mDeck.waitFor(setTitle("stage-title", movedTitle), 0, kPlayersWait)) << movedTitle;
 
 	mDeck.press(kNext, "hall-next", {{"settings", json::object()}});
-	ASSERT_TRUE(pollUntil([&]() { return statusOf(mHall).songTitle() != hallTitle; }, 10s));
+	ASSERT_TRUE(movesOn(mHall, hallTitle));
 	EXPECT_EQ(statusOf(*mStage).songTitle(), movedTitle);
 }
 

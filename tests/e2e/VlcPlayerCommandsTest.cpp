@@ -191,8 +191,7 @@ TEST_F(VlcPlayerCommandsTest, TheArtBesideATrackComesBackAsItsBytesAndMakesAKeyI
 		                             std::filesystem::perm_options::add);
 
 	json result;
-	expectTaken(client.sendGetRequest("/requests/status.json?command=in_play&input=file://" + folder + "/covered.flac", result),
-	            result);
+	expectTaken(client.sendPlayMedia(folder + "/covered.flac", result), result);
 	const std::string artworkUrl = "file://" + folder + "/cover.png";
 	const VlcStatus status = waitForStatus(client, [&](const VlcStatus& s) { return s.artworkUrl() == artworkUrl; });
 	ASSERT_EQ(status.artworkUrl(), artworkUrl);

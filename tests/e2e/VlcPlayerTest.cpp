@@ -5,8 +5,10 @@
 #include <optional>
 #include <thread>
 
+#include <csignal>
 #include <gtest/gtest.h>
 
+#include "PollUntil.h"
 #include "RealVlc.h"
 #include "StatusWait.h"
 #include "player/VlcConnectionManager.h"
@@ -114,11 +116,14 @@ TEST_F(VlcPlayerTest, TheSampleWithACoverHasItServed)
 	ASSERT_LT(covered, tracks.size());
 	for (std::size_t i = 0; i < covered; ++i)
 		send(&VlcConnectionManager::sendNext);
+	// VLC first names an embedded picture "attachment://", which "/art" answers with 404, and
+	// names the file once it has written the picture to its art cache: "/art" serves files.
+	const auto servesArt = [](const VlcStatus& s) { return s.artworkUrl().rfind("file://", 0) == 0; };
 	const VlcStatus status = waitForStatus(client, [&](const VlcStatus& s) {
-		return s.songTitle() == tracks[covered].title && !s.artworkUrl().empty();
+		return s.songTitle() == tracks[covered].title && servesArt(s);
 	});
 	ASSERT_EQ(status.songTitle(), tracks[covered].title);
-	ASSERT_NE(status.artworkUrl(), "");
+	ASSERT_TRUE(servesArt(status)) << status.artworkUrl();
 	std::string bytes;
 	json result;
 	ASSERT_TRUE(client.getArt(bytes, result)) << result;
@@ -185,4 +190,37 @@ TEST_F(VlcPlayerTest, ThePasswordIsNeitherOnVlcsCommandLineNorInItsEnvironment)
 	const std::string environment = read("environ");
 	ASSERT_NE(environment.find("HOME="), std::string::npos);
 	EXPECT_EQ(environment.find(vlc.password()), std::string::npos);
+}
+
+// A VLC that ends by a signal that its fixture did not send is told as a crash, in one line on
+// standard error (caught here, so that the run's count of VLC's crashes leaves it out); one
+// that the fixture ends is not.
+TEST(RealVlcCrash, AVlcEndedByASignalOfItsOwnIsToldOnceAsACrash)
+{
+	testing::internal::CaptureStderr();
+	std::string report;
+	bool ready = false;
+	bool crashedAtFirst = true;
+	bool crashed = false;
+	{
+		RealVlc vlc;
+		ready = vlc.ready();
+		crashedAtFirst = vlc.crashed();
+		if (ready && ::kill(vlc.pid(), SIGSEGV) == 0)
+			crashed = pollUntil([&]() { return vlc.crashed(); });
+		report = vlc.report();
+	}
+	{
+		RealVlc endedByItsFixture;
+		ready = ready && endedByItsFixture.ready();
+	}
+	const std::string told = testing::internal::GetCapturedStderr();
+	ASSERT_TRUE(ready) << told;
+	EXPECT_FALSE(crashedAtFirst);
+	EXPECT_TRUE(crashed) << report;
+	EXPECT_NE(report.find("was ended by signal 11"), std::string::npos) << report;
+	const std::string line = std::string(RealVlc::kCrashLine) + "11 (Segmentation fault): process ";
+	const std::size_t at = told.find(line);
+	EXPECT_NE(at, std::string::npos) << told;
+	EXPECT_EQ(told.find(RealVlc::kCrashLine, at + 1), std::string::npos) << "told more than once: " << told;
 }

@@ -334,8 +334,9 @@ FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
 		mNextModes.pop_front();
 	}
 	const std::string kJson = "application/json";
+	const bool browse = inRequest.rfind("GET /requests/browse.json", 0) == 0;
 	if (mode == Mode::Status && !mNextBodies.empty() && inRequest.rfind("GET /art", 0) != 0 &&
-	    inRequest.rfind("GET /requests/playlist.json", 0) != 0)
+	    inRequest.rfind("GET /requests/playlist.json", 0) != 0 && !browse)
 	{
 		mStatusBody = std::move(mNextBodies.front());
 		mNextBodies.pop_front();
@@ -357,6 +358,9 @@ FakeVlcServer::Answer FakeVlcServer::answerFor(const std::string& inRequest)
 	case Mode::Status:
 		if (inRequest.rfind("GET /requests/playlist.json", 0) == 0)
 			return {mode, httpAnswer(200, "OK", kJson, mPlaylist)};
+		// VLC's listing of no folder, as it answers a command sent there.
+		if (browse)
+			return {mode, httpAnswer(200, "OK", "text/plain", "{\n  \"element\":[]\n}")};
 		if (inRequest.rfind("GET /art", 0) != 0)
 			return {mode, httpAnswer(200, "OK", kJson, mStatusBody)};
 		return {mode, vlcArtAnswer(mArt)};

@@ -37,7 +37,8 @@ public:
 	{
 		Status,         // 200 with the status document, as VLC answers every good request; for
 		                // "/art", 200 with the art bytes, or 404 while there are none, both
-		                // written as VLC writes them (header lines ended by LF alone)
+		                // written as VLC writes them (header lines ended by LF alone); for
+		                // "/requests/browse.json", VLC's empty listing
 		Unauthorized,   // 401, as VLC answers a wrong or missing password
 		Forbidden,      // 403
 		UnusualStatus,  // 299, a code without a standard reason phrase

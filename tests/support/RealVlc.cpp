@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -51,10 +52,25 @@ RealVlc::RealVlc(std::string inPort, std::string inPassword, Playlist inPlaylist
 		mReady = start();
 }
 
-// VLC ends before its HOME goes.
+// VLC ends before its HOME goes; a crash of its own is told before it is killed.
 RealVlc::~RealVlc()
 {
+	crashed();
 	mProcess.reset();
+}
+
+bool RealVlc::crashed()
+{
+	if (!mProcess || !mProcess->started() || !mProcess->hasExited() || mProcess->terminatingSignal() == 0)
+		return false;
+	if (!mCrashTold)
+	{
+		mCrashTold = true;
+		const int signal = mProcess->terminatingSignal();
+		std::cerr << kCrashLine << signal << " (" << strsignal(signal) << "): process " << mProcess->pid() << ", port "
+		          << mPort << std::endl;
+	}
+	return true;
 }
 
 // Starts VLC on a fresh port (or the fixed one) and waits for its web interface. A VLC that finds its port
@@ -64,6 +80,7 @@ bool RealVlc::start()
 	if (mProcess)
 		mEarlierAttempts += report();
 	mProcess.reset();
+	mCrashTold = false;
 	mPort = mFixedPort.empty() ? freePort() : mFixedPort;
 	std::vector<std::string> arguments{"--port", mPort, "--media", mMediaFolder};
 	if (mPlaylist == Playlist::TonesAndTracksItem)
@@ -156,6 +173,7 @@ std::string RealVlc::report()
 {
 	if (!mProcess)
 		return mEarlierAttempts + "VLC was not started\n";
+	crashed();
 	std::string report = mEarlierAttempts + "VLC (process " + std::to_string(mProcess->pid()) + ", port " + mPort + ") ";
 	if (!mProcess->started())
 		report += "could not be started";

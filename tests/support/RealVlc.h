@@ -81,6 +81,14 @@ public:
 	// "ended by signal 11" here, a fault of VLC's, not of the client.
 	std::string report();
 
+	// Whether VLC has ended by a signal that this fixture did not send: a crash of VLC's own.
+	// The first time this is seen (here, in report(), before a start-up's next attempt, or at
+	// the latest when the fixture goes) one line goes to standard error, in the test's output:
+	//     VLC crashed by signal 11 (Segmentation fault): process 4242, port 40123
+	// tools/test counts these lines, and runs a failed test whose VLC crashed once more.
+	static constexpr const char* kCrashLine = "VLC crashed by signal ";
+	bool crashed();
+
 private:
 	RealVlc(std::string inPort, std::string inPassword, Playlist inPlaylist);
 	bool start();
@@ -93,5 +101,6 @@ private:
 	std::unique_ptr<ChildProcess> mProcess;
 	std::string mEarlierAttempts;  // the reports of start-ups that failed
 	bool mReady = false;
+	bool mCrashTold = false;  // the crash line of the VLC that runs now went out
 	Playlist mPlaylist = Playlist::Tones;
 };

@@ -58,7 +58,7 @@ test('says so when the VLC it started stops, and stops everything on Ctrl-C', as
 	const out = watch(child.stdout);
 	const err = watch(child.stderr);
 	try {
-		const [, vlcPid] = await out.waitFor(/starting a headless VLC \(process (\d+)\)/, 480000);
+		await out.waitFor(/starting a headless VLC \(process (\d+)\)/, 480000);
 		// The page's address, and once the plugin has registered, the same address again below
 		// the plugin's first log lines.
 		const [, address] = await out.waitFor(/^deck page: (\S+)$/m, 60000);
@@ -71,6 +71,10 @@ test('says so when the VLC it started stops, and stops everything on Ctrl-C', as
 			assert.ok(at >= 0 && at < upLine, out.text());
 		}
 		assert.equal(err.text().includes('has stopped'), false, err.text());
+		// The VLC that the deck uses is the last one started: when another program took the port
+		// meanwhile, the demo ends that VLC and starts another on a new port.
+		const started = [...out.text().matchAll(/starting a headless VLC \(process (\d+)\)/g)];
+		const vlcPid = started[started.length - 1][1];
 
 		process.kill(Number(vlcPid), 'SIGTERM');
 		await err.waitFor(new RegExp(`VLC started for the demo \\(process ${vlcPid}\\) has stopped`), 30000);

@@ -75,7 +75,7 @@ const WholeNumberReader kReaders[] = {
 	{ControlIds::kVolumeDial, turnWith,
 	 [](int inPercent) { return kVolume + signedNumber(static_cast<int>(std::lround(inPercent * 2.56))); }},
 	{ControlIds::kPlaylistItem, pressInAPlaylist,
-	 [](int inPosition) { return "/requests/status.json?command=pl_play&id=" + std::to_string(9 + inPosition); }},
+	 [](int inPosition) { return "/requests/browse.json?command=pl_play&id=" + std::to_string(9 + inPosition); }},
 };
 
 const WholeNumberReader* readerOf(const std::string& inAction)

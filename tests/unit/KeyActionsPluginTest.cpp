@@ -619,9 +619,11 @@ TEST_F(KeyActionsPluginTest, APlaylistItemKeyShowsItsItemLightsWhileItPlaysAndPl
 		EXPECT_TRUE(holds(shown, frame)) << frame;
 
 	const Answered played = press(kPlaylistItem, "seventh", playingItem(11));
-	ASSERT_GE(played.targets.size(), 2u);
+	// Playing another item reads the status first (VlcConnectionManager::sendPlayItem).
+	ASSERT_GE(played.targets.size(), 3u);
 	EXPECT_EQ(played.targets[0], kPlaylistTarget) << "the item is looked up as VLC has it";
-	EXPECT_EQ(played.targets[1], "/requests/status.json?command=pl_play&id=16");
+	EXPECT_EQ(played.targets[1], "/requests/status.json");
+	EXPECT_EQ(played.targets[2], "/requests/browse.json?command=pl_play&id=16");
 
 	// An item that is not there is never asked for: VLC would stop.
 	const Answered missing = press(kPlaylistItem, "none", playingItem(11));
@@ -700,8 +702,9 @@ TEST_F(KeyActionsPluginTest, AnOpenKeyOpensItsMediaAndLightsWhileThatItemPlays)
 	EXPECT_TRUE(holds(before, setTitle("named", "Radio")));
 
 	const Answered opened = press(kOpen, "open", playingItem(10), {{"settings", media}});
-	ASSERT_FALSE(opened.targets.empty());
-	EXPECT_EQ(opened.targets[0], "/requests/status.json?command=in_play&input=file%3A%2F%2F%2Fmusic%2F%25C3%2589t"
+	ASSERT_GE(opened.targets.size(), 2u);
+	EXPECT_EQ(opened.targets[0], "/requests/status.json") << "playing other media reads the status first";
+	EXPECT_EQ(opened.targets[1], "/requests/browse.json?command=in_play&input=file%3A%2F%2F%2Fmusic%2F%25C3%2589t"
 	                             "%25C3%25A9%252085.ogg");
 	EXPECT_EQ(countOf(opened.targets, kPlaylistTarget), 1u) << "the opened item shows in the playlist read after it";
 	const Answered enqueued = press(kOpen, "named", playingItem(10));

@@ -74,6 +74,17 @@ TEST(VlcConnectionManagerSettings, StartsWithTheLocalDefaultsAndStoresWhateverIs
 	EXPECT_FALSE(client.hasPasswordSet());
 }
 
+TEST(VlcConnectionManagerSettings, EachExchangeHasThreeSecondsUnlessToldOtherwise)
+{
+	using std::chrono::milliseconds;
+	EXPECT_EQ(VlcConnectionManager().exchangeTimeLimit(), milliseconds(3000));
+	EXPECT_EQ(VlcConnectionManager::kExchangeTimeLimit, milliseconds(3000));
+	VlcConnectionManager client(milliseconds(250));
+	EXPECT_EQ(client.exchangeTimeLimit(), milliseconds(250));
+	client.setExchangeTimeLimit(milliseconds(0));
+	EXPECT_EQ(client.exchangeTimeLimit(), milliseconds(1)) << "no limit at all would wait for ever";
+}
+
 TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesOnItsOwnConnection)
 {
 	using Request = std::function<bool(const VlcConnectionManager&, json&)>;
@@ -82,8 +93,6 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		{"/requests/status.json", &VlcConnectionManager::getStatus},
 		{"/requests/status.json?command=pl_play", &VlcConnectionManager::sendPlay},
 		{"/requests/status.json?command=pl_pause", &VlcConnectionManager::sendPause},
-		{"/requests/status.json?command=pl_next", &VlcConnectionManager::sendNext},
-		{"/requests/status.json?command=pl_previous", &VlcConnectionManager::sendPrevious},
 		{"/requests/status.json?command=volume&val=+10", &VlcConnectionManager::sendVolumeUp},
 		{"/requests/status.json?command=volume&val=-10", &VlcConnectionManager::sendVolumeDown},
 		{"/requests/status.json?command=volume&val=512",
@@ -137,14 +146,10 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		{"/requests/status.json?command=key&val=jump+short",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::JumpForwardShort, r); }},
 		// The MRL is the last value, percent-encoded whole: nothing in it can add a parameter.
-		{"/requests/status.json?command=in_play&input=file%3A%2F%2F%2Fm%2FZo%25C3%25AB%2520%2526%2520co.ogg",
-		 [](const VlcConnectionManager& c, json& r) { return c.sendPlayMedia("/m/Zo\u00eb & co.ogg", r); }},
 		{"/requests/status.json?command=in_enqueue&input=http%3A%2F%2Fradio.example%2Flive%3Fa%3D1%26option%3Dx",
 		 [](const VlcConnectionManager& c, json& r) {
 			 return c.sendEnqueueMedia("http://radio.example/live?a=1&option=x", r);
 		 }},
-		{"/requests/status.json?command=pl_play&id=42",
-		 [](const VlcConnectionManager& c, json& r) { return c.sendPlayItem(42, r); }},
 		{"/requests/status.json?command=audio_track&val=2",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendAudioTrack(2, r); }},
 		{"/requests/status.json?command=subtitle_track&val=-1",
@@ -189,6 +194,65 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 	}
 	EXPECT_EQ(server.connectionCount(), sent);
 	EXPECT_LE(server.silentConnectionCount(), sent) << "a wake-up call a request at most";
+}
+
+// VLC 3.0 crashes now and then when it builds a status document just after a command that
+// moves it to another item: such a command reads the status first and is sent where VLC's answer
+// reads nothing of the player; its result is the status read before it.
+TEST_F(VlcConnectionManagerTest, ACommandThatMovesToAnotherItemReadsTheStatusBeforeItAndNoneAfter)
+{
+	using Request = std::function<bool(const VlcConnectionManager&, json&)>;
+	struct Case { const char* command; Request send; };
+	const Case cases[] = {
+		{"pl_next", &VlcConnectionManager::sendNext},
+		{"pl_previous", &VlcConnectionManager::sendPrevious},
+		// The MRL is the last value, percent-encoded whole: nothing in it can add a parameter.
+		{"in_play&input=file%3A%2F%2F%2Fm%2FZo%25C3%25AB%2520%2526%2520co.ogg",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPlayMedia("/m/Zo\u00eb & co.ogg", r); }},
+		{"pl_play&id=42", [](const VlcConnectionManager& c, json& r) { return c.sendPlayItem(42, r); }},
+	};
+	json before = FakeVlcServer::sampleStatus();
+	before["currentplid"] = 3;
+	for (const Case& c : cases)
+	{
+		const std::size_t from = server.requestCount();
+		server.setNextDocuments({before, FakeVlcServer::sampleStatus()});
+		json result = kStaleResult;
+		EXPECT_TRUE(c.send(client, result)) << c.command << ": " << result;
+		EXPECT_EQ(result, before) << c.command;
+		ASSERT_TRUE(server.waitForRequests(from + 2));
+		const std::vector<std::string> requests = server.requests();
+		EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<std::ptrdiff_t>(from), requests.end()),
+		          (std::vector<std::string>{
+		              expectedRequest("/requests/status.json", "127.0.0.1", "OnNlY3JldA=="),
+		              expectedRequest(std::string("/requests/browse.json?command=") + c.command, "127.0.0.1",
+		                              "OnNlY3JldA==")}))
+		    << c.command;
+		// What VLC answered to the command was not the status.
+		json status;
+		EXPECT_TRUE(client.getStatus(status));
+		EXPECT_EQ(status, FakeVlcServer::sampleStatus()) << c.command;
+	}
+}
+
+// The status read fails: the command is not sent. The command fails: its failure is the result.
+TEST_F(VlcConnectionManagerTest, ACommandThatMovesToAnotherItemFailsAsEitherOfItsRequestsFails)
+{
+	struct Case { const char* name; std::vector<Mode> modes; std::size_t requests; const char* reason; };
+	const Case cases[] = {
+		{"the status refused", {Mode::Unauthorized}, 1, "unauthorized"},
+		{"the command refused", {Mode::Status, Mode::Unauthorized}, 2, "unauthorized"},
+		{"the command answered with an unusual status", {Mode::Status, Mode::UnusualStatus}, 2, "httpStatus"},
+	};
+	for (const Case& c : cases)
+	{
+		const std::size_t from = server.requestCount();
+		server.setNextModes(c.modes);
+		json result = kStaleResult;
+		EXPECT_FALSE(client.sendNext(result)) << c.name;
+		EXPECT_EQ(result.value("reason", ""), c.reason) << c.name << ": " << result;
+		EXPECT_EQ(server.requestCount() - from, c.requests) << c.name;
+	}
 }
 
 TEST_F(VlcConnectionManagerTest, HostFieldHoldsTheHostAloneAndAuthorizationTheBase64OfColonAndPassword)
@@ -348,16 +412,20 @@ TEST(VlcConnectionManagerUnreachable, ResolveAndConnectFailuresNameTheirStep)
 	}
 }
 
-void expectTimeLimitReport(const VlcConnectionManager& inClient, const std::string& inWhatTimedOut,
-                           const std::string& inReason)
+// A short limit in the tests of what happens when it runs out, so that none of them waits out
+// the three seconds of kExchangeTimeLimit.
+constexpr std::chrono::milliseconds kShortLimit{300};
+
+void expectTimeLimitReport(VlcConnectionManager& ioClient, const std::string& inWhatTimedOut, const std::string& inReason)
 {
+	ioClient.setExchangeTimeLimit(kShortLimit);
 	json result;
 	const auto start = std::chrono::steady_clock::now();
-	EXPECT_FALSE(inClient.getStatus(result));
+	EXPECT_FALSE(ioClient.getStatus(result));
 	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "a stalled peer must not hold the caller";
 	expectErrorReport(result, "Error connecting to VLC Server.", "", inReason);
 	EXPECT_EQ(result.value("logMessage", ""),
-	          "Error connecting to VLC Server: " + inWhatTimedOut + " timed out after 3 seconds");
+	          "Error connecting to VLC Server: " + inWhatTimedOut + " timed out after 300 milliseconds");
 }
 
 TEST_F(VlcConnectionManagerTest, APeerThatNeverAnswersIsGivenUpAfterTheTimeLimit)
@@ -571,10 +639,12 @@ TEST_F(VlcConnectionManagerTest, ArtHasItsOwnSizeLimitAndTheUsualErrorReports)
 TEST_F(VlcConnectionManagerTest, ArtFromAPeerThatNeverAnswersIsGivenUpAfterTheTimeLimit)
 {
 	server.setMode(Mode::NeverAnswer);
+	client.setExchangeTimeLimit(kShortLimit);
 	std::string bytes;
 	json result;
 	const auto start = std::chrono::steady_clock::now();
 	EXPECT_FALSE(client.getArt(bytes, result));
 	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-	EXPECT_EQ(result.value("logMessage", ""), "Error connecting to VLC Server: waiting for the answer timed out after 3 seconds");
+	EXPECT_EQ(result.value("logMessage", ""),
+	          "Error connecting to VLC Server: waiting for the answer timed out after 300 milliseconds");
 }

@@ -160,9 +160,11 @@ TEST_F(PluginOnATestClock, ThePlaylistDialBrowsesWithoutPlayingPlaysOnAPressAndS
 	std::vector<std::string> targets;
 	for (std::size_t i = pressed; i < vlc.requests().size(); ++i)
 		targets.push_back(vlc.requests()[i].substr(4, vlc.requests()[i].find(' ', 4) - 4));
-	ASSERT_GE(targets.size(), 2u);
+	// Playing another item reads the status first (VlcConnectionManager::sendPlayItem).
+	ASSERT_GE(targets.size(), 3u);
 	EXPECT_EQ(targets[0], "/requests/playlist.json");
-	EXPECT_EQ(targets[1], "/requests/status.json?command=pl_play&id=13");
+	EXPECT_EQ(targets[1], "/requests/status.json");
+	EXPECT_EQ(targets[2], "/requests/browse.json?command=pl_play&id=13");
 }
 
 namespace

@@ -22,6 +22,7 @@ namespace
 {
 const char* const kMediaId = "0a0b0c0d";
 const char* const kMediaPassword = "media-Pa55";
+const std::string kNextCommand = "/requests/browse.json?command=pl_next";
 
 // A deck with two VLCs: the first player on `vlc` (the harness's) and the further player
 // "Media" on `media`. Keys "a-play" and "d-lost" use the first player (d-lost names a player
@@ -110,13 +111,14 @@ TEST_F(VlcStreamDeckPluginPlayers, EachKeysPressGoesToItsOwnPlayer)
 {
 	const Sent toMedia = sentBy([&]() { pressFor(kNext, "c-next", kMediaId); });
 	EXPECT_EQ(toMedia.first, std::vector<std::string>{});
-	ASSERT_FALSE(toMedia.further.empty());
-	EXPECT_EQ(toMedia.further[0], "/requests/status.json?command=pl_next");
+	// Next reads the status, then sends the command (VlcConnectionManager::sendNext).
+	ASSERT_GE(toMedia.further.size(), 2u);
+	EXPECT_EQ(toMedia.further[1], kNextCommand);
 
 	// A key of a player that is not there uses the first.
 	const Sent toFirst = sentBy([&]() { pressFor(kNext, "d-lost", "ffffffff"); });
-	ASSERT_FALSE(toFirst.first.empty());
-	EXPECT_EQ(toFirst.first[0], "/requests/status.json?command=pl_next");
+	ASSERT_GE(toFirst.first.size(), 2u);
+	EXPECT_EQ(toFirst.first[1], kNextCommand);
 	EXPECT_EQ(toFirst.further, std::vector<std::string>{});
 }
 
@@ -208,8 +210,8 @@ TEST_F(VlcStreamDeckPluginPlayers, TheKeysOfARemovedPlayerFallBackToTheFirst)
 	const std::size_t from = deck.mark();
 	const Sent fallenBack = sentBy([&]() { pressFor(kNext, "c-next", kMediaId); });
 	const std::vector<std::string> frames = deck.framesSince(from);
-	ASSERT_FALSE(fallenBack.first.empty());
-	EXPECT_EQ(fallenBack.first[0], "/requests/status.json?command=pl_next");
+	ASSERT_GE(fallenBack.first.size(), 2u);
+	EXPECT_EQ(fallenBack.first[1], kNextCommand);
 	EXPECT_EQ(fallenBack.further, std::vector<std::string>{});
 	EXPECT_NE(std::find(frames.begin(), frames.end(), stateMessage("c-next", kConnected)), frames.end());
 
@@ -218,8 +220,7 @@ TEST_F(VlcStreamDeckPluginPlayers, TheKeysOfARemovedPlayerFallBackToTheFirst)
 	ASSERT_TRUE(deck.settle());
 	const Sent back = sentBy([&]() { pressFor(kNext, "c-next", kMediaId); });
 	EXPECT_EQ(back.first, std::vector<std::string>{});
-	EXPECT_NE(std::find(back.further.begin(), back.further.end(), "/requests/status.json?command=pl_next"),
-	          back.further.end());
+	EXPECT_NE(std::find(back.further.begin(), back.further.end(), kNextCommand), back.further.end());
 }
 
 // A key's settings that name another player move it there.

@@ -139,12 +139,13 @@ TEST(VlcStreamDeckPluginRequests, PressesReachVlcInOrderAndEachAnswerLeavesBefor
 	PluginWithFakeVlc plugin;
 	ASSERT_TRUE(plugin.registered());
 	plugin.deck.appear(kNext, "k");
-	plugin.vlc().setNextModes({FakeVlcServer::Mode::Status, FakeVlcServer::Mode::NeverAnswer});
+	// Each press reads the status, then sends its command (VlcConnectionManager::sendNext).
+	plugin.vlc().setNextModes({FakeVlcServer::Mode::Status, FakeVlcServer::Mode::Status, FakeVlcServer::Mode::NeverAnswer});
 	plugin.deck.press(kNext, "k");
 	plugin.deck.press(kPrevious, "k");
-	ASSERT_TRUE(plugin.vlc().waitForRequests(2));
-	EXPECT_EQ(plugin.vlcTargets(), (std::vector<std::string>{"/requests/status.json?command=pl_next",
-	                                                         "/requests/status.json?command=pl_previous"}));
+	ASSERT_TRUE(plugin.vlc().waitForRequests(3));
+	EXPECT_EQ(plugin.vlcTargets(), (std::vector<std::string>{"/requests/status.json", "/requests/browse.json?command=pl_next",
+	                                                         "/requests/status.json"}));
 
 	// The second press is held by VLC: the first one's answer is out all the same.
 	const std::vector<std::string> frames = plugin.deck.framesSince(0);

@@ -134,8 +134,9 @@ TEST_P(VlcStreamDeckPluginEveryPlayer, EachKeySendsItsCommandToVlc)
 		{kPlayPause, {{"state", "1"}}, "/requests/status.json?command=pl_play", true},
 		{kPlayPause, {{"state", true}}, "/requests/status.json?command=pl_play", true},
 		{kPlayPause, {{"state", 1}}, "/requests/status.json?command=pl_pause", true},
-		{kNext, json::object(), "/requests/status.json?command=pl_next", true},
-		{kPrevious, json::object(), "/requests/status.json?command=pl_previous", true},
+		// These two move VLC to another item: the status is read first (VlcConnectionManager::sendNext).
+		{kNext, json::object(), "/requests/browse.json?command=pl_next", true},
+		{kPrevious, json::object(), "/requests/browse.json?command=pl_previous", true},
 		{kVolumeUp, json::object(), "/requests/status.json?command=volume&val=+10", false},
 		{kVolumeDown, json::object(), "/requests/status.json?command=volume&val=-10", false},
 	};
@@ -157,6 +158,8 @@ TEST_P(VlcStreamDeckPluginEveryPlayer, EachKeySendsItsCommandToVlc)
 		std::vector<std::string> expectedFrames{logLine(std::string("key pressed: ") + c.action),
 		                                        connectedMessage("visible")};
 		std::vector<std::string> expectedTargets{c.target};
+		if (expectedTargets[0].rfind("/requests/browse.json", 0) == 0)
+			expectedTargets.insert(expectedTargets.begin(), "/requests/status.json");
 		if (c.moves)
 		{
 			expectedFrames.push_back(connectedMessage("visible"));
@@ -190,18 +193,18 @@ TEST_F(VlcStreamDeckPluginTest, APressThatVlcHasNotActedOnYetIsFollowedTwice)
 	ASSERT_TRUE(deck.settle());
 	struct Case
 	{
-		std::vector<json> answers;  // the command's, then those of the status requests
+		std::vector<json> answers;  // the status read before the command, then the follow-ups' answers
 		std::vector<std::string> targets;
 		std::string title;          // what the title key shows in the end
 	};
 	const json before = status(json::object());
 	const json after = status({{"currentplid", 5}, {"information", {{"category", {{"meta", {{"title", "Second"}}}}}}}});
-	const std::string next = "/requests/status.json?command=pl_next";
+	const std::string next = "/requests/browse.json?command=pl_next";
 	const std::string asked = "/requests/status.json";
 	const Case cases[] = {
-		{{before, after}, {next, asked}, "Second"},
-		{{before, before, after}, {next, asked, asked}, "Second"},
-		{{before, before, before}, {next, asked, asked}, "Sample Title"},
+		{{before, after}, {asked, next, asked}, "Second"},
+		{{before, before, after}, {asked, next, asked, asked}, "Second"},
+		{{before, before, before}, {asked, next, asked, asked}, "Sample Title"},
 	};
 	for (const Case& c : cases)
 	{

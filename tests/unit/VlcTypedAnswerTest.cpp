@@ -42,9 +42,10 @@ TEST_F(TypedAnswers, AStatusIsReadAsThePollReadsIt)
 	ASSERT_TRUE(server.waitForRequests(1));
 	EXPECT_EQ(server.requests()[0].substr(0, 31), "GET /requests/status.json HTTP/");
 
-	ASSERT_TRUE(vlc.typed(&VlcConnectionManager::sendNext, status, failure));
+	ASSERT_TRUE(vlc.typed(&VlcConnectionManager::sendPause, status, failure));
 	ASSERT_TRUE(server.waitForRequests(2));
-	EXPECT_EQ(server.requests()[1].substr(0, 51), "GET /requests/status.json?command=pl_next HTTP/1.1\r");
+	const std::string command = "GET /requests/status.json?command=pl_pause HTTP/1.1\r";
+	EXPECT_EQ(server.requests()[1].substr(0, command.size()), command);
 }
 
 TEST_F(TypedAnswers, AFailureIsItsErrorReport)

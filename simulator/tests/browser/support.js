@@ -111,6 +111,19 @@ async function startVlc({ port: fixedPort = null, password: fixedPassword = null
 		});
 		child.stdout.on('data', (chunk) => output.push(chunk));
 		child.stderr.on('data', (chunk) => output.push(chunk));
+		// A VLC that ends by a signal that this side did not send crashed: told as the C++
+		// tests' fixture tells it (tests/support/RealVlc.h), for the test command's count.
+		let stopping = false;
+		child.once('exit', (code, signal) => {
+			if (signal && !stopping) {
+				console.error('VLC crashed by signal ' + os.constants.signals[signal] + ' (' + signal + '): process ' +
+					child.pid + ', port ' + port);
+			}
+		});
+		const stop = () => {
+			stopping = true;
+			return stopChild(child, 'SIGTERM');
+		};
 		try {
 			await waitFor('VLC to answer on port ' + port, async () => {
 				if (child.exitCode !== null) throw new Error('start-vlc ended: ' + Buffer.concat(output).toString());
@@ -118,15 +131,20 @@ async function startVlc({ port: fixedPort = null, password: fixedPassword = null
 				return answer.status === 200;
 			}, 60000);
 		} catch (error) {
-			await stopChild(child, 'SIGTERM');
+			await stop();
 			if (attempt === 2) throw error;
 			continue;
 		}
 		return {
 			port, password,
-			status: async () => JSON.parse((await vlcRequest(port, password)).body),
+			// 100 ms after the call, as the plugin's first poll after a command: VLC 3.0 has been
+			// seen to crash of a status read just after it moved to another item.
+			status: async () => {
+				await delay(100);
+				return JSON.parse((await vlcRequest(port, password)).body);
+			},
 			stop: async () => {
-				await stopChild(child, 'SIGTERM');
+				await stop();
 				fs.rmSync(folder, { recursive: true, force: true });
 			},
 		};
