@@ -92,15 +92,17 @@ protected:
 		ASSERT_TRUE(deck.settle());
 	}
 
-	// The commands that VLC received from request inMark on ("pl_next", "volume&val=+20").
+	// The commands that VLC received from request inMark on ("pl_next", "volume&val=+20"), through
+	// the status or, for those that move VLC to another item, the quiet listing.
 	std::vector<std::string> commandsSince(std::size_t inMark) const
 	{
 		std::vector<std::string> commands;
 		const std::vector<std::string> requests = vlc.requests();
-		const std::string prefix = "GET /requests/status.json?command=";
 		for (std::size_t i = inMark; i < requests.size(); ++i)
-			if (requests[i].rfind(prefix, 0) == 0)
-				commands.push_back(requests[i].substr(prefix.size(), requests[i].find(' ', prefix.size()) - prefix.size()));
+			for (const std::string prefix : {"GET /requests/status.json?command=", "GET /requests/browse.json?command="})
+				if (requests[i].rfind(prefix, 0) == 0)
+					commands.push_back(
+					    requests[i].substr(prefix.size(), requests[i].find(' ', prefix.size()) - prefix.size()));
 		return commands;
 	}
 
