@@ -26,12 +26,12 @@ Equalizer::Request Equalizer::setPreset(int inPresetId, bool inWasOn)
 			return true;
 		if (!vlc.sendEqualizer(false, result) || !vlc.sendEqualizer(true, result) || !vlc.sendPreset(inPresetId, result))
 			return false;
-		// The equalizer made anew takes the preset once VLC's audio has passed through it: the
-		// status shows it a moment later.
+		// The equalizer is made anew once VLC's audio passes through it, which may come after the
+		// preset: until the status shows it, the preset is set again now and then.
 		for (int look = 0; look < kPresetLooks && !shown(); ++look)
 		{
 			std::this_thread::sleep_for(kPresetLookPause);
-			if (!vlc.getStatus(result))
+			if (!vlc.getStatus(result) || (!shown() && !vlc.sendPreset(inPresetId, result)))
 				return false;
 		}
 		return true;

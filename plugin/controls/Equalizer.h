@@ -28,8 +28,8 @@ public:
 	// set once more.
 	static Request setPreset(int inPresetId, bool inWasOn);
 	// After that, the status is read again up to this many times, this far apart, until it
-	// shows the preset.
-	static constexpr int kPresetLooks = 5;
+	// shows the preset, which is set again after each look that does not.
+	static constexpr int kPresetLooks = 10;
 	static constexpr std::chrono::milliseconds kPresetLookPause{100};
 	static Request preamp(double inDecibels);
 	// The preamp a turn of inTicks dB gives from inFrom, within VLC's range.
