@@ -13,6 +13,7 @@
 #include "common/EPLJSONParser.h"
 #include "player/DecimalText.h"
 #include "player/LooseHttpAnswer.h"
+#include "player/VlcHost.h"
 #include "player/VlcMrl.h"
 #include "player/VlcNameResolver.h"
 #include "player/VlcSocket.h"
@@ -136,11 +137,15 @@ public:
 		mParser.body_limit(inBodyLimit);
 	}
 
-	bool connect(const std::string& inHost, const std::string& inPort)
+	bool connect(const std::string& inHost, const std::string& inPort, const VlcNameResolver::Lookup& inLookup)
 	{
 		VlcNameResolver::Endpoints endpoints;
-		if (!resolve(inHost, inPort, endpoints))
+		if (!resolve(inHost, inPort, inLookup, endpoints))
+		{
+			mNameNotFound = mError == net::error::host_not_found || mError == net::error::host_not_found_try_again ||
+			                mError == net::error::no_data;
 			return false;
+		}
 		mSocket.connect(endpoints, mError);
 		return judge("connect", "connect: the connection");
 	}
@@ -195,13 +200,17 @@ public:
 
 	http::response<http::string_body>& response() { return mParser.get(); }
 	const std::string& failure() const { return mFailure; }
+	// Whether connect failed because the host's name has no address (not a port that is no
+	// service, nor a name server out of time).
+	bool nameNotFound() const { return mNameNotFound; }
 
 	void shutdown() { mSocket.shutdown(); }
 
 private:
 	// A numeric address with a numeric port needs no lookup; anything else is looked up
 	// with the exchange's deadline.
-	bool resolve(const std::string& inHost, const std::string& inPort, VlcNameResolver::Endpoints& outEndpoints)
+	bool resolve(const std::string& inHost, const std::string& inPort, const VlcNameResolver::Lookup& inLookup,
+	             VlcNameResolver::Endpoints& outEndpoints)
 	{
 		beast::error_code error;
 		const net::ip::address address = net::ip::make_address(inHost, error);
@@ -211,7 +220,7 @@ private:
 			outEndpoints.emplace_back(address, port);
 			return true;
 		}
-		mError = VlcNameResolver::resolve(inHost, inPort, mDeadline, outEndpoints);
+		mError = VlcNameResolver::resolve(inHost, inPort, mDeadline, outEndpoints, inLookup);
 		if (mError == net::error::timed_out)
 			mError = beast::error::timeout;
 		return judge("resolve", "resolve: name resolution");
@@ -262,7 +271,35 @@ private:
 	http::response_parser<http::string_body> mParser;
 	beast::error_code mError;
 	std::string mFailure;
+	bool mNameNotFound = false;
 };
+
+// Whether the text holds a byte that no request line or header may carry.
+bool hasControlByte(const std::string& inText)
+{
+	return std::any_of(inText.begin(), inText.end(), [](char inByte) {
+		const auto byte = static_cast<unsigned char>(inByte);
+		return byte < 0x20 || byte == 0x7f;
+	});
+}
+
+// Why a request with these settings is not sent, or empty when it may be: the host and the
+// target go into the request's lines as they are, the password only in Base64.
+json refusal(const std::string& inHost, const std::string& inPassword, const std::string& inTarget)
+{
+	if (!VlcHost::isValid(inHost))
+		return connectionErrorReport("the host setting is not a valid host name or address, nothing was sent",
+		                             VlcErrorReason::kInvalidHost);
+	if (inPassword.size() > VlcConnectionManager::kMaxPasswordBytes)
+		return connectionErrorReport("the password is longer than " +
+		                                 std::to_string(VlcConnectionManager::kMaxPasswordBytes) +
+		                                 " bytes, nothing was sent",
+		                             VlcErrorReason::kPasswordTooLong);
+	if (hasControlByte(inTarget))
+		return unknownErrorReport("a control byte in the request's target, nothing was sent",
+		                          VlcErrorReason::kNotSent);
+	return json();
+}
 }
 
 VlcConnectionManager::VlcConnectionManager() : VlcConnectionManager(kExchangeTimeLimit)
@@ -270,8 +307,8 @@ VlcConnectionManager::VlcConnectionManager() : VlcConnectionManager(kExchangeTim
 }
 
 VlcConnectionManager::VlcConnectionManager(std::chrono::milliseconds inExchangeTimeLimit)
-	: mHost("127.0.0.1"), mPort("8080"), mExchangeTimeLimit(std::max(inExchangeTimeLimit, std::chrono::milliseconds(1))),
-	  mHttpVersion(11)
+	: mHost("127.0.0.1"), mPort("8080"), mLookup(&VlcNameResolver::systemLookup),
+	  mExchangeTimeLimit(std::max(inExchangeTimeLimit, std::chrono::milliseconds(1))), mHttpVersion(11)
 {
 }
 
@@ -293,6 +330,12 @@ void VlcConnectionManager::setPassword(const std::string& inPassword)
 {
 	std::lock_guard<std::mutex> lock(mSettingsMutex);
 	mPassword = inPassword;
+}
+
+void VlcConnectionManager::setNameLookup(VlcNameResolver::Lookup inLookup)
+{
+	std::lock_guard<std::mutex> lock(mSettingsMutex);
+	mLookup = std::move(inLookup);
 }
 
 void VlcConnectionManager::setEndpoint(const std::string& inHost, const std::string& inPort,
@@ -668,13 +711,21 @@ bool VlcConnectionManager::exchange(const std::string& inTarget, std::uint64_t i
 	std::string host;
 	std::string port;
 	std::string password;
+	VlcNameResolver::Lookup lookup;
 	std::chrono::milliseconds timeLimit;
 	{
 		std::lock_guard<std::mutex> lock(mSettingsMutex);
 		host = mHost;
 		port = mPort;
 		password = mPassword;
+		lookup = mLookup;
 		timeLimit = mExchangeTimeLimit;
+	}
+	json refused = refusal(host, password, inTarget);
+	if (!refused.is_null())
+	{
+		outResult = std::move(refused);
+		return false;
 	}
 	const std::string authorization = "Basic " + Base64::Encode(":" + password);
 
@@ -684,9 +735,10 @@ bool VlcConnectionManager::exchange(const std::string& inTarget, std::uint64_t i
 	request.set(http::field::authorization, authorization);
 
 	Exchange exchange(inBodyLimit, timeLimit);
-	if (!exchange.connect(host, port))
+	if (!exchange.connect(host, port, lookup))
 	{
-		outResult = connectionErrorReport(exchange.failure(), VlcErrorReason::kUnreachable);
+		outResult = connectionErrorReport(exchange.failure(), exchange.nameNotFound() ? VlcErrorReason::kNameNotFound
+		                                                                             : VlcErrorReason::kUnreachable);
 		return false;
 	}
 	if (!exchange.send(request) || !(inLooseHeader ? exchange.receiveLoose(inBodyLimit) : exchange.receive()))

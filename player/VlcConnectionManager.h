@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -8,14 +9,21 @@
 #include <nlohmann/json.hpp>
 
 #include "player/VlcHotkeys.h"
+#include "player/VlcNameResolver.h"
 #include "player/VlcPlaylist.h"
 #include "player/VlcStatus.h"
 
 // The "reason" member of an error report: what went wrong, for programs to act on.
 namespace VlcErrorReason
 {
-// The host's name did not resolve, or nothing accepted the connection in time.
+// Nothing accepted the connection in time.
 constexpr const char* kUnreachable = "unreachable";
+// The host's name did not resolve.
+constexpr const char* kNameNotFound = "nameNotFound";
+// The host setting is no name or address (VlcHost): nothing was sent.
+constexpr const char* kInvalidHost = "invalidHost";
+// The password is longer than VlcConnectionManager::kMaxPasswordBytes: nothing was sent.
+constexpr const char* kPasswordTooLong = "passwordTooLong";
 // Something accepted the connection but gave no HTTP answer in time.
 constexpr const char* kNoHttpAnswer = "noHttpAnswer";
 // HTTP 401: the password was refused.
@@ -52,6 +60,11 @@ public:
 	// 41 KB; parsing a body of this size takes some 6 MB whatever it holds.
 	static constexpr std::uint64_t kMaxBodySize = 256 * 1024;
 
+	// The longest password sent, in bytes: a request with a longer one is refused unsent
+	// (VlcErrorReason::kPasswordTooLong), as is one to a host that is no name or address
+	// (VlcHost, VlcErrorReason::kInvalidHost) or one whose target holds a control byte.
+	static constexpr std::size_t kMaxPasswordBytes = 1024;
+
 	// Name resolution, the connection and the whole exchange after it must fit in this time, so
 	// that a name server or a VLC that stalls cannot hold a key press or a poll for long.
 	static constexpr std::chrono::milliseconds kExchangeTimeLimit{3000};
@@ -80,6 +93,10 @@ public:
 	std::string port() const;
 	bool hasPasswordSet() const;
 	std::chrono::milliseconds exchangeTimeLimit() const;
+
+	// Where a host that is not a numeric address with a numeric port is looked up: the
+	// operating system by default; a harness gives its own to keep name servers out of it.
+	void setNameLookup(VlcNameResolver::Lookup inLookup);
 
 	bool getStatus(nlohmann::json& outResult) const;
 	// The status as getStatus gets it, but with only the members that VlcStatus reads (see
@@ -182,6 +199,7 @@ private:
 	std::string mHost;
 	std::string mPort;
 	std::string mPassword;
+	VlcNameResolver::Lookup mLookup;
 	std::chrono::milliseconds mExchangeTimeLimit;
 	int mHttpVersion;
 	mutable std::mutex mSettingsMutex;

@@ -7,6 +7,7 @@
 
 #include "common/EPLJSONParser.h"
 #include "player/DecimalText.h"
+#include "player/TextFold.h"
 #include "player/VlcMrl.h"
 #include "player/StrictJsonScanner.h"
 #include "player/TextCut.h"
@@ -212,7 +213,9 @@ const VlcPlaylistItem* VlcPlaylist::firstNamed(const std::string& inText) const
 {
 	if (inText.empty())
 		return nullptr;
-	return firstWhere([&inText](const VlcPlaylistItem& inItem) { return inItem.name.find(inText) != std::string::npos; });
+	const std::string wanted = TextFold::forMatch(inText);
+	return firstWhere(
+	    [&wanted](const VlcPlaylistItem& inItem) { return TextFold::forMatch(inItem.name).find(wanted) != std::string::npos; });
 }
 
 const VlcPlaylistItem* VlcPlaylist::firstWithMrl(const std::string& inMrl) const

@@ -45,8 +45,8 @@ public:
 
 	// The item at a position counted from 1, or nullptr.
 	const VlcPlaylistItem* atPosition(long long inPosition) const;
-	// The first item whose name holds inText (as it is, case and all), or nullptr; nullptr
-	// for empty text.
+	// The first item whose name holds inText, letter case and Latin accents aside
+	// (TextFold), or nullptr; nullptr for empty text.
 	const VlcPlaylistItem* firstNamed(const std::string& inText) const;
 	// The item with that id, or nullptr.
 	const VlcPlaylistItem* withId(int inId) const;

@@ -90,7 +90,7 @@ std::size_t VlcSocket::transfer(Wait inWait, const Piece* inPieces, std::size_t 
 			mSent = mSent || (inWait == Wait::Writable && size != 0);
 			return size;
 		}
-		if (inWait == Wait::Readable && mSent && !mWakeUpTried)
+		if (inWait == Wait::Readable && mSent && mWakeUps == 0)
 			startWakeUp();
 		outError = waitUntilReady(inWait);
 		if (outError)
@@ -116,7 +116,12 @@ error_code VlcSocket::waitUntilReady(Wait inWait)
 			wakeUpConnectEnded();
 		if (ready || error)
 		{
-			// The answer has begun to arrive: VLC is awake.
+			// The answer has begun to arrive (or the socket has failed): VLC is awake.
+			if (inWait == Wait::Readable)
+			{
+				mAnswerBegun = true;
+				mSecondWakeUpAt.reset();
+			}
 			endWakeUp();
 			return error;
 		}
@@ -150,6 +155,12 @@ int VlcSocket::millisecondsLeft() const
 // too, can come once VLC's wait has begun. It is closed as soon as the answer begins to
 // arrive, and at the latest with this socket.
 //
+// Now and then VLC takes both the arrival and the end before its wait begins (about one
+// request in a hundred, measured against VLC 3.0 at 50 requests a second), and then waits the
+// whole 20 ms: so while no byte of the answer has come kSecondWakeUpAfter after the first
+// wake-up ended, a second one follows, which meets the wait. Never more than two: a server
+// that answers late for its own reasons gets two empty connections and no more.
+//
 // What it relies on: that the request's bytes reach the server before the second connection
 // does (the same address, the request sent first), and a server that accepts connections
 // while it prepares an answer and drops one that ends without a byte, as VLC does; for
@@ -160,7 +171,8 @@ int VlcSocket::millisecondsLeft() const
 // outcome is that of its own connection alone.
 void VlcSocket::startWakeUp()
 {
-	mWakeUpTried = true;
+	++mWakeUps;
+	mSecondWakeUpAt.reset();
 	error_code error;
 	mWakeUp = open(mPeer.protocol().family(), error);
 	if (mWakeUp == kNoHandle)
@@ -190,14 +202,31 @@ void VlcSocket::endWakeUp()
 
 int VlcSocket::wakeUpWait(int inLeft)
 {
-	if (mWakeUp == kNoHandle || mWakeUpConnecting)
+	const Clock::time_point now = Clock::now();
+	if (mWakeUp == kNoHandle && mSecondWakeUpAt && *mSecondWakeUpAt <= now)
+		startWakeUp();
+	if (mWakeUpConnecting)
 		return inLeft;
-	const Clock::duration hold = mWakeUpUntil - Clock::now();
-	if (hold <= Clock::duration::zero())
+	Clock::time_point until;
+	if (mWakeUp != kNoHandle)
 	{
-		endWakeUp();
-		return inLeft;
+		if (mWakeUpUntil > now)
+			until = mWakeUpUntil;
+		else
+		{
+			// Held long enough: closed, and the second one due a moment later.
+			endWakeUp();
+			if (mWakeUps < kMaxWakeUps && !mAnswerBegun)
+				mSecondWakeUpAt = now + kSecondWakeUpAfter;
+			if (!mSecondWakeUpAt)
+				return inLeft;
+			until = *mSecondWakeUpAt;
+		}
 	}
-	const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(hold).count();
-	return static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, inLeft));
+	else if (mSecondWakeUpAt)
+		until = *mSecondWakeUpAt;
+	else
+		return inLeft;
+	const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+	return static_cast<int>(std::clamp<decltype(milliseconds)>(milliseconds, 1, inLeft));
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <boost/asio/buffer.hpp>
@@ -20,8 +21,9 @@
 //
 // When the first read after a request has to wait, the socket wakes VLC's web server with a
 // second connection to the same address that carries no bytes and is closed soon after (see
-// startWakeUp). Nothing of it is ever reported: the request's own connection and its errors
-// are as they would be without it.
+// startWakeUp); when the answer has still not begun kSecondWakeUpAfter after that connection
+// ended, it wakes it once more, and no more. Nothing of it is ever reported: the request's own
+// connection and its errors are as they would be without it.
 //
 //     VlcSocket socket(std::chrono::steady_clock::now() + std::chrono::seconds(3));
 //     boost::system::error_code error;
@@ -125,6 +127,10 @@ private:
 	// How long a wake-up connection stays open after its connect has ended, unless the answer
 	// comes first.
 	static constexpr std::chrono::milliseconds kWakeUpHold{1};
+	// How long after the first wake-up connection ended a second one follows, while no byte of
+	// the answer has come; at most two wake-ups a request (see startWakeUp).
+	static constexpr std::chrono::milliseconds kSecondWakeUpAfter{2};
+	static constexpr int kMaxWakeUps = 2;
 
 	// Receives (Readable) or sends (Writable) what it can as soon as it can, until the deadline;
 	// nothing when there is nothing to move. A receive of no bytes into room for them is the
@@ -137,14 +143,16 @@ private:
 	// Milliseconds left to the deadline, rounded up; 0 once it has passed.
 	int millisecondsLeft() const;
 
-	// The wake-up connection: started at most once, by the first read that has to wait after
-	// bytes were sent; its failures are nobody's business but its own.
+	// The wake-up connection: started by the first read that has to wait after bytes were sent,
+	// and once more when the answer is late (kSecondWakeUpAfter); its failures are nobody's
+	// business but its own.
 	void startWakeUp();
 	// Notes that the wake-up's connect has ended, and closes it at once if it failed.
 	void wakeUpConnectEnded();
 	// Closes the wake-up connection if it is open.
 	void endWakeUp();
-	// How long the next wait may last with the wake-up as it is: at most inLeft.
+	// How long the next wait may last with the wake-up as it is: at most inLeft. Closes a
+	// wake-up whose hold has passed, and starts the second one when it is due.
 	int wakeUpWait(int inLeft);
 
 	// The platform's calls (one source file a platform). Each "try" call makes one attempt
@@ -177,7 +185,9 @@ private:
 	bool mSent = false;                    // whether any bytes have been sent
 
 	Handle mWakeUp = kNoHandle;
-	bool mWakeUpTried = false;
+	int mWakeUps = 0;                // wake-ups started for this request
+	bool mAnswerBegun = false;       // the answer has begun to arrive: no more wake-ups
 	bool mWakeUpConnecting = false;  // its connect is in progress
 	Clock::time_point mWakeUpUntil;  // when it is closed once connected
+	std::optional<Clock::time_point> mSecondWakeUpAt;  // when the second is due, once the first held
 };

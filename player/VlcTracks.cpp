@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "common/EPLJSONUtils.h"
 #include "player/DecimalText.h"
@@ -46,6 +47,15 @@ std::string cutText(const nlohmann::json& inStream, const char* inName)
 	                                VlcStatus::kMaxSongTitleCharacters);
 }
 
+// VLC writes a codec as its long name and its short one, "FLAC (Free Lossless Audio Codec)
+// (flac)" or "MPEG Audio layer 1/2 (mpga)": the name before the first " (" is what a key has
+// room for. A codec without such a name keeps its text.
+std::string shortCodec(const std::string& inCodec)
+{
+	const std::size_t open = inCodec.find(" (");
+	return open == std::string::npos || open == 0 ? inCodec : inCodec.substr(0, open);
+}
+
 // The place of inId among the tracks, with "off" as one more place after them.
 std::ptrdiff_t placeOf(const std::vector<VlcTrack>& inTracks, int inId)
 {
@@ -66,16 +76,22 @@ std::vector<VlcTrack> VlcTracks::fromCategories(const nlohmann::json& inCategori
 	std::vector<VlcTrack> tracks;
 	if (!inCategories.is_object())
 		return tracks;
+	// The streams by their number, not by their names' text ("Stream 10" before "Stream 2"):
+	// beyond the limit, the lowest numbers are the ones kept.
+	std::vector<std::pair<int, const nlohmann::json*>> streams;
 	for (const auto& category : inCategories.items())
 	{
 		const int id = streamNumber(category.key());
-		if (id < 0 || !category.value().is_object() || tracks.size() == kMaxTracks)
-			continue;
-		const nlohmann::json& stream = category.value();
-		tracks.push_back({id, typeNamed(EPLJSONUtils::GetStringByName(stream, "Type", "")),
-		                  cutText(stream, "Language"), cutText(stream, "Description"), cutText(stream, "Codec")});
+		if (id >= 0 && category.value().is_object())
+			streams.emplace_back(id, &category.value());
 	}
-	std::sort(tracks.begin(), tracks.end(), [](const VlcTrack& inA, const VlcTrack& inB) { return inA.id < inB.id; });
+	const auto byNumber = [](const auto& inA, const auto& inB) { return inA.first < inB.first; };
+	const std::size_t kept = std::min(streams.size(), kMaxTracks);
+	std::partial_sort(streams.begin(), streams.begin() + static_cast<std::ptrdiff_t>(kept), streams.end(), byNumber);
+	streams.resize(kept);
+	for (const auto& [id, stream] : streams)
+		tracks.push_back({id, typeNamed(EPLJSONUtils::GetStringByName(*stream, "Type", "")),
+		                  cutText(*stream, "Language"), cutText(*stream, "Description"), cutText(*stream, "Codec")});
 	return tracks;
 }
 
@@ -110,7 +126,7 @@ std::string VlcTracks::label(const VlcTrack& inTrack)
 {
 	if (!inTrack.language.empty())
 		return inTrack.language;
-	return inTrack.description.empty() ? inTrack.codec : inTrack.description;
+	return inTrack.description.empty() ? shortCodec(inTrack.codec) : inTrack.description;
 }
 
 const VlcTrack* VlcTracks::find(const std::vector<VlcTrack>& inTracks, int inId)

@@ -44,8 +44,8 @@ constexpr int kOff = -1;
 // The most tracks kept of one status: a broadcast stream may list hundreds.
 constexpr std::size_t kMaxTracks = 64;
 
-// The tracks in the "category" object of a status's information, ordered by id; texts cut as
-// titles are. Categories other than "Stream N" are not tracks.
+// The tracks in the "category" object of a status's information, ordered by id, the kMaxTracks
+// lowest ids of more; texts cut as titles are. Categories other than "Stream N" are not tracks.
 std::vector<VlcTrack> fromCategories(const nlohmann::json& inCategories);
 // Those of one kind, in order.
 std::vector<VlcTrack> ofType(const std::vector<VlcTrack>& inTracks, VlcTrackType inType);
@@ -55,7 +55,8 @@ std::vector<VlcTrack> ofType(const std::vector<VlcTrack>& inTracks, VlcTrackType
 int next(const std::vector<VlcTrack>& inTracks, int inCurrentId, bool inWithOff);
 // The step of inSteps (negative: backwards) from inCurrentId, as next takes them.
 int step(const std::vector<VlcTrack>& inTracks, int inCurrentId, bool inWithOff, int inSteps);
-// What names a track on a key: its language, else its description, else its codec.
+// What names a track on a key: its language, else its description, else its codec by its
+// short name ("FLAC" for VLC's "FLAC (Free Lossless Audio Codec) (flac)").
 std::string label(const VlcTrack& inTrack);
 // The track with that id, or nullptr.
 const VlcTrack* find(const std::vector<VlcTrack>& inTracks, int inId);

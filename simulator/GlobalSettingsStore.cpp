@@ -136,21 +136,61 @@ bool GlobalSettingsStore::save(std::string& error) const
 	return true;
 }
 
+namespace
+{
+// The secrets at any depth: a further player's password is a member of an entry of a list.
+void collectSecrets(const json& value, std::vector<std::string>& found)
+{
+	if (value.is_object())
+	{
+		for (const auto& [name, member] : value.items())
+		{
+			if (isSecretName(name) && member.is_string() && !member.get<std::string>().empty())
+				found.push_back(member.get<std::string>());
+			else
+				collectSecrets(member, found);
+		}
+	}
+	else if (value.is_array())
+	{
+		for (const json& element : value)
+			collectSecrets(element, found);
+	}
+}
+
+// A secret member that is not empty text is masked whatever it holds: a number or a list
+// given as a password is shown no more than a text would be.
+void maskSecrets(json& value)
+{
+	if (value.is_object())
+	{
+		for (auto& [name, member] : value.items())
+		{
+			if (isSecretName(name) && !(member.is_string() && member.get<std::string>().empty()))
+				member = kMask;
+			else
+				maskSecrets(member);
+		}
+	}
+	else if (value.is_array())
+	{
+		for (json& element : value)
+			maskSecrets(element);
+	}
+}
+}
+
 std::vector<std::string> GlobalSettingsStore::secrets() const
 {
 	std::vector<std::string> found;
-	for (const auto& [name, value] : mSettings.items())
-		if (isSecretName(name) && value.is_string() && !value.get<std::string>().empty())
-			found.push_back(value.get<std::string>());
+	collectSecrets(mSettings, found);
 	return found;
 }
 
 json GlobalSettingsStore::masked() const
 {
 	json copy = mSettings;
-	for (auto& [name, value] : copy.items())
-		if (isSecretName(name) && !(value.is_string() && value.get<std::string>().empty()))
-			value = kMask;
+	maskSecrets(copy);
 	return copy;
 }
 

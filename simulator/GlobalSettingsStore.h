@@ -25,9 +25,10 @@ public:
 	bool replace(const nlohmann::json& settings, std::string& error);
 
 	// Texts that must never be shown in the clear: the values of members whose name
-	// contains "password", in any letter case.
+	// contains "password", in any letter case, at any depth ("vlcPassword", and the
+	// "password" of each entry of "vlcPlayers").
 	std::vector<std::string> secrets() const;
-	// The settings with every secret masked, for display.
+	// The settings with every secret masked, at any depth, for display.
 	nlohmann::json masked() const;
 
 private:

@@ -20,6 +20,9 @@ const ControlSetting kDialSeconds{"seconds", Kind::WholeNumber, DialActions::kDe
 const ControlSetting kVolumeDialStep{"step", Kind::WholeNumber, DialActions::kDefaultVolumeStep,
                                      DialActions::kMaxVolumeStep};
 
+const ControlSetting kVolumeKeyStep{"step", Kind::WholeNumber, KeySettings::kDefaultVolumeStep,
+                                    KeySettings::kMaxVolumeStep};
+
 const ControlSetting kPressMode{"pressMode", Kind::Name, 0, 0};
 
 using Vlc = VlcConnectionManager;
@@ -74,8 +77,8 @@ const std::vector<Control> kControls = {
 	{kPlayPause, "playpause", false, "play/pause", {}, basic(Rows::playPause, kMoves | kPlayState), kNoDial},
 	{kNext, "next", false, "next", {}, basic(Rows::send<&Vlc::sendNext>, kMoves), kNoDial},
 	{kPrevious, "prev", false, "previous", {}, basic(Rows::send<&Vlc::sendPrevious>, kMoves), kNoDial},
-	{kVolumeUp, "volumeup", false, "volume up", {}, basic(Rows::volumeUp, kSums | kRepeats), kNoDial},
-	{kVolumeDown, "volumedown", false, "volume down", {}, basic(Rows::volumeDown, kSums | kRepeats), kNoDial},
+	{kVolumeUp, "volumeup", false, "volume up", {kVolumeKeyStep}, basic(Rows::volumeUp, kSums | kRepeats), kNoDial},
+	{kVolumeDown, "volumedown", false, "volume down", {kVolumeKeyStep}, basic(Rows::volumeDown, kSums | kRepeats), kNoDial},
 	// A press of the title key does nothing; without its options the plugin shows its title.
 	{kTitle, "title", false, "title",
 	 {{"coverArt", Kind::Flag, 0, 0}, {"scroll", Kind::Flag, 0, 0}, {"artist", Kind::Flag, 0, 0}},

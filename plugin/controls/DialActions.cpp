@@ -166,12 +166,17 @@ bool browsing(const PlayerView::State& inState, PlayerView::TimePoint inNow)
 	return inState.browsed > 0 && inNow - inState.browsedAt < DialActions::kBrowseTime;
 }
 
-// The position the strip shows: the highlight while it moves, else the item that plays (0: none).
+// The position the strip shows: the highlight while it moves, else the item pressed until VLC
+// plays it, else the item that plays (0: none).
 std::size_t shownPosition(const PlayerView::State& inState, PlayerView::TimePoint inNow)
 {
 	if (browsing(inState, inNow))
 		return static_cast<std::size_t>(inState.browsed);
-	return inState.playlist ? inState.playlist->positionOf(inState.status.currentPlaylistId()) : 0;
+	if (!inState.playlist)
+		return 0;
+	const bool pressed = inState.played >= 0 && inNow - inState.playedAt < DialActions::kPlayedHold;
+	const std::size_t played = pressed ? inState.playlist->positionOf(inState.played) : 0;
+	return played != 0 ? played : inState.playlist->positionOf(inState.status.currentPlaylistId());
 }
 }
 
@@ -200,6 +205,11 @@ DialActions::Ask DialActions::playBrowsed(PlayerView& ioView, const DialSettings
 		const VlcPlaylistItem* item =
 		    browsing(ioState, now) && ioState.playlist ? ioState.playlist->atPosition(ioState.browsed) : nullptr;
 		ioState.browsed = 0;
+		if (item != nullptr)
+		{
+			ioState.played = item->id;
+			ioState.playedAt = now;
+		}
 		return item != nullptr ? item->id : -1;
 	});
 	return {"playlist dial", [id](const VlcConnectionManager& vlc, json& response) {

@@ -75,13 +75,16 @@ public:
 	// The playlist dial: turns move a highlight through the playlist's items, round from the
 	// last to the first, without asking VLC; a press plays the highlighted item (nothing while
 	// the strip shows the item that plays); kBrowseTime after the last turn the strip shows the
-	// item that plays again.
+	// item that plays again. The item pressed shows at once, and stays until VLC's status
+	// names it as the one that plays, or kPlayedHold after the press.
 	static Request browsePlaylist(int inAmount, PlayerView& ioView, const DialSettings& inDial);
 	static Ask playBrowsed(PlayerView& ioView, const DialSettings& inDial);
 	static nlohmann::json playlistStripOf(const PlayerView::State& inState, const DialSettings& inDial,
 	                                      PlayerView::TimePoint inNow);
 	static nlohmann::json offlinePlaylistStrip(const DialSettings& inDial);
 	static constexpr std::chrono::seconds kBrowseTime{4};
+	// Two polls and their answers: VLC that has not played the item by then never will.
+	static constexpr std::chrono::seconds kPlayedHold{7};
 	// The track dial: turns move a highlight through the item's tracks of the dial's kind
 	// (DialSettings::tracks; the subtitles with "off" after the last), round from the last
 	// to the first, without asking VLC; a press, or kTrackPause without a turn, chooses the

@@ -21,8 +21,7 @@ using Player = KeyRows::Player;
 using Request = KeyRows::Request;
 using State = KeyRows::State;
 
-const int kVolumeStep = 10;   // what one volume-up press adds, in VLC's units
-const int kMaxVolume = 512;   // 200 %, the top of VLC's own volume slider
+const int kMaxVolume = 512;  // 200 %, the top of VLC's own volume slider
 
 Request volumeStep(int inStep)
 {
@@ -74,19 +73,19 @@ KeyRows::Request KeyRows::playPause(Player&, Key&, const KeyPressInput& inPresse
 	return command(&VlcConnectionManager::sendPause);
 }
 
-KeyRows::Request KeyRows::volumeUp(Player& inPlayer, Key&, const KeyPressInput& inPressed)
+KeyRows::Request KeyRows::volumeUp(Player& inPlayer, Key& inKey, const KeyPressInput& inPressed)
 {
 	// VLC accepts any relative step, so repeated presses would go far beyond its own
 	// maximum; near the top the key sets the maximum instead.
-	const int step = kVolumeStep * inPressed.times;
+	const int step = inKey.values.volumeStep * inPressed.times;
 	if (inPlayer.status.volume() > kMaxVolume - step)
 		return [](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendVolume(kMaxVolume, result); };
 	return volumeStep(step);
 }
 
-KeyRows::Request KeyRows::volumeDown(Player&, Key&, const KeyPressInput& inPressed)
+KeyRows::Request KeyRows::volumeDown(Player&, Key& inKey, const KeyPressInput& inPressed)
 {
-	return volumeStep(-kVolumeStep * inPressed.times);
+	return volumeStep(-inKey.values.volumeStep * inPressed.times);
 }
 
 // The volume to give back is the one VLC has when the mute is pressed, not the last poll's
@@ -238,12 +237,28 @@ KeyRows::Title KeyRows::titleLines(const Player& inPlayer, Key& ioKey, TimePoint
 
 namespace
 {
-// The playlist's item of an open key: the first that plays its media.
+// The playlist's item of an open key: of the items with its media, the one that plays (or is
+// VLC's current one), else the first. A playlist may hold the media more than once.
+const VlcPlaylistItem* itemWithMedia(const VlcPlaylist& inPlaylist, const std::string& inMrl, int inCurrentId)
+{
+	const VlcPlaylistItem* first = nullptr;
+	for (const VlcPlaylistItem& item : inPlaylist.items())
+	{
+		if (!VlcMrl::sameMedia(inMrl, item.uri))
+			continue;
+		if (item.id == inCurrentId || (inCurrentId < 0 && item.current))
+			return &item;
+		if (first == nullptr)
+			first = &item;
+	}
+	return first;
+}
+
 const VlcPlaylistItem* openedItem(const Player& inPlayer, const Key& inKey)
 {
 	if (!inPlayer.playlist || inKey.values.media.empty())
 		return nullptr;
-	return inPlayer.playlist->firstWithMrl(VlcMrl::fromMedia(inKey.values.media));
+	return itemWithMedia(*inPlayer.playlist, VlcMrl::fromMedia(inKey.values.media), inPlayer.status.currentPlaylistId());
 }
 
 bool playsNow(const Player& inPlayer, const VlcPlaylistItem* inItem)
@@ -265,20 +280,34 @@ bool KeyRows::playlistDue(const Player& inPlayer, TimePoint inNow)
 	                          inNow - inPlayer.playlistReadAt >= kPlaylistAge);
 }
 
-// The item it adds shows in the playlist read after VLC's answer.
+// The key plays its media where the playlist, as VLC has it when the press is sent, already
+// holds it (its current item goes on, or resumes when paused); only a media that is not there
+// yet, or the key's "enqueue" setting, adds an item. An item it adds shows in the playlist
+// read after VLC's answer.
 KeyRows::Request KeyRows::openMedia(Player& ioPlayer, Key& inKey, const KeyPressInput&)
 {
 	const std::string media = inKey.values.media;
 	const bool enqueue = inKey.values.enqueue;
 	const bool subtitle = inKey.values.addSubtitle;
 	ioPlayer.playlistStale = !subtitle;
-	return [media, enqueue, subtitle](const VlcConnectionManager& vlc, nlohmann::json& result) {
+	const bool stopped = !ioPlayer.known || ioPlayer.status.playState() == Stopped;
+	return [media, enqueue, subtitle, stopped](const VlcConnectionManager& vlc, nlohmann::json& result) {
 		// A key without media asks for the status alone: nothing to open is no fault of VLC's.
-		if (VlcMrl::fromMedia(media).empty())
+		const std::string mrl = VlcMrl::fromMedia(media);
+		if (mrl.empty())
 			return vlc.getStatusFields(result);
 		if (subtitle)
 			return vlc.sendAddSubtitle(media, result);
-		return enqueue ? vlc.sendEnqueueMedia(media, result) : vlc.sendPlayMedia(media, result);
+		if (enqueue)
+			return vlc.sendEnqueueMedia(media, result);
+		VlcPlaylist playlist;
+		VlcConnectionManager::Failure failure;
+		const VlcPlaylistItem* item = vlc.readPlaylist(playlist, failure) ? itemWithMedia(playlist, mrl, -1) : nullptr;
+		if (item == nullptr)
+			return vlc.sendPlayMedia(media, result);
+		if (item->current && !stopped)
+			return vlc.sendForceResume(result);
+		return vlc.sendPlayItem(item->id, result);
 	};
 }
 

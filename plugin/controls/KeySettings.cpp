@@ -47,6 +47,7 @@ KeySettings KeySettings::read(const nlohmann::json& inSettings)
 	settings.seekSeconds = ControlSettings::wholeNumber(inSettings, "seconds", kDefaultSeekSeconds, kMaxSeekSeconds);
 	TimeText::modeFromName(ControlSettings::name(inSettings, "show"), settings.timeMode);
 	readNamed(inSettings, "step", kSpeedSteps, settings.speedStep);
+	settings.volumeStep = ControlSettings::wholeNumber(inSettings, "step", kDefaultVolumeStep, kMaxVolumeStep);
 	VlcHotkeys::fromName(ControlSettings::name(inSettings, "hotkey"), settings.hotkey);
 	settings.coverArt = ControlSettings::flag(inSettings, "coverArt");
 	settings.scroll = ControlSettings::flag(inSettings, "scroll");

@@ -37,6 +37,7 @@ enum class PressMode
 // | "seconds"  | whole seconds 1 to 3600, number or text | 10         | seek keys       |
 // | "show"     | "elapsed", "remaining", "total"         | "elapsed"  | time key        |
 // | "step"     | "slower", "faster", "normal"            | "faster"   | speed key       |
+// | "step"     | VLC's volume units 1 to 256 (256: 100 %) | 10        | volume keys     |
 // | "hotkey"   | one of VLC's hotkey names               | "snapshot" | hotkey key      |
 // | "coverArt", "scroll", "artist" | true or false       | false      | title key       |
 // | "pressMode" | "toggle", "play", "pause"              | "toggle"   | play, pause     |
@@ -53,6 +54,7 @@ class KeySettings
 {
 public:
 	int seekSeconds = kDefaultSeekSeconds;
+	int volumeStep = kDefaultVolumeStep;
 	TimeMode timeMode = TimeMode::Elapsed;
 	SpeedStep speedStep = SpeedStep::Faster;
 	VlcHotkey hotkey = VlcHotkey::Snapshot;
@@ -82,6 +84,9 @@ public:
 	static TimeMode nextTimeMode(TimeMode inMode);
 
 	static constexpr int kDefaultSeekSeconds = 10;
+	// What one press of a volume key adds or takes, in VLC's units (256 is 100 %).
+	static constexpr int kDefaultVolumeStep = 10;
+	static constexpr int kMaxVolumeStep = 256;
 	static constexpr int kMaxSeekSeconds = 3600;
 	static constexpr int kDefaultPosition = 1;
 	static constexpr int kMaxPosition = 99999;

@@ -29,6 +29,8 @@ void PlayerView::show(const VlcStatus& inStatus, TimePoint inNow)
 	mState.known = true;
 	mState.status = inStatus;
 	mState.mute.observe(inStatus.volume());
+	if (inStatus.currentPlaylistId() == mState.played)
+		mState.played = -1;
 	if (inStatus.currentPlaylistId() != mState.trackItem)
 	{
 		// Another item: VLC chooses its tracks anew.

@@ -63,6 +63,11 @@ public:
 		// 0 while the dials show the item that plays.
 		int browsed = 0;
 		TimePoint browsedAt{};
+		// The item a press of a playlist dial asked VLC to play, and when: the dials show it
+		// until a status names it (or, should VLC never play it, DialActions::kPlayedHold
+		// later); -1 for none.
+		int played = -1;
+		TimePoint playedAt{};
 		// The track dials' highlights, one for the audio tracks and one for the subtitles: the
 		// track a turn moved to and when, until a press or a pause of turning chooses it.
 		struct TrackHighlight

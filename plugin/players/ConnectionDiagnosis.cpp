@@ -15,6 +15,9 @@ struct ReasonCase
 // The error report's reason, as the user has to act on it.
 const ReasonCase kReasonCases[] = {
 	{VlcErrorReason::kUnreachable, "unreachable"},
+	{VlcErrorReason::kNameNotFound, "nameNotFound"},
+	{VlcErrorReason::kInvalidHost, "hostInvalid"},
+	{VlcErrorReason::kPasswordTooLong, "passwordTooLong"},
 	{VlcErrorReason::kUnauthorized, "passwordRefused"},
 	{VlcErrorReason::kPasswordNotSet, "noPassword"},
 	{VlcErrorReason::kNoHttpAnswer, "notVlc"},

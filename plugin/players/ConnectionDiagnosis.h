@@ -15,8 +15,10 @@
 //
 // gives {"event":"com.brisko.vlc.rpc.diagnosis","case":"passwordRefused",
 // "host":"127.0.0.1","port":"8080"}. The cases are "ok", "unreachable" (nothing
-// answers at host and port), "passwordRefused", "noPassword" (VLC's web interface
-// has no password set) and "notVlc" (something answers, but not as VLC does).
+// answers at host and port), "nameNotFound" (the host's name does not resolve),
+// "passwordRefused", "noPassword" (VLC's web interface has no password set), "notVlc"
+// (something answers, but not as VLC does), and two settings that were never sent:
+// "hostInvalid" (no name or address) and "passwordTooLong".
 extern const char* const kConnectionDiagnosisEvent;
 
 // inSuccess and inResponse are a VLC request's result and its status document or

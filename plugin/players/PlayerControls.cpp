@@ -177,7 +177,11 @@ void PlayerControls::press(const std::string& inAction, const std::string& inCon
 	if (!press)
 		return;
 	const StatusPolling::ItemAndState before = StatusPolling::itemAndState(*mPlayer->view());
-	if (!sendRequest(labelOf(press->label), press->request) || !KeyActions::movesPlayer(inAction))
+	const bool sent = sendRequest(labelOf(press->label), press->request);
+	// A press that failed says so on its key, as the application's own actions do.
+	if (!sent && mShared.connection() != nullptr)
+		mShared.connection()->ShowAlertForContext(inContext);
+	if (!sent || !KeyActions::movesPlayer(inAction))
 		return;
 	StatusPolling::follow(
 	    before, *mPlayer->view(),

@@ -1,14 +1,17 @@
-// The settings of a dial action, on the settings page when the host opens it for a
-// dial: what one tick of the dial is worth. The page's own script hands over the
+// The step of a dial action or a volume key, on the settings page when the host opens
+// it for one: what one tick of the dial, or one press, is worth. The page's own script hands over the
 // action, the way to store one member of the dial's own settings, and its
 // strings; the page merges that member into the settings it sends.
 (function () {
 	'use strict';
 
-	// The setting of each dial action, its default and its range, as the plugin reads them.
+	// The step setting of each action that has one, its default and its range, as the
+	// plugin reads them: a volume key's in VLC's units, the volume dial's in percent.
 	const DIALS = {
 		'com.brisko.vlc.volumedial': { setting: 'step', label: 'dialStep.volume', fallback: 5, max: 100 },
 		'com.brisko.vlc.seekdial': { setting: 'seconds', label: 'dialStep.seek', fallback: 5, max: 3600 },
+		'com.brisko.vlc.volumeup': { setting: 'step', label: 'volumeKey.step', fallback: 10, max: 256 },
+		'com.brisko.vlc.volumedown': { setting: 'step', label: 'volumeKey.step', fallback: 10, max: 256 },
 	};
 	const SAVE_DELAY_MS = 400;
 
@@ -16,6 +19,7 @@
 	let settings = {};
 	let store = () => {};
 	let saveTimer = null;
+	let translated = (key) => key;
 
 	function field(name) {
 		return document.getElementById(name);
@@ -33,6 +37,7 @@
 	function show() {
 		const value = settings[dial.setting];
 		field('dialStep').value = value === undefined || value === null ? '' : String(value);
+		showProblem(false);
 	}
 
 	function save() {
@@ -40,12 +45,20 @@
 		saveTimer = null;
 		const text = field('dialStep').value;
 		const step = text.trim() === '' ? dial.fallback : stepOf(text);
-		field('dialStep').setAttribute('aria-invalid', String(step === null));
+		showProblem(step === null);
 		if (step === null) {
 			return;
 		}
 		settings = Object.assign({}, settings, { [dial.setting]: step });
 		store(dial.setting, step);
+	}
+
+	// The range the step must lie in, under the field, while what is typed is none.
+	function showProblem(shown) {
+		field('dialStep').setAttribute('aria-invalid', String(shown));
+		const problem = field('dialStepProblem');
+		problem.hidden = !shown;
+		problem.textContent = shown ? translated('stepInvalid').replace('{max}', String(dial.max)) : '';
 	}
 
 	window.vlcDialSettings = {
@@ -68,8 +81,12 @@
 			show();
 		},
 		translate(text) {
+			translated = text;
 			if (dial) {
 				field('dialStepLabel').textContent = text(dial.label);
+				if (!field('dialStepProblem').hidden) {
+					showProblem(true);
+				}
 			}
 		},
 		// The dial's settings as the host sends them after a change elsewhere.

@@ -29,6 +29,9 @@
 	// The diagnosis cases that the page explains; "ok" and anything else hide the text.
 	const DIAGNOSIS_TEXTS = {
 		unreachable: 'diagnosis.unreachable',
+		nameNotFound: 'diagnosis.nameNotFound',
+		hostInvalid: 'hostInvalid',
+		passwordTooLong: 'passwordTooLong',
 		passwordRefused: 'diagnosis.passwordRefused',
 		noPassword: 'diagnosis.noPassword',
 		notVlc: 'diagnosis.notVlc',
@@ -49,6 +52,9 @@
 	const PLAYER_FIELDS = ['name', 'host', 'port', 'password'];
 	// Up to 16 players in all: the first and 15 further ones in "vlcPlayers".
 	const MAX_FURTHER_PLAYERS = 15;
+	// The longest password stored, in characters: what the plugin takes, whatever the
+	// characters, with room for every player's in one message of the host.
+	const MAX_PASSWORD_LENGTH = 256;
 
 	const strings = window.vlcStrings || {};
 	// The part for the settings of a dial action (dial.js); inert for a key.
@@ -66,8 +72,10 @@
 	// The last diagnosis and state received, shown again when the language changes.
 	let diagnosis = null;
 	let state = null;
-	// The player whose messages the status line shows: '' for the first player.
+	// The player whose messages the status line shows: '' for the first player; and
+	// its password as stored when the line was last shown, null before the settings.
 	let shownPlayer = '';
+	let shownPassword = null;
 	// The last state and diagnosis heard of each player, by id, so that the key's
 	// player's are shown once the global settings tell which player that is.
 	const reports = new Map();
@@ -144,6 +152,7 @@
 		fillHeldActions();
 		showPlayerChoice();
 		field('status').textContent = state === null ? text('Waiting for VLC…') : stateText(state);
+		showNoPassword();
 	}
 
 	function showPasswordToggle(row) {
@@ -185,6 +194,47 @@
 		return { host: rest, port: '' };
 	}
 
+	// Whether a host is one the plugin takes: a name or an IPv4 address (labels of
+	// letters, digits, "-" and "_" between dots), or an IPv6 address whose zone id
+	// has only letters, digits and "._-". Anything else could write into the
+	// plugin's requests, and the plugin refuses it.
+	function validHost(host) {
+		if (host.includes(':')) {
+			return validIpv6(host);
+		}
+		const name = host.endsWith('.') ? host.slice(0, -1) : host;
+		return host.length >= 1 && host.length <= 253 &&
+			name.split('.').every((label) => /^[A-Za-z0-9_-]{1,63}$/.test(label));
+	}
+
+	function validIpv6(host) {
+		const percent = host.indexOf('%');
+		if (percent !== -1 && !/^[A-Za-z0-9._-]{1,64}$/.test(host.slice(percent + 1))) {
+			return false;
+		}
+		let address = percent === -1 ? host : host.slice(0, percent);
+		let groups = 8;
+		const ipv4 = address.match(/:([0-9]+\.[0-9.]+)$/);
+		if (ipv4) {
+			const quad = ipv4[1].split('.');
+			if (quad.length !== 4 || !quad.every((part) => /^[0-9]{1,3}$/.test(part) && Number(part) <= 255)) {
+				return false;
+			}
+			address = address.slice(0, address.length - ipv4[1].length) + '0';
+			groups = 7;
+		}
+		const halves = address.split('::');
+		if (halves.length > 2) {
+			return false;
+		}
+		const partsOf = (half) => (half === '' ? [] : half.split(':'));
+		const parts = halves.flatMap(partsOf);
+		if (!parts.every((part) => /^[0-9A-Fa-f]{1,4}$/.test(part))) {
+			return false;
+		}
+		return halves.length === 2 ? parts.length < groups : parts.length === groups;
+	}
+
 	// A port from 1 to 65535 in decimal digits, without leading zeros; null
 	// for anything else.
 	function normalPort(text) {
@@ -203,7 +253,9 @@
 			inputs: { name: field('vlcName'), host: field('vlcHost'), port: field('vlcPort'), password: field('vlcPassword') },
 			toggle: field('togglePassword'),
 			nameProblem: field('nameProblem'),
+			hostProblem: field('hostProblem'),
 			portProblem: field('portProblem'),
+			passwordProblem: field('passwordProblem'),
 			edited: new Set(),
 		};
 	}
@@ -216,14 +268,19 @@
 
 	// The host and port to store: without surrounding blanks, the hint value for
 	// an empty field, a host typed as a URL as its host name and port. Null while
-	// the port is not one.
+	// the host or the port is not one, or the password is too long to store.
 	function rowAddress(row) {
 		const hostText = row.inputs.host.value.trim() || DEFAULTS.vlcHost;
 		const portText = row.inputs.port.value.trim() || DEFAULTS.vlcPort;
 		const address = splitHost(hostText);
+		const host = address.host === '' ? DEFAULTS.vlcHost : address.host;
 		const port = normalPort(address.port !== '' ? address.port : portText);
+		const hostOk = validHost(host);
+		const passwordOk = row.inputs.password.value.length <= MAX_PASSWORD_LENGTH;
+		showProblem(row.hostProblem, row.inputs.host, hostOk ? '' : 'hostInvalid');
 		showProblem(row.portProblem, row.inputs.port, port === null ? 'portInvalid' : '');
-		return port === null ? null : { host: address.host === '' ? DEFAULTS.vlcHost : address.host, port };
+		showProblem(row.passwordProblem, row.inputs.password, passwordOk ? '' : 'passwordTooLong');
+		return port === null || !hostOk || !passwordOk ? null : { host, port };
 	}
 
 	// Marks every row whose name is empty or also another player's (case and
@@ -415,7 +472,9 @@
 			inputs: {},
 			toggle: find('[data-toggle]'),
 			nameProblem: find('[data-problem=name]'),
+			hostProblem: find('[data-problem=host]'),
 			portProblem: find('[data-problem=port]'),
+			passwordProblem: find('[data-problem=password]'),
 			edited: new Set(),
 		};
 		++rowCount;
@@ -426,10 +485,11 @@
 			row.inputs[name] = input;
 		}
 		row.toggle.setAttribute('aria-controls', row.inputs.password.id);
-		row.portProblem.id = `player${rowCount}-portProblem`;
-		row.nameProblem.id = `player${rowCount}-nameProblem`;
-		row.inputs.port.setAttribute('aria-describedby', row.portProblem.id);
-		row.inputs.name.setAttribute('aria-describedby', row.nameProblem.id);
+		for (const name of PLAYER_FIELDS) {
+			const problem = row[name + 'Problem'];
+			problem.id = `player${rowCount}-${name}Problem`;
+			row.inputs[name].setAttribute('aria-describedby', problem.id);
+		}
 		for (const part of element.querySelectorAll('[data-l10n]')) {
 			part.textContent = text(part.dataset.l10n);
 		}
@@ -467,6 +527,31 @@
 		field('playerLimit').hidden = !full;
 	}
 
+	// The password of a player as the global settings last stored it.
+	function storedPassword(player) {
+		if (stored === null) {
+			return null;
+		}
+		if (player === '') {
+			return stringOf(stored.vlcPassword);
+		}
+		const entry = playerEntries(stored).find((candidate) => candidate.id === player);
+		return entry ? stringOf(entry.password) : null;
+	}
+
+	// A player without a password gets no requests, so whatever it last reported
+	// is no longer true: its status line says so instead.
+	function showNoPassword() {
+		const missing = storedPassword(shownPlayer) === '';
+		if (missing) {
+			const status = field('status');
+			status.textContent = text('state.noPassword');
+			status.classList.remove('ok');
+			status.classList.add('error');
+		}
+		return missing;
+	}
+
 	function stateText(wireText) {
 		return Object.prototype.hasOwnProperty.call(STATE_TEXTS, wireText) ? text(STATE_TEXTS[wireText]) : wireText;
 	}
@@ -479,6 +564,9 @@
 			field('setupHint').open = !connected;
 		}
 		state = newState;
+		if (showNoPassword()) {
+			return;
+		}
 		const status = field('status');
 		status.textContent = stateText(newState);
 		status.classList.toggle('ok', connected);
@@ -508,6 +596,9 @@
 			showStatus(report.state);
 			return;
 		}
+		if (showNoPassword()) {
+			return;
+		}
 		const status = field('status');
 		status.textContent = text('Waiting for VLC…');
 		status.classList.remove('ok', 'error');
@@ -521,7 +612,8 @@
 		const shown = field('diagnosis');
 		const key = diagnosis && DIAGNOSIS_TEXTS[diagnosis.case];
 		shown.hidden = !key;
-		shown.textContent = key ? text(key).replace('{address}', addressText(diagnosis.host, diagnosis.port)) : '';
+		shown.textContent = key ? text(key).replace('{address}', addressText(diagnosis.host, diagnosis.port))
+			.replace('{host}', diagnosis.host) : '';
 	}
 
 	function onMessage(event) {
@@ -695,8 +787,9 @@
 		const removed = field('playerRemoved');
 		removed.hidden = stored === null || chosenPlayer() === keyPlayer();
 		removed.textContent = removed.hidden ? '' : text('playerRemoved').replace('{name}', firstPlayerName());
-		if (keyPlayer() !== shownPlayer) {
+		if (keyPlayer() !== shownPlayer || storedPassword(shownPlayer) !== shownPassword) {
 			shownPlayer = keyPlayer();
+			shownPassword = storedPassword(shownPlayer);
 			showReportOf(shownPlayer);
 		}
 	}

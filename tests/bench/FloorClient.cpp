@@ -70,15 +70,10 @@ bool writeAll(int inSocket, const char* inData, std::size_t inSize)
 	return true;
 }
 
-// Wakes the server as the plugin's VLC client does once its request is out and the answer is
-// not in yet: a second connection to the same address that sends nothing, closed when the
-// answer begins to arrive or a millisecond after it connected (VLC's web server otherwise
-// holds the answer for the end of a 20 ms wait).
-void wakeUp(int inConnection, const sockaddr_in& inAddress)
+// One wake-up connection to the same address that sends nothing, closed when the answer
+// begins to arrive or a millisecond after it connected.
+void wakeUpOnce(int inConnection, const sockaddr_in& inAddress)
 {
-	pollfd answer{inConnection, POLLIN, 0};
-	if (::poll(&answer, 1, 0) != 0)
-		return;
 	const int wakeUp = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
 	if (wakeUp < 0)
 		return;
@@ -93,6 +88,19 @@ void wakeUp(int inConnection, const sockaddr_in& inAddress)
 		}
 	}
 	::close(wakeUp);
+}
+
+// Wakes the server as the plugin's VLC client does once its request is out and the answer is
+// not in yet (VLC's web server otherwise holds the answer for the end of a 20 ms wait): one
+// wake-up, and a second when the answer has not begun 2 ms after the first ended.
+void wakeUp(int inConnection, const sockaddr_in& inAddress)
+{
+	pollfd answer{inConnection, POLLIN, 0};
+	if (::poll(&answer, 1, 0) != 0)
+		return;
+	wakeUpOnce(inConnection, inAddress);
+	if (::poll(&answer, 1, 2) == 0)
+		wakeUpOnce(inConnection, inAddress);
 }
 
 // The body's length from the header's Content-Length field; -1 without one.

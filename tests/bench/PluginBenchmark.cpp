@@ -72,6 +72,7 @@ struct Options
 	int presses = 40;     // single presses at each key count
 	int bursts = 5;       // bursts of 20 presses, with eight keys
 	int rateWindows = 3;  // windows of two seconds at each press rate, with eight keys
+	double onlyRate = 0;  // one of kRates alone; 0 for all of them
 	int outageSeconds = 60;  // VLC down, with eight keys: the real VLC's run only
 	std::vector<int> players{1, 4, 16};  // fake VLCs driven at once, 8 keys each
 };
@@ -87,6 +88,7 @@ void printUsage()
 	    "  --presses N               single presses at each key count (40)\n"
 	    "  --bursts N                bursts of 20 presses, with eight keys (5; 0 for none)\n"
 	    "  --rate-windows N          two-second windows at 1, 10 and 50 presses a second (3; 0 for none)\n"
+	    "  --rate N                  only the windows at N presses a second (1, 10 or 50)\n"
 	    "  --outage-seconds N        the real VLC down for N seconds, with eight keys (60; 1 to 600, 0 for none)\n"
 	    "  --players 1,4,16          the numbers of fake VLCs driven at once, 8 keys each (up to 16; 0 for none)\n"
 	    "  --quick                   the fake VLC, 8 and 1000 keys, 4 polls, 1 burst, 1 window a rate\n");
@@ -143,6 +145,12 @@ std::optional<Options> parseOptions(int argc, char** argv)
 			options.bursts = std::max(0, std::atoi(argv[++i]));
 		else if (option == "--rate-windows" && hasValue)
 			options.rateWindows = std::max(0, std::atoi(argv[++i]));
+		else if (option == "--rate" && hasValue)
+		{
+			options.onlyRate = std::atof(argv[++i]);
+			if (std::find(std::begin(kRates), std::end(kRates), options.onlyRate) == std::end(kRates))
+				return std::nullopt;
+		}
 		else if (option == "--outage-seconds" && hasValue)
 		{
 			const std::string value = argv[++i];
@@ -163,15 +171,16 @@ struct Summary
 {
 	double median;
 	double p90;
+	double p99;
 };
 
 Summary summarize(std::vector<double> inValues)
 {
 	if (inValues.empty())
-		return {0, 0};
+		return {0, 0, 0};
 	std::sort(inValues.begin(), inValues.end());
 	const auto at = [&](double fraction) { return inValues[static_cast<std::size_t>(fraction * (inValues.size() - 1))]; };
-	return {at(0.5), at(0.9)};
+	return {at(0.5), at(0.9), at(0.99)};
 }
 
 double milliseconds(Clock::duration inDuration)
@@ -667,11 +676,13 @@ bool Bench::measureRate(double inPerSecond)
 		droppedCount += dropped.size();
 	}
 	const Summary latency = summarize(latencies);
+	// Answers that waited out VLC's 20 ms turn, or most of it: no wake-up reached its wait.
+	const auto late = std::count_if(latencies.begin(), latencies.end(), [](double inMs) { return inMs > 15; });
 	char line[512];
 	std::snprintf(line, sizeof(line),
-	              "  %2.0f presses a second (%zu): keyDown to answer median %.2f ms, p90 %.2f ms; %zu dropped; "
-	              "CPU %.3f ms an answered press\n",
-	              inPerSecond, sentCount, latency.median, latency.p90, droppedCount,
+	              "  %2.0f presses a second (%zu): keyDown to answer median %.2f ms, p90 %.2f ms, p99 %.2f ms, "
+	              "%ld over 15 ms; %zu dropped; CPU %.3f ms an answered press\n",
+	              inPerSecond, sentCount, latency.median, latency.p90, latency.p99, static_cast<long>(late), droppedCount,
 	              latencies.empty() ? 0.0 : static_cast<double>(cpu) / 1e6 / static_cast<double>(latencies.size()));
 	mRateLines.push_back(line);
 	return true;
@@ -723,7 +734,7 @@ bool Bench::run()
 	{
 		if (!showKeys(keys))
 			return false;
-		Row row{keys, mPollFrames.size(), 0, 0, 0, 0, 0, 0, 0, {0, 0}};
+		Row row{keys, mPollFrames.size(), 0, 0, 0, 0, 0, 0, 0, {0, 0, 0}};
 		if (!measureFloor(row) || !measurePolls(row) || !measurePresses(row))
 			return false;
 		mRows.push_back(row);
@@ -735,7 +746,8 @@ bool Bench::run()
 			if (mOptions.bursts > 0 && !measureBursts())
 				return false;
 			for (const double rate : kRates)
-				if (mOptions.rateWindows > 0 && !measureRate(rate))
+				if (mOptions.rateWindows > 0 && (mOptions.onlyRate == 0 || rate == mOptions.onlyRate) &&
+				    !measureRate(rate))
 					return false;
 			if (realVlc() && !measurePressToTitle())
 				return false;

@@ -331,6 +331,9 @@ test.describe('the diagnosis', () => {
 		{ case: 'noPassword', text: english['diagnosis.noPassword'] },
 		{ case: 'notVlc', text: english['diagnosis.notVlc'].replace('{address}', '192.168.1.20:8080') },
 		{ case: 'unreachable', host: 'fe80::1', port: '9090', text: english['diagnosis.unreachable'].replace('{address}', '[fe80::1]:9090') },
+		{ case: 'nameNotFound', host: 'vlc.lcoal', text: english['diagnosis.nameNotFound'].replace('{host}', 'vlc.lcoal') },
+		{ case: 'hostInvalid', host: 'vlc local', text: english.hostInvalid },
+		{ case: 'passwordTooLong', text: english.passwordTooLong },
 	];
 	for (const testCase of cases) {
 		test(`tells the user what to do: ${testCase.case} ${testCase.host || ''}`, async (t) => {
@@ -338,7 +341,7 @@ test.describe('the diagnosis', () => {
 			await host.send(diagnosisMessage(testCase.case, testCase.host, testCase.port));
 			await page.waitForFunction(() => !document.getElementById('diagnosis').hidden);
 			assert.deepEqual(await shownDiagnosis(page), { hidden: false, visible: true, text: testCase.text });
-			assert.ok(!testCase.text.includes('{address}'));
+			assert.ok(!testCase.text.includes('{address}') && !testCase.text.includes('{host}'));
 		});
 	}
 
@@ -373,6 +376,7 @@ test.describe('the diagnosis', () => {
 });
 
 test.describe('the address fields', () => {
+	const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
 	const refused = ['0', '65536', '99999', '80a', '-1', '8 080', '123456'];
 	for (const port of refused) {
 		test(`stores no port ${JSON.stringify(port)} and says why`, async (t) => {
@@ -414,6 +418,46 @@ test.describe('the address fields', () => {
 		});
 	}
 
+	// What could write into the plugin's requests is never stored: the field says why, and
+	// the next valid host is stored as usual.
+	const badHosts = ['vlc local', '::ffff:127.0.0.1%0 X-Injected: yes', 'fe80::1%eth 0', 'vlc..local', '1:2:3',
+		'::1%', 'vlç.local', '[::1', '::ffff:1.2.3.999'];
+	for (const typed of badHosts) {
+		test(`stores no host ${JSON.stringify(typed)} and says why`, async (t) => {
+			const { page, host } = await openWithSettings(t);
+			await page.fill('#vlcHost', typed);
+			await page.keyboard.press('Tab');
+			assert.deepEqual(await host.drain(1000), [], 'stored a host that is none');
+			assert.equal(await page.isVisible('#hostProblem'), true);
+			assert.equal(await page.textContent('#hostProblem'), english.hostInvalid);
+			assert.equal(await page.getAttribute('#vlcHost', 'aria-invalid'), 'true');
+
+			await page.fill('#vlcHost', 'fe80::1%eth0');
+			assert.deepEqual((await host.next()).payload, { ...STORED, vlcHost: 'fe80::1%eth0' });
+			assert.equal(await page.isVisible('#hostProblem'), false);
+		});
+	}
+
+	test('takes the hosts the plugin takes', async (t) => {
+		const { page, host } = await openWithSettings(t);
+		for (const typed of ['vlc.local.', 'living-room_pc', '127.1', '::ffff:127.0.0.1', '2001:db8::8a2e:370:7334', 'fe80::1%en0.5_a-b']) {
+			await page.fill('#vlcHost', typed);
+			assert.deepEqual((await host.next()).payload, { ...STORED, vlcHost: typed }, typed);
+		}
+	});
+
+	test('stores no password longer than the plugin takes, and says why', async (t) => {
+		const { page, host } = await openWithSettings(t);
+		await page.fill('#vlcPassword', 'p'.repeat(257));
+		await page.keyboard.press('Tab');
+		assert.deepEqual(await host.drain(1000), [], 'stored a password that is too long');
+		assert.equal(await page.textContent('#passwordProblem'), english.passwordTooLong);
+		assert.equal(await page.isVisible('#passwordProblem'), true);
+		await page.fill('#vlcPassword', 'p'.repeat(256));
+		assert.deepEqual((await host.next()).payload, { ...STORED, vlcPassword: 'p'.repeat(256) });
+		assert.equal(await page.isVisible('#passwordProblem'), false);
+	});
+
 	test('a URL with a port that is none stores nothing', async (t) => {
 		const { page, host } = await openWithSettings(t);
 		await page.fill('#vlcHost', 'http://vlc.local:70000/');
@@ -440,19 +484,31 @@ test.describe('the settings of a dial', () => {
 		assert.equal(await page.isHidden('#dialStepRow'), true);
 	});
 
-	for (const [language, action, label] of [
-		['en', VOLUME_DIAL, 'Step per tick (%)'], ['en', SEEK_DIAL, 'Seconds per tick'], ['de', SEEK_DIAL, 'Sekunden pro Raste'],
+	const VOLUME_UP = 'com.brisko.vlc.volumeup';
+	const VOLUME_DOWN = 'com.brisko.vlc.volumedown';
+	for (const [language, action, label, hint] of [
+		['en', VOLUME_DIAL, 'Step per tick (%)', '5'], ['en', SEEK_DIAL, 'Seconds per tick', '5'],
+		['de', SEEK_DIAL, 'Sekunden pro Raste', '5'], ['en', VOLUME_UP, 'Step (256 is 100 %)', '10'],
+		['fr', VOLUME_DOWN, 'Pas (256 font 100 %)', '10'],
 	]) {
 		test(`a ${action} in ${language} shows its step, labelled, with the default as hint`, async (t) => {
-			const setting = action === VOLUME_DIAL ? 'step' : 'seconds';
+			const setting = action === SEEK_DIAL ? 'seconds' : 'step';
 			const { page, pageErrors } = await openDial(t, { language, action, settings: { [setting]: 10 } });
 			assert.equal(await page.isVisible('#dialStepRow'), true);
 			assert.equal(await page.textContent('#dialStepLabel'), label);
 			assert.equal(await page.inputValue('#dialStep'), '10');
-			assert.equal(await page.getAttribute('#dialStep', 'placeholder'), '5');
+			assert.equal(await page.getAttribute('#dialStep', 'placeholder'), hint);
 			assert.deepEqual(pageErrors, []);
 		});
 	}
+
+	test('writes a volume key\'s step in VLC\'s units, up to 256, and its default when emptied', async (t) => {
+		const { page, host } = await openDial(t, { action: VOLUME_UP, settings: { step: 10 } });
+		await page.fill('#dialStep', '256');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { step: 256 } });
+		await page.fill('#dialStep', '');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { step: 10 } });
+	});
 
 	test('writes the step as a number into the dial\'s own settings, keeping the others', async (t) => {
 		const { page, host } = await openDial(t, { action: VOLUME_DIAL, settings: { step: 10, other: 'kept' } });
@@ -462,13 +518,20 @@ test.describe('the settings of a dial', () => {
 		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { step: 5, other: 'kept' } });
 	});
 
-	for (const typed of ['0', '101', '2.5', 'loud', '-3']) {
-		test(`stores no volume step ${JSON.stringify(typed)} and marks the field`, async (t) => {
-			const { page, host } = await openDial(t, { action: VOLUME_DIAL });
+	const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
+	for (const [action, typed, max] of [[VOLUME_DIAL, '0', 100], [VOLUME_DIAL, '101', 100], [VOLUME_DIAL, '2.5', 100],
+		[VOLUME_DIAL, 'loud', 100], [VOLUME_DIAL, '-3', 100], [VOLUME_UP, '257', 256], [SEEK_DIAL, '3601', 3600]]) {
+		test(`stores no step ${JSON.stringify(typed)} for ${action}, and says why`, async (t) => {
+			const { page, host } = await openDial(t, { action });
 			await page.fill('#dialStep', typed);
 			await page.locator('#dialStep').blur();
 			assert.deepEqual(await host.drain(800), []);
 			assert.equal(await page.getAttribute('#dialStep', 'aria-invalid'), 'true');
+			assert.equal(await page.textContent('#dialStepProblem'), english.stepInvalid.replace('{max}', String(max)));
+			assert.equal(await page.isVisible('#dialStepProblem'), true);
+			await page.fill('#dialStep', '3');
+			await host.next();
+			assert.equal(await page.isVisible('#dialStepProblem'), false);
 		});
 	}
 
@@ -1023,6 +1086,28 @@ test.describe('the key\'s player', () => {
 			playerState('Error connecting to VLC Server.', 'ffee0011')], WITH_PLAYERS),
 		{ status: english['state.connectionError'], diagnosis: null });
 	});
+
+	// A player without a password gets no requests, so what it last said no longer holds.
+	const emptied = [
+		{ name: 'a further player', settings: { player: '0a1b2c3d' }, own: '0a1b2c3d',
+			without: { ...WITH_PLAYERS, vlcPlayers: WITH_PLAYERS.vlcPlayers.map((entry) =>
+				(entry.id === '0a1b2c3d' ? { ...entry, password: '' } : entry)) } },
+		{ name: 'the first player', settings: {}, own: undefined, without: { ...WITH_PLAYERS, vlcPassword: '' } },
+	];
+	for (const { name, settings, own, without } of emptied) {
+		test(`the status line of ${name} whose password is emptied says it has none`, async (t) => {
+			const { page, host } = await openWithSettings(t, WITH_PLAYERS, { settings });
+			assert.deepEqual(await handled(page, host, [playerState('Connection Successful', own)], WITH_PLAYERS),
+				{ status: english['state.connected'], diagnosis: null });
+			assert.deepEqual(await handled(page, host, [], without), { status: english['state.noPassword'], diagnosis: null });
+			assert.equal(await page.getAttribute('#status', 'class'), 'status error');
+			// Its last word, a state that comes late, does not bring the old line back.
+			assert.deepEqual(await handled(page, host, [playerState('Connection Successful', own)], without),
+				{ status: english['state.noPassword'], diagnosis: null });
+			assert.deepEqual(await handled(page, host, [playerState('Connection Successful', own)], WITH_PLAYERS),
+				{ status: english['state.connected'], diagnosis: null });
+		});
+	}
 
 	for (const language of LANGUAGES) {
 		test(`labels the players and the choice in ${language}`, async (t) => {

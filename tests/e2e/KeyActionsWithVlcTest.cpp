@@ -421,6 +421,52 @@ TEST_F(PlaylistKeysWithVlcTest, AnOpenKeyAddsItsFileAsASubtitleOfTheItemThatPlay
 	EXPECT_EQ(playlist().size(), 4u) << "and nothing joins the playlist";
 }
 
+// A radio key pressed again and again: VLC plays the one item the first press added, and the
+// key stays lit, each press answered.
+TEST_F(PlaylistKeysWithVlcTest, AnOpenKeyPressedThreeTimesPlaysOneItemAndIsLitEachTime)
+{
+	TemporaryFolder folder("vsd-open-again");
+	const std::string path = RealVlc::copyOfTracksItem(folder, "Radio again.mka");
+	const std::string mrl = VlcMrl::fromMedia(path);
+	const json settings = {{"media", path}};
+	const std::size_t itemsBefore = playlist().size();
+	appear(kOpen, "open", settings);
+	// The key's last state among the frames so far: lit or not.
+	const auto lastState = [&]() {
+		std::optional<int> state;
+		for (const std::string& frame : host.frames())
+		{
+			const json parsed = json::parse(frame);
+			if (parsed.value("event", "") == "setState" && parsed.value("context", "") == "open")
+				state = parsed["payload"].value("state", -1);
+		}
+		return state;
+	};
+	for (int pressed = 1; pressed <= 3; ++pressed)
+	{
+		const std::size_t from = deck.mark();
+		press(kOpen, "open", settings);
+		EXPECT_TRUE(keyShows(stateMessage("open", kConnected), from)) << "press " << pressed << " answered";
+		EXPECT_EQ(waitForVlc([](const VlcStatus& s) {
+			          return s.fileName() == "Radio again.mka" && s.playState() == Playing;
+		          }).fileName(),
+		          "Radio again.mka")
+		    << "press " << pressed;
+		if (pressed == 1)
+		{
+			EXPECT_TRUE(keyShows(setState("open", 1), from));
+		}
+		EXPECT_EQ(lastState(), std::optional<int>(1)) << "press " << pressed;
+		const VlcPlaylist items = playlist();
+		std::size_t copies = 0;
+		for (const VlcPlaylistItem& item : items.items())
+			copies += VlcMrl::sameMedia(mrl, item.uri) ? 1 : 0;
+		EXPECT_EQ(copies, 1u) << "press " << pressed;
+		EXPECT_EQ(items.size(), itemsBefore + 1) << "press " << pressed;
+	}
+	EXPECT_TRUE(keyShows(setTitle("open", "Two Voices"), 0));
+}
+
 TEST_F(PlaylistKeysWithVlcTest, TheTrackKeysMoveToTheNextAudioTrackAndTurnSubtitlesOnAndOff)
 {
 	const int id = playTracksItem();

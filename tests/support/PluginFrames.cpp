@@ -26,6 +26,11 @@ std::string setState(const std::string& context, int state)
 	return json{{"context", context}, {"event", "setState"}, {"payload", {{"state", state}}}}.dump();
 }
 
+std::string showAlert(const std::string& context)
+{
+	return json{{"context", context}, {"event", "showAlert"}}.dump();
+}
+
 std::string setTitle(const std::string& context, const std::string& title)
 {
 	return json{{"context", context}, {"event", "setTitle"}, {"payload", {{"target", 0}, {"title", title}}}}

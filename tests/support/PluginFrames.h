@@ -51,6 +51,8 @@ std::string registration(const std::string& registerEvent, const std::string& pl
 std::string logLine(const std::string& message);
 std::string stateMessage(const std::string& context, const std::string& text);
 std::string setState(const std::string& context, int state);
+// The host's alert on a key whose press failed.
+std::string showAlert(const std::string& context);
 std::string setTitle(const std::string& context, const std::string& title);
 // An image given as a data URL; empty text brings back the manifest's image.
 std::string setImage(const std::string& context, const std::string& image);

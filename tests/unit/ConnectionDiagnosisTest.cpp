@@ -65,15 +65,25 @@ TEST(ConnectionDiagnosis, NamesTheCaseThatEachAnswerShows)
 	}
 }
 
-TEST(ConnectionDiagnosis, NothingListeningOrAnUnknownNameIsUnreachable)
+// Nothing listening, a name that does not resolve, and settings that the client refuses to
+// send (no valid host, a password beyond what it takes) each have their own case.
+TEST(ConnectionDiagnosis, EachUnsentOrUnansweredRequestHasItsCase)
 {
-	struct Case { const char* host; std::string port; };
-	for (const Case& c : {Case{"127.0.0.1", freePort()}, Case{"no-such-host.invalid", "8080"}})
+	struct Case { const char* host; std::string port; std::string password; const char* expected; };
+	const Case cases[] = {
+		{"127.0.0.1", freePort(), "secret", "unreachable"},
+		{"no-such-host.invalid", "8080", "secret", "nameNotFound"},
+		{"127.0.0.1\r\nX-Injected: yes", "8080", "secret", "hostInvalid"},
+		{"", "8080", "secret", "hostInvalid"},
+		{"127.0.0.1", freePort(), std::string(VlcConnectionManager::kMaxPasswordBytes + 1, 'p'), "passwordTooLong"},
+	};
+	for (const Case& c : cases)
 	{
 		VlcConnectionManager client;
 		client.setHost(c.host);
 		client.setPort(c.port);
-		EXPECT_EQ(diagnoseStatusRequest(client), diagnosis("unreachable", c.host, c.port)) << c.host;
+		client.setPassword(c.password);
+		EXPECT_EQ(diagnoseStatusRequest(client), diagnosis(c.expected, c.host, c.port)) << c.expected;
 	}
 }
 

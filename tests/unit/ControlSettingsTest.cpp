@@ -72,6 +72,9 @@ const WholeNumberReader kReaders[] = {
 	{ControlIds::kSeekBack, pressWith, [](int inSeconds) { return kSeek + signedNumber(-inSeconds); }},
 	{ControlIds::kSeekForward, pressWith, [](int inSeconds) { return kSeek + signedNumber(inSeconds); }},
 	{ControlIds::kSeekDial, turnWith, [](int inSeconds) { return kSeek + signedNumber(inSeconds); }},
+	// A volume key's step is in VLC's units, the dial's in percent.
+	{ControlIds::kVolumeUp, pressWith, [](int inUnits) { return kVolume + signedNumber(inUnits); }},
+	{ControlIds::kVolumeDown, pressWith, [](int inUnits) { return kVolume + signedNumber(-inUnits); }},
 	{ControlIds::kVolumeDial, turnWith,
 	 [](int inPercent) { return kVolume + signedNumber(static_cast<int>(std::lround(inPercent * 2.56))); }},
 	{ControlIds::kPlaylistItem, pressInAPlaylist,

@@ -163,6 +163,12 @@ TEST_F(KeyActionsPluginTest, EachPressIsOneRequestAndItsAnswerShowsOnTheKey)
 		{kSeekForward, json::object(), json::object(), "/requests/status.json?command=seek&val=+10", {}},
 		{kSeekForward, {{"seconds", "5"}}, json::object(), "/requests/status.json?command=seek&val=+5", {}},
 		{kSeekForward, {{"seconds", 0}}, json::object(), "/requests/status.json?command=seek&val=+10", {}},
+		{kVolumeUp, json::object(), json::object(), "/requests/status.json?command=volume&val=+10", {}},
+		{kVolumeUp, {{"step", 32}}, json::object(), "/requests/status.json?command=volume&val=+32", {}},
+		{kVolumeUp, {{"step", 300}}, json::object(), "/requests/status.json?command=volume&val=+10", {}},
+		{kVolumeUp, {{"step", 256}}, json::object(), "/requests/status.json?command=volume&val=+256", {}},
+		{kVolumeDown, {{"step", "5"}}, json::object(), "/requests/status.json?command=volume&val=-5", {}},
+		{kVolumeDown, {{"step", 0}}, json::object(), "/requests/status.json?command=volume&val=-10", {}},
 		{kLoop, json::object(), {{"loop", false}}, "/requests/status.json?command=pl_loop", {setState("key", 0)}},
 		{kRepeat, json::object(), {{"repeat", true}, {"loop", false}}, "/requests/status.json?command=pl_repeat",
 		 {setState("key", 1)}},
@@ -370,7 +376,8 @@ TEST_F(KeyActionsPluginTest, AFailedPressIsLoggedUnderItsLabelAndLeavesTheKey)
 	EXPECT_EQ(answered.frames,
 	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.shuffle"),
 	                                    logLine("shuffle failed: Authentication to VLC Server failed."),
-	                                    stateMessage("shuffle", "Authentication to VLC Server failed.")}));
+	                                    stateMessage("shuffle", "Authentication to VLC Server failed."),
+	                                    showAlert("shuffle")}));
 }
 
 namespace
@@ -701,22 +708,46 @@ TEST_F(KeyActionsPluginTest, AnOpenKeyOpensItsMediaAndLightsWhileThatItemPlays)
 	EXPECT_TRUE(holds(before, setTitle("open", "")));
 	EXPECT_TRUE(holds(before, setTitle("named", "Radio")));
 
+	// Not in the playlist yet: the key adds it and plays it.
+	const std::string inPlay = "/requests/browse.json?command=in_play&input=file%3A%2F%2F%2Fmusic%2F%25C3%2589t"
+	                           "%25C3%25A9%252085.ogg";
 	const Answered opened = press(kOpen, "open", playingItem(10), {{"settings", media}});
-	ASSERT_GE(opened.targets.size(), 2u);
-	EXPECT_EQ(opened.targets[0], "/requests/status.json") << "playing other media reads the status first";
-	EXPECT_EQ(opened.targets[1], "/requests/browse.json?command=in_play&input=file%3A%2F%2F%2Fmusic%2F%25C3%2589t"
-	                             "%25C3%25A9%252085.ogg");
-	EXPECT_EQ(countOf(opened.targets, kPlaylistTarget), 1u) << "the opened item shows in the playlist read after it";
+	ASSERT_GE(opened.targets.size(), 3u);
+	EXPECT_EQ(opened.targets[0], kPlaylistTarget) << "the media is looked up as VLC has it";
+	EXPECT_EQ(opened.targets[1], "/requests/status.json") << "playing other media reads the status first";
+	EXPECT_EQ(opened.targets[2], inPlay);
+	EXPECT_EQ(countOf(opened.targets, kPlaylistTarget), 2u) << "the opened item shows in the playlist read after it";
+	// "Add to playlist instead of playing" adds a copy whatever the playlist holds.
 	const Answered enqueued = press(kOpen, "named", playingItem(10));
 	ASSERT_FALSE(enqueued.targets.empty());
 	EXPECT_EQ(enqueued.targets[0], "/requests/status.json?command=in_enqueue&input=http%3A%2F%2Fradio.example%2Flive");
 
-	// VLC lists the file with its letters decoded, and plays it.
-	vlc.setPlaylist(R"({"children":[{"children":[{"type":"leaf","id":"30","name":"Été 85",)"
-	                R"("uri":"file:///music/Été%2085.ogg","current":"current"}]}]})");
-	const std::vector<std::string> playing = poll(playingItem(30));
+	// VLC lists the file twice with its letters decoded, and plays the second copy: the key is
+	// lit and named while any item of its media plays.
+	const std::string twice = R"({"children":[{"children":[)"
+	                          R"({"type":"leaf","id":"30","name":"Été 85","uri":"file:///music/Été%2085.ogg"},)"
+	                          R"({"type":"leaf","id":"31","name":"Other","uri":"file:///music/other.ogg"},)"
+	                          R"({"type":"leaf","id":"32","name":"Été 85","uri":"file:///music/Été%2085.ogg")";
+	vlc.setPlaylist(twice + R"(,"current":"current"}]}]})");
+	const std::vector<std::string> playing = poll(playingItem(32));
 	EXPECT_TRUE(holds(playing, setState("open", 1)));
 	EXPECT_TRUE(holds(playing, setTitle("open", "Sample Title"))) << "the stream's name once it plays";
+
+	// Pressed again while that item is VLC's current one: it goes on, no copy is added.
+	const Answered again = press(kOpen, "open", playingItem(32), {{"settings", media}});
+	ASSERT_GE(again.targets.size(), 2u);
+	EXPECT_EQ(again.targets[0], kPlaylistTarget);
+	EXPECT_EQ(again.targets[1], "/requests/status.json?command=pl_forceresume");
+	EXPECT_EQ(countOf(again.targets, inPlay), 0u);
+
+	// Another item plays: the key plays its own item where it is, the first copy.
+	vlc.setPlaylist(twice + "}]}]}");
+	const std::vector<std::string> other = poll(playingItem(31));
+	EXPECT_TRUE(holds(other, setState("open", 0)));
+	const Answered elsewhere = press(kOpen, "open", playingItem(30), {{"settings", media}});
+	ASSERT_GE(elsewhere.targets.size(), 3u);
+	EXPECT_EQ(elsewhere.targets[2], "/requests/browse.json?command=pl_play&id=30");
+	EXPECT_EQ(countOf(elsewhere.targets, inPlay), 0u);
 }
 
 // "Add as subtitle to what plays": the subtitle goes as its local path, which VLC 3 takes there,

@@ -17,7 +17,7 @@ using Drop = PlayerQueue::Drop;
 
 namespace
 {
-const auto kPoolNoAgeLimit = std::chrono::hours(1);
+const auto kNoRequestAgeLimit = std::chrono::hours(1);
 // Long enough never to run out on a loaded machine: a wait that ends this way is a fault.
 const auto kPoolPatience = 10s;
 
@@ -76,8 +76,8 @@ TEST(RequestPool, AQueueThatHangsDelaysNoOtherQueue)
 	Record record;
 	Hold hold;
 	RequestPool pool(2);
-	const auto hung = pool.makeQueue(16, kPoolNoAgeLimit, record.drops());
-	const auto answering = pool.makeQueue(16, kPoolNoAgeLimit, record.drops());
+	const auto hung = pool.makeQueue(16, kNoRequestAgeLimit, record.drops());
+	const auto answering = pool.makeQueue(16, kNoRequestAgeLimit, record.drops());
 
 	ASSERT_TRUE(hung->post("hangs", hold.job()));
 	ASSERT_TRUE(hold.reached());
@@ -102,7 +102,7 @@ TEST(RequestPool, EachQueueRunsItsJobsOneAtATimeInOrderOnAFixedNumberOfThreads)
 	std::vector<std::atomic<int>> running(16);
 	std::atomic<bool> overlapped{false};
 	for (int player = 0; player < 16; ++player)
-		queues.push_back(pool.makeQueue(64, kPoolNoAgeLimit, record.drops()));
+		queues.push_back(pool.makeQueue(64, kNoRequestAgeLimit, record.drops()));
 	for (int job = 0; job < 20; ++job)
 		for (int player = 0; player < 16; ++player)
 		{
@@ -160,7 +160,7 @@ TEST(RequestPool, AClosedQueueRefusesJobsAndStopWaitsForTheOneInFlight)
 	Record record;
 	Hold hold;
 	RequestPool pool(2);
-	const auto queue = pool.makeQueue(16, kPoolNoAgeLimit, record.drops());
+	const auto queue = pool.makeQueue(16, kNoRequestAgeLimit, record.drops());
 	std::atomic<bool> ended{false};
 	ASSERT_TRUE(queue->post("in flight", [&, job = hold.job()]() {
 		job();
@@ -187,8 +187,8 @@ TEST(RequestPool, APauseEndsWhenItsOwnQueueHasAJobWaiting)
 {
 	Record record;
 	RequestPool pool(2);
-	const auto own = pool.makeQueue(16, kPoolNoAgeLimit, record.drops());
-	const auto other = pool.makeQueue(16, kPoolNoAgeLimit, record.drops());
+	const auto own = pool.makeQueue(16, kNoRequestAgeLimit, record.drops());
+	const auto other = pool.makeQueue(16, kNoRequestAgeLimit, record.drops());
 	std::promise<bool> paused;
 	std::promise<void> started;
 	ASSERT_TRUE(own->post("follow-up", [&]() {

@@ -193,7 +193,7 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		EXPECT_EQ(server.requests().back(), expectedRequest(c.target, "127.0.0.1", "OnNlY3JldA==")) << c.target;
 	}
 	EXPECT_EQ(server.connectionCount(), sent);
-	EXPECT_LE(server.silentConnectionCount(), sent) << "a wake-up call a request at most";
+	EXPECT_LE(server.silentConnectionCount(), 2 * sent) << "two wake-up calls a request at most";
 }
 
 // VLC 3.0 crashes now and then when it builds a status document just after a command that
@@ -396,7 +396,6 @@ TEST(VlcConnectionManagerUnreachable, ResolveAndConnectFailuresNameTheirStep)
 	const Case cases[] = {
 		{"nothing listening", "127.0.0.1", freePort(), "connect: "},
 		{"unknown service name", "127.0.0.1", "no-such-service-here", "resolve: "},
-		{"empty host and port", "", "", "resolve: "},
 	};
 	for (const Case& c : cases)
 	{

@@ -62,7 +62,7 @@ TEST(VlcPlaylist, FindsItemsByPositionNameAndId)
 	EXPECT_EQ(playlist.atPosition(-1), nullptr);
 	EXPECT_EQ(playlist.firstNamed("m 1")->name, "Item 1");
 	EXPECT_EQ(playlist.firstNamed("Item 11")->id, 20);
-	EXPECT_EQ(playlist.firstNamed("item"), nullptr) << "the text as it is, case and all";
+	EXPECT_EQ(playlist.firstNamed("item 11")->id, 20) << "letter case aside";
 	EXPECT_EQ(playlist.firstNamed(""), nullptr);
 	EXPECT_EQ(playlist.withId(15)->name, "Item 6");
 	EXPECT_EQ(playlist.withId(9), nullptr);

@@ -28,7 +28,7 @@ using boost::system::error_code;
 namespace
 {
 // Long enough for any step on the loopback, so that only a peer's silence runs it out.
-const auto kPatience = 10s;
+const auto kSocketPatience = 10s;
 
 tcp::endpoint loopback(unsigned short inPort)
 {
@@ -82,7 +82,7 @@ struct Listener
 // A client socket connected to a listener, and the listener's side of it.
 struct ConnectedPair : Listener
 {
-	explicit ConnectedPair(std::chrono::steady_clock::duration inTimeLimit = kPatience,
+	explicit ConnectedPair(std::chrono::steady_clock::duration inTimeLimit = kSocketPatience,
 	                       int inBacklog = net::socket_base::max_listen_connections)
 		: Listener(inBacklog), client(std::chrono::steady_clock::now() + inTimeLimit)
 	{
@@ -171,7 +171,7 @@ TEST(VlcSocket, ConnectTakesTheFirstEndpointThatAcceptsElseReportsTheLastError)
 	};
 	for (const Case& c : cases)
 	{
-		VlcSocket socket(std::chrono::steady_clock::now() + kPatience);
+		VlcSocket socket(std::chrono::steady_clock::now() + kSocketPatience);
 		error_code error;
 		socket.connect(c.endpoints, error);
 		EXPECT_EQ(error, c.error) << c.name << ": " << error.message();
@@ -277,24 +277,47 @@ TEST(VlcSocketWakeUp, TheFirstReadThatWaitsAfterTheRequestOpensOneConnectionThat
 {
 	ConnectedPair pair;
 	std::future<Outcome> outcome = exchangeOn(pair.client);
-	std::optional<tcp::socket> wakeUp = pair.acceptWithin(kPatience);
+	std::optional<tcp::socket> wakeUp = pair.acceptWithin(kSocketPatience);
 	ASSERT_TRUE(wakeUp) << "no wake-up connection arrived";
 	EXPECT_EQ(pair.peer.available(), kRequest.size()) << "the whole request came before the wake-up";
-	const Outcome carried = readToTheEnd(*wakeUp, kPatience);
+	// The answer in two parts, the first at once: the read that waits for the second makes no
+	// further wake-up.
+	net::write(pair.peer, net::buffer(kAnswer.substr(0, 9)));
+	const Outcome carried = readToTheEnd(*wakeUp, kSocketPatience);
 	EXPECT_EQ(carried.answer, "") << "the wake-up carries no bytes";
 	EXPECT_EQ(carried.error, net::error::eof) << "the wake-up is closed: " << carried.error.message();
 
-	// The answer in two parts: the read that waits for the second makes no second wake-up.
 	std::string request(kRequest.size(), '\0');
 	net::read(pair.peer, net::buffer(request));
 	EXPECT_EQ(request, kRequest) << "the request's bytes on its own connection, as they were";
-	net::write(pair.peer, net::buffer(kAnswer.substr(0, 9)));
 	std::this_thread::sleep_for(20ms);
 	net::write(pair.peer, net::buffer(kAnswer.substr(9)));
 	const Outcome result = outcome.get();
 	EXPECT_FALSE(result.error) << result.error.message();
 	EXPECT_EQ(result.answer, kAnswer);
-	EXPECT_FALSE(pair.acceptWaiting()) << "one wake-up a request at most";
+	EXPECT_FALSE(pair.acceptWaiting()) << "no wake-up once the answer has begun";
+}
+
+// A server that took the first wake-up before its wait began: while no byte of the answer has
+// come, one more wake-up follows the first, carrying nothing either, and never a third.
+TEST(VlcSocketWakeUp, AnAnswerStillLateAfterTheFirstWakeUpGetsOneMoreAndNoMore)
+{
+	ConnectedPair pair;
+	std::future<Outcome> outcome = exchangeOn(pair.client);
+	for (const char* which : {"first", "second"})
+	{
+		std::optional<tcp::socket> wakeUp = pair.acceptWithin(kSocketPatience);
+		ASSERT_TRUE(wakeUp) << "no " << which << " wake-up connection arrived";
+		const Outcome carried = readToTheEnd(*wakeUp, kSocketPatience);
+		EXPECT_EQ(carried.answer, "") << which;
+		EXPECT_EQ(carried.error, net::error::eof) << which << ": " << carried.error.message();
+	}
+	EXPECT_FALSE(pair.acceptWithin(50ms)) << "two wake-ups a request at most";
+	answerAfterAPause(pair.peer);
+	const Outcome result = outcome.get();
+	EXPECT_FALSE(result.error) << result.error.message();
+	EXPECT_EQ(result.answer, kAnswer);
+	EXPECT_FALSE(pair.acceptWaiting());
 }
 
 TEST(VlcSocketWakeUp, NoneWhenTheReadNeedNotWaitOrNothingWasSent)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
 #include "TestClock.h"
+#include "plugin/controls/DialActions.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
 using nlohmann::json;
@@ -26,6 +28,11 @@ json seekStrip(int inBar, const char* inTime)
 	return {{"indicator", {{"value", inBar}}},
 	        {"title", "Position"},
 	        {"value", {{"value", inTime}, {"font", {{"size", 16}}}}}};
+}
+
+json playlistStrip(const std::string& inName, const std::string& inValue, int inBar)
+{
+	return {{"indicator", {{"value", inBar}}}, {"title", inName}, {"value", inValue}};
 }
 
 class PluginOnATestClock : public testing::Test
@@ -62,6 +69,20 @@ protected:
 		playing.merge_patch({{"time", 7}, {"length", 20}, {"state", "playing"}});
 		vlc.setStatusDocument(playing);
 		deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+		return playing;
+	}
+
+	// A playlist dial on a VLC that plays item 3 of 12 (id 12), its strip shown; the status.
+	json showPlaylistDial()
+	{
+		vlc.setPlaylist(FakeVlcServer::playlistOf(12, 3));
+		json playing = FakeVlcServer::sampleStatus();
+		playing.merge_patch({{"currentplid", 12}, {"state", "playing"}});
+		vlc.setStatusDocument(playing);
+		const std::size_t from = deck.mark();
+		deck.appear(PluginFrames::kPlaylistDial, "list");
+		deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
+		EXPECT_TRUE(deck.waitFor(setFeedback("list", playlistStrip("Item 3", "3 / 12", 25)), from));
 		return playing;
 	}
 
@@ -115,25 +136,11 @@ TEST_F(PluginOnATestClock, TheSeekStripMovesEverySecondWhileVlcPlays)
 		EXPECT_EQ(secondsLater(1s), std::vector<std::string>{}) << "paused, second " << second;
 }
 
-namespace
-{
-json playlistStrip(const std::string& inName, const std::string& inValue, int inBar)
-{
-	return {{"indicator", {{"value", inBar}}}, {"title", inName}, {"value", inValue}};
-}
-}
-
 TEST_F(PluginOnATestClock, ThePlaylistDialBrowsesWithoutPlayingPlaysOnAPressAndShowsThePlayingItemAgain)
 {
 	ASSERT_TRUE(connected.registered());
-	vlc.setPlaylist(FakeVlcServer::playlistOf(12, 3));
-	json playing = FakeVlcServer::sampleStatus();
-	playing.merge_patch({{"currentplid", 12}, {"state", "playing"}});
-	vlc.setStatusDocument(playing);
-	const std::size_t from = deck.mark();
-	deck.appear(PluginFrames::kPlaylistDial, "list");
-	deck.sendSettings("127.0.0.1", vlc.portText(), "pw");
-	ASSERT_TRUE(deck.waitFor(setFeedback("list", playlistStrip("Item 3", "3 / 12", 25)), from));
+	showPlaylistDial();
+	ASSERT_FALSE(HasFatalFailure());
 	// The connection's state for the settings pages may leave after the strip on a slow machine.
 	ASSERT_TRUE(deck.settle());
 
@@ -165,6 +172,77 @@ TEST_F(PluginOnATestClock, ThePlaylistDialBrowsesWithoutPlayingPlaysOnAPressAndS
 	EXPECT_EQ(targets[0], "/requests/playlist.json");
 	EXPECT_EQ(targets[1], "/requests/status.json");
 	EXPECT_EQ(targets[2], "/requests/browse.json?command=pl_play&id=13");
+}
+
+// VLC answers a press before it has moved to the item: the strip shows the item pressed at
+// once and keeps it while VLC's status still names the item before, then follows VLC again;
+// an item VLC never plays gives way to the one that plays after a while.
+TEST_F(PluginOnATestClock, ThePlaylistDialShowsTheItemPressedUntilVlcsStatusSaysOtherwise)
+{
+	ASSERT_TRUE(connected.registered());
+	const json playing = showPlaylistDial();
+	ASSERT_FALSE(HasFatalFailure());
+	ASSERT_TRUE(deck.settle());
+
+	const std::string item3 = setFeedback("list", playlistStrip("Item 3", "3 / 12", 25));
+	const std::string item4 = setFeedback("list", playlistStrip("Item 4", "4 / 12", 33));
+	// What the strip shows now: the last strip sent, and whether the item before showed since inMark.
+	struct Shown
+	{
+		std::string strip;
+		bool before;
+	};
+	const auto shownSince = [&](std::size_t inMark) {
+		Shown shown{"", false};
+		const std::vector<std::string> frames = connected.host.frames();
+		for (std::size_t i = 0; i < frames.size(); ++i)
+		{
+			if (json::parse(frames[i]).value("event", "") != "setFeedback")
+				continue;
+			shown.strip = frames[i];
+			shown.before = shown.before || (i >= inMark && frames[i] == item3);
+		}
+		return shown;
+	};
+	const auto pressNext = [&]() {
+		connected.host.sendText(keyEvent("dialRotate", PluginFrames::kPlaylistDial, "list", "DEVICE-1",
+		                                 dialPayload({{"ticks", 1}})));
+		EXPECT_TRUE(deck.settle());
+		const std::size_t mark = deck.mark();
+		connected.host.sendText(keyEvent("dialDown", PluginFrames::kPlaylistDial, "list", "DEVICE-1", dialPayload()));
+		EXPECT_TRUE(deck.settle());
+		plugin->waitForVlcRequests();
+		EXPECT_TRUE(deck.settle());
+		return mark;
+	};
+	const auto pollWith = [&](int inCurrent, std::chrono::milliseconds inLater) {
+		secondsLater(inLater);
+		json status = playing;
+		status["currentplid"] = inCurrent;
+		vlc.setStatusDocument(status);
+		plugin->UpdateTimer();
+		plugin->waitForVlcRequests();
+		EXPECT_TRUE(deck.settle());
+	};
+
+	// VLC's answer to the press still names item 3: the strip keeps item 4.
+	std::size_t mark = pressNext();
+	EXPECT_EQ(shownSince(mark).strip, item4);
+	pollWith(12, 1s);
+	EXPECT_EQ(shownSince(mark).strip, item4) << "VLC has not moved yet";
+	pollWith(13, 2s);
+	EXPECT_EQ(shownSince(mark).strip, item4) << "VLC plays it";
+	EXPECT_FALSE(shownSince(mark).before) << "the item before came back in between";
+	pollWith(14, 3s);
+	EXPECT_EQ(shownSince(mark).strip, setFeedback("list", playlistStrip("Item 5", "5 / 12", 41)))
+	    << "VLC moves on by itself";
+
+	pollWith(12, 1s);
+	mark = pressNext();
+	pollWith(12, 3s);
+	EXPECT_EQ(shownSince(mark).strip, item4);
+	pollWith(12, DialActions::kPlayedHold);
+	EXPECT_EQ(shownSince(mark).strip, item3) << "VLC never played it";
 }
 
 namespace

@@ -263,7 +263,7 @@ TEST_F(VlcStreamDeckPluginTest, AFailedPressIsLoggedUnderItsLabel)
 		EXPECT_EQ(deck.framesSince(frames),
 		          (std::vector<std::string>{logLine(std::string("key pressed: ") + c.action),
 		                                    logLine(std::string(c.label) + " failed: " + kAuthFailed),
-		                                    stateMessage("visible", kAuthFailed)}))
+		                                    stateMessage("visible", kAuthFailed), showAlert("pressed")}))
 		    << c.action;
 	}
 }
@@ -291,7 +291,7 @@ TEST_F(VlcStreamDeckPluginTest, EveryResponseReachesEveryVisibleKeyInContextOrde
 	          (std::vector<std::string>{logLine("key pressed: com.brisko.vlc.volumeup"),
 	                                    logLine("volume up failed: Received Unknown Error from Server: 403"),
 	                                    stateMessage("alpha", unknown), stateMessage("mid", unknown),
-	                                    stateMessage("zeta", unknown)}));
+	                                    stateMessage("zeta", unknown), showAlert("mid")}));
 }
 
 TEST_F(VlcStreamDeckPluginTest, PlayKeysShowWhetherVlcPlaysAndTitleKeysTheSong)

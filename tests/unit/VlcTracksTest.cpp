@@ -47,6 +47,12 @@ TEST(VlcTracks, AStatusKeepsItsTracksBoundedAndCutAsTitles)
 	const VlcStatus status(json{{"information", {{"category", categories}}}});
 	ASSERT_EQ(status.tracks().size(), VlcTracks::kMaxTracks);
 	EXPECT_EQ(status.tracks()[0].language.size(), VlcStatus::kMaxSongTitleCharacters);
+	// The lowest numbers, in their order: not "Stream 0, 1, 10, 100…" as their names sort.
+	for (std::size_t place = 0; place < VlcTracks::kMaxTracks; ++place)
+		EXPECT_EQ(status.tracks()[place].id, static_cast<int>(place));
+	const std::vector<VlcTrack> audio = VlcTracks::ofType(status.tracks(), VlcTrackType::Audio);
+	EXPECT_EQ(VlcTracks::next(audio, 1, false), 2);
+	EXPECT_EQ(VlcTracks::next(audio, 9, false), 10);
 	EXPECT_NE(status, VlcStatus(json{{"information", {{"category", {{"meta", json::object()}}}}}}));
 }
 
@@ -55,7 +61,31 @@ TEST(VlcTracks, LabelsTakeTheLanguageThenTheDescriptionThenTheCodec)
 	const std::vector<VlcTrack> tracks = VlcTracks::fromCategories(kCategories);
 	EXPECT_EQ(VlcTracks::label(tracks[2]), "French");
 	EXPECT_EQ(VlcTracks::label(tracks[0]), "Commentary");
-	EXPECT_EQ(VlcTracks::label(tracks[3]), "MPEG Audio layer 1/2 (mpga)");
+	EXPECT_EQ(VlcTracks::label(tracks[3]), "MPEG Audio layer 1/2");
+}
+
+// VLC's codec texts, by the short name that fits a key.
+TEST(VlcTracks, ACodecIsShownByItsShortName)
+{
+	struct Case
+	{
+		const char* codec;
+		const char* shown;
+	};
+	const Case cases[] = {
+		{"FLAC (Free Lossless Audio Codec) (flac)", "FLAC"},
+		{"MPEG AAC Audio (mp4a)", "MPEG AAC Audio"},
+		{"H264 - MPEG-4 AVC (part 10) (avc1)", "H264 - MPEG-4 AVC"},
+		{"Vorbis", "Vorbis"},
+		{"(weird)", "(weird)"},
+		{"", ""},
+	};
+	for (const Case& c : cases)
+	{
+		VlcTrack track;
+		track.codec = c.codec;
+		EXPECT_EQ(VlcTracks::label(track), c.shown) << c.codec;
+	}
 }
 
 TEST(VlcTracks, StepsGoRoundTheTracksOfAKindAndThroughOffWhenItIsOne)

@@ -63,6 +63,36 @@ test('the title key set to the second player shows that VLC, and the first playe
 	assert.equal(await titleOnKey(), secondTitle);
 });
 
+// A further player's password is as secret as the first's: masked in the deck page's line of
+// the global settings, and never in the clear in the log panel or on the terminal, for the
+// second VLC given on the command line and for a player added by hand on the settings page.
+test('no further player\'s password is shown in the clear, one added by hand included', async () => {
+	const shownNowhere = async (secret) => {
+		assert.ok(!(await page.locator('#settings').textContent()).includes(secret), 'the settings line shows a password');
+		assert.ok(!(await page.locator('#log').textContent()).includes(secret), 'the log panel shows a password');
+		assert.ok(!simulator.output().includes(secret), 'the terminal shows a password');
+	};
+	await waitFor('the settings line to list the second player', async () =>
+		(await page.locator('#settings').textContent()).includes(SECOND_PLAYER));
+	assert.ok((await page.locator('#settings').textContent()).includes('********'));
+	await shownNowhere(second.password);
+
+	const byHand = 'by-hand-' + require('node:crypto').randomBytes(6).toString('hex');
+	await page.locator('.key-slot', { has: key(NEXT) }).locator('.gear').click();
+	const inspector = page.frameLocator('#inspector-frame');
+	await inspector.locator('#addPlayer').click();
+	const added = inspector.locator('#players fieldset').last();
+	await added.locator('[data-field=password]').fill(byHand);
+	await added.locator('[data-field=password]').press('Tab');
+	await waitFor('the settings line to list the player added by hand', async () =>
+		(await page.locator('#settings').textContent()).split('********').length >= 4);
+	await shownNowhere(byHand);
+	await shownNowhere(second.password);
+	await added.locator('[data-remove]').click();
+	await waitFor('the player added by hand to go', async () =>
+		(await page.locator('#settings').textContent()).split('********').length === 3);
+});
+
 test('the second VLC stopped dims its key alone, and started again lights it', async () => {
 	const { port, password } = second;
 	await second.stop();

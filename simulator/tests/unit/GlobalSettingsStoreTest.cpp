@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -97,6 +98,34 @@ TEST(GlobalSettingsStore, MasksPasswordsForDisplay)
 	ASSERT_TRUE(store.replace({{"vlcPassword", ""}}, error));
 	EXPECT_EQ(store.masked(), json({{"vlcPassword", ""}}));
 	EXPECT_TRUE(store.secrets().empty());
+}
+
+// A further player's password is as secret as the first player's, however deep it lies.
+TEST(GlobalSettingsStore, MasksThePasswordsOfFurtherPlayersAtAnyDepth)
+{
+	GlobalSettingsStore store;
+	std::string error;
+	const json settings = {
+	    {"vlcPassword", "first-pw"},
+	    {"vlcPlayers",
+	     {{{"id", "0a0b0c0d"}, {"host", "h"}, {"password", "stage-pw"}},
+	      {{"id", "0e0f0a0b"}, {"password", ""}},
+	      {{"id", "0c0d0e0f"}, {"password", 1234}},
+	      {{"nested", {{"deeper", {{"vlcPassword", "deep-pw"}}}}}}}},
+	};
+	ASSERT_TRUE(store.replace(settings, error));
+	EXPECT_EQ(store.masked(), json({
+	                              {"vlcPassword", "********"},
+	                              {"vlcPlayers",
+	                               {{{"id", "0a0b0c0d"}, {"host", "h"}, {"password", "********"}},
+	                                {{"id", "0e0f0a0b"}, {"password", ""}},
+	                                {{"id", "0c0d0e0f"}, {"password", "********"}},
+	                                {{"nested", {{"deeper", {{"vlcPassword", "********"}}}}}}}},
+	                          }));
+	std::vector<std::string> secrets = store.secrets();
+	std::sort(secrets.begin(), secrets.end());
+	EXPECT_EQ(secrets, (std::vector<std::string>{"deep-pw", "first-pw", "stage-pw"}));
+	EXPECT_EQ(redactSecrets(settings.dump(), secrets).find("-pw"), std::string::npos);
 }
 
 TEST(RedactSecrets, MasksEveryOccurrenceRawAndJsonEscaped)
