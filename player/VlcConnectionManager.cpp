@@ -12,6 +12,7 @@
 #include "common/Base64.h"
 #include "common/EPLJSONParser.h"
 #include "player/DecimalText.h"
+#include "player/VlcAspectRatios.h"
 #include "player/LooseHttpAnswer.h"
 #include "player/VlcHost.h"
 #include "player/VlcMrl.h"
@@ -574,6 +575,18 @@ bool VlcConnectionManager::sendPlayItem(int inItemId, json& outResult) const
 	return sendTrackChange("pl_play&id=" + std::to_string(inItemId), outResult);
 }
 
+// A command whose value is a number from 0; a negative one names nothing and is not sent.
+bool VlcConnectionManager::sendNumbered(const char* inCommand, int inNumber, const char* inRefusal,
+                                        json& outResult) const
+{
+	if (inNumber < 0)
+	{
+		outResult = notSentReport(inRefusal);
+		return false;
+	}
+	return sendGetRequest(kCommand + inCommand + std::to_string(inNumber), outResult);
+}
+
 bool VlcConnectionManager::sendAudioTrack(int inTrackId, json& outResult) const
 {
 	return sendGetRequest(kCommand + "audio_track&val=" + std::to_string(inTrackId), outResult);
@@ -621,6 +634,47 @@ bool VlcConnectionManager::sendPreamp(double inDecibels, json& outResult) const
 	const double decibels =
 	    std::isnan(inDecibels) ? 0.0 : std::clamp(inDecibels, VlcEqualizer::kMinPreamp, VlcEqualizer::kMaxPreamp);
 	return sendGetRequest(kCommand + "preamp&val=" + DecimalText::format(decibels, 1), outResult);
+}
+
+namespace
+{
+std::string delayValue(double inSeconds)
+{
+	const double limit = VlcConnectionManager::kMaxDelay;
+	const double seconds = std::isfinite(inSeconds) ? std::clamp(inSeconds, -limit, limit) : 0.0;
+	return DecimalText::format(seconds, 3);
+}
+}
+
+bool VlcConnectionManager::sendSubtitleDelay(double inSeconds, json& outResult) const
+{
+	return sendGetRequest(kCommand + "subdelay&val=" + delayValue(inSeconds), outResult);
+}
+
+bool VlcConnectionManager::sendAudioDelay(double inSeconds, json& outResult) const
+{
+	return sendGetRequest(kCommand + "audiodelay&val=" + delayValue(inSeconds), outResult);
+}
+
+bool VlcConnectionManager::sendChapter(int inChapter, json& outResult) const
+{
+	return sendNumbered("chapter&val=", inChapter, "no such chapter", outResult);
+}
+
+bool VlcConnectionManager::sendTitle(int inTitle, json& outResult) const
+{
+	return sendNumbered("title&val=", inTitle, "no such title", outResult);
+}
+
+// The ratio is one of a fixed list: nothing of the settings reaches the query as it is.
+bool VlcConnectionManager::sendAspectRatio(const std::string& inRatio, json& outResult) const
+{
+	if (!VlcAspectRatios::isValid(inRatio))
+	{
+		outResult = notSentReport("no such aspect ratio");
+		return false;
+	}
+	return sendGetRequest(kCommand + "aspectratio&val=" + inRatio, outResult);
 }
 
 bool VlcConnectionManager::readPlaylist(VlcPlaylist& outPlaylist, Failure& outFailure) const

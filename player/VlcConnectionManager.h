@@ -165,6 +165,18 @@ public:
 	bool sendEqualizer(bool inOn, nlohmann::json& outResult) const;
 	bool sendPreset(int inPresetId, nlohmann::json& outResult) const;
 	bool sendPreamp(double inDecibels, nlohmann::json& outResult) const;
+	// Sets the subtitles' or the sound's delay to inSeconds (negative: earlier), to the
+	// millisecond; a delay that is not a finite number is sent as 0, one beyond kMaxDelay as
+	// kMaxDelay.
+	bool sendSubtitleDelay(double inSeconds, nlohmann::json& outResult) const;
+	bool sendAudioDelay(double inSeconds, nlohmann::json& outResult) const;
+	static constexpr double kMaxDelay = 3600;
+	// Plays the item's chapter or the disc's title of that number (from 0); a negative number
+	// is refused unsent.
+	bool sendChapter(int inChapter, nlohmann::json& outResult) const;
+	bool sendTitle(int inTitle, nlohmann::json& outResult) const;
+	// Sets the video's aspect ratio: one of VlcAspectRatios, else it is refused unsent.
+	bool sendAspectRatio(const std::string& inRatio, nlohmann::json& outResult) const;
 
 	// The playlist ("/requests/playlist.json"), read into outPlaylist, or the failure; each
 	// leaves the other argument as it was. A body beyond kMaxPlaylistBodySize is a failure.
@@ -191,6 +203,9 @@ private:
 	              std::string& outBody, nlohmann::json& outResult) const;
 	// in_play or in_enqueue with the media's MRL; in_play moves VLC to it (sendTrackChange).
 	bool sendOpen(const char* inCommand, const std::string& inMedia, bool inMovesOn, nlohmann::json& outResult) const;
+	// A command ending in a number from 0 (a chapter, a title); a negative one is refused
+	// unsent, with inRefusal as the report's text.
+	bool sendNumbered(const char* inCommand, int inNumber, const char* inRefusal, nlohmann::json& outResult) const;
 	bool fetchArt(const std::string& inTarget, std::string& outBytes, nlohmann::json& outResult) const;
 	// A command that moves VLC to another item (the query after "command="), sent so that VLC
 	// builds no status document just after it; the result is the status read before it.

@@ -36,6 +36,22 @@ bool flagMember(const nlohmann::json& inJSON, const char* inName)
 		return member.get<bool>();
 	return member.is_number() && member.get<double>() != 0;
 }
+
+// A whole number from 0 to inMax; anything else gives 0.
+int countMember(const nlohmann::json& inJSON, const char* inName, int inMax)
+{
+	const double value = numberMember(inJSON, inName, 0);
+	return value >= 0 && value <= inMax ? static_cast<int>(value) : 0;
+}
+
+// How many entries an array lists, at most inMax; 0 for anything else.
+int listedMember(const nlohmann::json& inJSON, const char* inName, int inMax)
+{
+	const nlohmann::json& member = EPLJSONUtils::GetMemberByName(inJSON, inName);
+	if (!member.is_array())
+		return 0;
+	return member.size() > static_cast<std::size_t>(inMax) ? inMax : static_cast<int>(member.size());
+}
 }
 
 VlcStatus::VlcStatus(const nlohmann::json& inPayload)
@@ -84,6 +100,17 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 	mCurrentPlaylistId = playlistId >= -1 && playlistId <= 2147483647.0 ? static_cast<int>(playlistId) : -1;
 
 	mEqualizer = VlcEqualizer::fromStatus(EPLJSONUtils::GetMemberByName(inPayload, "equalizer"));
+	// The delays, chapters, titles, aspect ratio and versions.
+	mSubtitleDelay = numberMember(inPayload, "subtitledelay", 0);
+	mAudioDelay = numberMember(inPayload, "audiodelay", 0);
+	const nlohmann::json& information = EPLJSONUtils::GetMemberByName(inPayload, "information");
+	mChapterCount = listedMember(information, "chapters", kMaxListed);
+	mChapter = countMember(information, "chapter", kMaxListed);
+	mTitleCount = listedMember(information, "titles", kMaxListed);
+	mTitle = countMember(information, "title", kMaxListed);
+	mAspectRatio = TextCut::firstCharacters(EPLJSONUtils::GetStringByName(inPayload, "aspectratio", ""), kMaxShortText);
+	mVersion = TextCut::firstCharacters(EPLJSONUtils::GetStringByName(inPayload, "version", ""), kMaxShortText);
+	mApiVersion = countMember(inPayload, "apiversion", 1000000);
 }
 
 bool VlcStatus::operator==(const VlcStatus& inOther) const
@@ -95,7 +122,11 @@ bool VlcStatus::operator==(const VlcStatus& inOther) const
 	       mRate == inOther.mRate && mRandom == inOther.mRandom && mLoop == inOther.mLoop &&
 	       mRepeat == inOther.mRepeat && mFullscreen == inOther.mFullscreen &&
 	       mCurrentPlaylistId == inOther.mCurrentPlaylistId && mTracks == inOther.mTracks &&
-	       mEqualizer == inOther.mEqualizer;
+	       mEqualizer == inOther.mEqualizer && mSubtitleDelay == inOther.mSubtitleDelay &&
+	       mAudioDelay == inOther.mAudioDelay && mChapter == inOther.mChapter &&
+	       mChapterCount == inOther.mChapterCount && mTitle == inOther.mTitle &&
+	       mTitleCount == inOther.mTitleCount && mAspectRatio == inOther.mAspectRatio &&
+	       mVersion == inOther.mVersion && mApiVersion == inOther.mApiVersion;
 }
 
 std::string VlcStatus::displayTitle() const

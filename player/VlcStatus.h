@@ -27,6 +27,8 @@ public:
 	// playing, displayTitle): more than any key can show in its smallest font, so a long
 	// title costs nothing on every poll and every title key. Cut never inside a character.
 	static constexpr std::size_t kMaxSongTitleCharacters = 256;
+	// The most characters kept of the short texts: the aspect ratio and VLC's version.
+	static constexpr std::size_t kMaxShortText = 64;
 
 	VlcStatus() = default;
 	VlcStatus(const nlohmann::json& inPayload);
@@ -69,6 +71,23 @@ public:
 
 	// The equalizer: on or off, its preamp, bands and presets ("equalizer").
 	const VlcEqualizer& equalizer() const { return mEqualizer; }
+	// The delays that VLC adds to the subtitles and to the sound, in seconds (negative: earlier).
+	double subtitleDelay() const { return mSubtitleDelay; }
+	double audioDelay() const { return mAudioDelay; }
+	// The item's chapters and a disc's titles: the one that plays (from 0) and how many there
+	// are (VLC lists them as an array of their numbers, at most kMaxListed counted); 0 of each
+	// for an item that has none.
+	int chapter() const { return mChapter; }
+	int chapterCount() const { return mChapterCount; }
+	int title() const { return mTitle; }
+	int titleCount() const { return mTitleCount; }
+	static constexpr int kMaxListed = 9999;
+	// The video's aspect ratio as VLC names it ("16:9", "default"); empty without video.
+	std::string aspectRatio() const { return mAspectRatio; }
+	// VLC's version ("3.0.24 Vetinari") and the version of its web interface's requests (3 for
+	// VLC 3); empty text and 0 when the status does not say.
+	std::string version() const { return mVersion; }
+	int apiVersion() const { return mApiVersion; }
 
 	// Every field the same.
 	bool operator==(const VlcStatus& inOther) const;
@@ -95,4 +114,13 @@ private:
 	std::vector<VlcTrack> mTracks;
 
 	VlcEqualizer mEqualizer;
+	double mSubtitleDelay = 0;
+	double mAudioDelay = 0;
+	int mChapter = 0;
+	int mChapterCount = 0;
+	int mTitle = 0;
+	int mTitleCount = 0;
+	std::string mAspectRatio;
+	std::string mVersion;
+	int mApiVersion = 0;
 };

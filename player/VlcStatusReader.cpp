@@ -1,9 +1,11 @@
 #include "player/VlcStatusReader.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/EPLJSONParser.h"
 #include "player/StrictJsonScanner.h"
+#include "player/VlcStatus.h"
 
 using nlohmann::json;
 
@@ -31,6 +33,9 @@ struct Member
 	std::string_view name;
 	Level branch;  // Skipped for a leaf
 	bool prefix = false;  // whether the name only begins the member's ("Stream " for "Stream 2")
+	// An array whose entries are counted, not read: kept as that many nulls (at most
+	// VlcStatus::kMaxListed).
+	bool counted = false;
 };
 
 const Member kMembers[] = {
@@ -66,6 +71,16 @@ const Member kMembers[] = {
 	{Level::Equalizer, "presets", Level::Presets},
 	{Level::Bands, "band id=", Level::Skipped, true},
 	{Level::Presets, "preset id=", Level::Skipped, true},
+	// The delays, the chapters and titles, the aspect ratio and the versions.
+	{Level::Top, "subtitledelay", Level::Skipped},
+	{Level::Top, "audiodelay", Level::Skipped},
+	{Level::Top, "aspectratio", Level::Skipped},
+	{Level::Top, "version", Level::Skipped},
+	{Level::Top, "apiversion", Level::Skipped},
+	{Level::Information, "chapter", Level::Skipped},
+	{Level::Information, "chapters", Level::Skipped, false, true},
+	{Level::Information, "title", Level::Skipped},
+	{Level::Information, "titles", Level::Skipped, false, true},
 };
 
 // The member read at inLevel under inName; none for a member that is not read.
@@ -80,6 +95,13 @@ const Member* find(Level inLevel, std::string_view inName)
 	return nullptr;
 }
 
+// A counted member's array as it is kept: a null for each of inCount entries, up to
+// VlcStatus::kMaxListed.
+json countedNulls(std::size_t inCount)
+{
+	return json::array_t(std::min(inCount, static_cast<std::size_t>(VlcStatus::kMaxListed)), nullptr);
+}
+
 // The kept members of an object of a whole document at inLevel, as the text's reader keeps them.
 json selectObject(const json& inObject, Level inLevel)
 {
@@ -92,8 +114,10 @@ json selectObject(const json& inObject, Level inLevel)
 		const json& value = member.value();
 		if (value.is_object())
 			object[member.key()] = kept->branch != Level::Skipped ? selectObject(value, kept->branch) : json::object();
+		else if (value.is_array())
+			object[member.key()] = kept->counted ? countedNulls(value.size()) : json::array();
 		else
-			object[member.key()] = value.is_array() ? json::array() : value;
+			object[member.key()] = value;
 	}
 	return object;
 }
@@ -146,12 +170,33 @@ private:
 				return false;
 			return readObject(inMember.branch, outValue, inDepth + 1);
 		}
+		if (next == '[' && inMember.counted)
+			return readCounted(outValue, inDepth);
 		if (next == '{' || next == '[')
 		{
 			outValue = next == '{' ? json::object() : json::array();
 			return mScanner.skipValue(inDepth);
 		}
 		return mScanner.readScalar(outValue);
+	}
+
+	// An array of a counted member: a null for each of its entries, up to VlcStatus::kMaxListed.
+	bool readCounted(json& outValue, int inDepth)
+	{
+		if (inDepth + 1 > EPLJSONParser::kMaxDepth)
+			return false;
+		outValue = json::array();
+		mScanner.advance();
+		if (mScanner.consume(']'))
+			return true;
+		do
+		{
+			if (!mScanner.skipValue(inDepth + 1))
+				return false;
+			if (outValue.size() < static_cast<std::size_t>(VlcStatus::kMaxListed))
+				outValue.push_back(nullptr);
+		} while (mScanner.consume(','));
+		return mScanner.consume(']');
 	}
 
 	StrictJsonScanner mScanner;

@@ -29,15 +29,21 @@ const int kHeldClockInterval = 50;
 // Requests that may wait for VLC behind the one in progress, a bound for memory alone (presses
 // of a key that adds up wait as one); more are dropped, with a log line.
 const std::size_t kMaxPendingRequests = 256;
-// A press that has waited this long for its turn is dropped: replayed later it would act
-// on a player that the user has given up on, or that has moved on by itself.
-const std::chrono::seconds kMaxRequestWait{2};
 
-std::string dropReason(PlayerQueue::Drop inReason)
+// "2 seconds", or "100 milliseconds" for a wait that is not a whole number of seconds.
+std::string waitText(std::chrono::milliseconds inWait)
+{
+	const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(inWait);
+	if (seconds == inWait)
+		return std::to_string(seconds.count()) + (seconds.count() == 1 ? " second" : " seconds");
+	return std::to_string(inWait.count()) + (inWait.count() == 1 ? " millisecond" : " milliseconds");
+}
+
+std::string dropReason(PlayerQueue::Drop inReason, std::chrono::milliseconds inMaxWait)
 {
 	return inReason == PlayerQueue::Drop::QueueFull
 	           ? std::to_string(kMaxPendingRequests) + " requests before it still wait for VLC"
-	           : "it waited more than " + std::to_string(kMaxRequestWait.count()) + " seconds for VLC";
+	           : "it waited more than " + waitText(inMaxWait) + " for VLC";
 }
 }
 
@@ -65,6 +71,13 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
                                          OfflineImages inOfflineImages, PlayerView::Now inNow,
                                          PlayerQueue::Pauser inPause)
+    : VlcStreamDeckPlugin(inPollInterval, inProbeInterval, std::move(inOfflineImages), std::move(inNow),
+                          Waits{std::move(inPause)})
+{
+}
+
+VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval,
+                                         OfflineImages inOfflineImages, PlayerView::Now inNow, Waits inWaits)
     : mDeck(std::make_shared<DeckOutput>([this]() { return GetConnectionManager(); })), mNow(std::move(inNow))
 {
 	const DeckOutput::Connection connection = [this]() { return GetConnectionManager(); };
@@ -72,11 +85,13 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	mPlayers = std::make_unique<Players>(
 	    PlayerControls::Shared{mDeck, connection, std::move(inOfflineImages), &mWaitingPresses, mArtDecoder.get()},
 	    VlcPlayer::Setup{std::chrono::milliseconds(inProbeInterval), connection,
-	                     [this](const std::string& inLabel, PlayerQueue::Drop inReason) {
+	                     [this, maxWait = inWaits.maxRequestWait](const std::string& inLabel,
+	                                                              PlayerQueue::Drop inReason) {
 		                     mPlayers->dropped(inLabel);
-		                     logMessage(inLabel + " dropped: " + dropReason(inReason));
+		                     logMessage(inLabel + " dropped: " + dropReason(inReason, maxWait));
 	                     },
-	                     kMaxPendingRequests, kMaxRequestWait, mNow, std::move(inPause)});
+	                     kMaxPendingRequests, inWaits.maxRequestWait, mNow, std::move(inWaits.pause),
+	                     inWaits.exchangeTimeLimit});
 	mPolling = std::make_unique<StatusPolling>(StatusPolling::Hooks{[this]() {
 		if (GetConnectionManager() != nullptr)
 			mPlayers->poll(mNow());

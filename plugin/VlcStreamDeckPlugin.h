@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/ESDBasePlugin.h"
+#include "player/VlcConnectionManager.h"
 #include "plugin/controls/PlayerView.h"
 #include "plugin/deck/DeckOutput.h"
 #include "plugin/deck/FollowedControls.h"
@@ -61,6 +63,24 @@ public:
 	// real time.
 	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages,
 	                    PlayerView::Now inNow, PlayerQueue::Pauser inPause);
+
+	// A press that has waited this long for its turn is dropped: replayed later it would act
+	// on a player that the user has given up on, or that has moved on by itself.
+	static constexpr std::chrono::milliseconds kMaxRequestWait{2000};
+	// How long the plugin waits for VLC, each wait the plugin's own unless a test gives a
+	// shorter one, so that no test waits out real seconds for a VLC that never answers.
+	struct Waits
+	{
+		// How the players' queues pause before a follow-up poll (a real wait when empty).
+		PlayerQueue::Pauser pause = nullptr;
+		// The time limit of every exchange of the players' clients with their VLCs.
+		std::chrono::milliseconds exchangeTimeLimit = VlcConnectionManager::kExchangeTimeLimit;
+		// How long a press may wait for its turn before it is dropped.
+		std::chrono::milliseconds maxRequestWait = kMaxRequestWait;
+	};
+	// As above, with every wait for VLC given.
+	VlcStreamDeckPlugin(std::optional<int> inPollInterval, int inProbeInterval, OfflineImages inOfflineImages,
+	                    PlayerView::Now inNow, Waits inWaits);
 	virtual ~VlcStreamDeckPlugin();
 
 	// The most keys and dials the plugin follows at once, and the longest context it follows.

@@ -1,5 +1,6 @@
 #include "Deck.h"
 
+#include <algorithm>
 #include <map>
 
 using nlohmann::json;
@@ -117,17 +118,38 @@ void Deck::clear(int index)
 	*target = empty;
 }
 
-void Deck::placeActions(const std::vector<ManifestAction>& actions, const std::function<std::string()>& newContext)
+namespace
+{
+// Whether the action's identifier is the name or ends in ".name".
+bool named(const ManifestAction& action, const std::string& name)
+{
+	const std::string suffix = "." + name;
+	return action.uuid == name || (action.uuid.size() > suffix.size() &&
+	                               action.uuid.compare(action.uuid.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+}
+
+void Deck::placeActions(const std::vector<ManifestAction>& actions, const std::function<std::string()>& newContext,
+                        const std::vector<std::string>& firstDials)
 {
 	int nextKey = 0;
 	int nextDial = keyCount();
+	std::vector<const ManifestAction*> dials;
+	for (const std::string& name : firstDials)
+		for (const ManifestAction& action : actions)
+			if (action.runsOn(kEncoder) && named(action, name) &&
+			    std::find(dials.begin(), dials.end(), &action) == dials.end())
+				dials.push_back(&action);
 	for (const ManifestAction& action : actions)
 	{
 		if (action.runsOn(kKeypad) && nextKey < keyCount())
 			place(nextKey++, action, newContext());
-		if (action.runsOn(kEncoder) && nextDial < size())
-			place(nextDial++, action, newContext());
+		if (action.runsOn(kEncoder) && std::find(dials.begin(), dials.end(), &action) == dials.end())
+			dials.push_back(&action);
 	}
+	for (const ManifestAction* action : dials)
+		if (nextDial < size())
+			place(nextDial++, *action, newContext());
 }
 
 bool Deck::setState(DeckKey& key, const ManifestAction& action, int state)

@@ -71,8 +71,10 @@ public:
 	void clear(int index);
 	// Puts the manifest's actions on a fresh device as the application does on a new
 	// profile: those for keys on the keys and those for dials on the dials, each kind in
-	// the manifest's order while there is room.
-	void placeActions(const std::vector<ManifestAction>& actions, const std::function<std::string()>& newContext);
+	// the manifest's order while there is room. The dial actions named in firstDials (the last
+	// part of the identifier) come first on the dials, in that order.
+	void placeActions(const std::vector<ManifestAction>& actions, const std::function<std::string()>& newContext,
+	                  const std::vector<std::string>& firstDials = {});
 
 	// The applied plugin commands. Each returns false, changing nothing, for a state the
 	// key's action does not have.

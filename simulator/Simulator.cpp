@@ -94,7 +94,7 @@ bool Simulator::start(std::string& error)
 	mServer->onWebSocket = [this](const HttpRequest& request, const std::shared_ptr<WebSocketConnection>& connection) {
 		connected(request, connection);
 	};
-	mModel.deck.placeActions(mModel.manifest.actions, randomId);
+	mModel.deck.placeActions(mModel.manifest.actions, randomId, mOptions.dials);
 	if (!mModel.settings.filePath().empty())
 		mLog.add("info", "global settings are kept in " + mModel.settings.filePath());
 	mPlugin.start(mOptions.pluginExecutable, mOptions.pluginFolder);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/asio.hpp>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,9 @@ struct SimulatorOptions
 	std::string platform = "mac";
 	std::string applicationVersion = "6.6.1.20596";
 	std::string device = "standard";  // a name that findDeviceModel knows
+	// The dial actions to put on the dials first, in order (the last part of the identifier,
+	// "delaydial"); the other dials get the rest in the manifest's order.
+	std::vector<std::string> dials;
 	std::string settingsFile;  // empty: the global settings live in memory only
 	nlohmann::json presetSettings = nlohmann::json::object();  // merged into the global settings at start
 	bool echoLog = true;       // copy the log panel to standard output

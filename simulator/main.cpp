@@ -2,6 +2,7 @@
 // the hardware. It starts the plugin, plays the host side of the plugin protocol and
 // serves a virtual deck on http://127.0.0.1.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -32,6 +33,8 @@ void printUsage()
 		"  --platform NAME          the platform handed to the plugin (default: mac)\n"
 		"  --device NAME            the device: standard (5x3 keys), plus (Stream Deck +: 4x2 keys, four dials\n"
 		"                           and the touch strip) or xl (Stream Deck XL: 8x4 keys) (default: standard)\n"
+		"  --dials NAME,...         the dial actions on the dials first, in order (\"delaydial,chapterdial\";\n"
+		"                           default: the manifest's order)\n"
 		"  --vlc-host HOST          put vlcHost into the global settings\n"
 		"  --vlc-port PORT          put vlcPort into the global settings\n"
 		"                           (vlcPassword is taken from the environment variable " << kPasswordVariable << ")\n"
@@ -70,6 +73,17 @@ bool parseOptions(int argc, char** argv, SimulatorOptions& options)
 			ok = value(options.platform);
 		else if (option == "--device")
 			ok = value(options.device) && findDeviceModel(options.device);
+		else if (option == "--dials" && (ok = value(text)))
+		{
+			std::size_t from = 0;
+			while (from <= text.size())
+			{
+				const std::size_t comma = std::min(text.find(',', from), text.size());
+				if (comma > from)
+					options.dials.push_back(text.substr(from, comma - from));
+				from = comma + 1;
+			}
+		}
 		else if (option == "--settings-file")
 			ok = value(options.settingsFile);
 		else if (option == "--save-settings")

@@ -48,6 +48,24 @@ int ControlSettings::wholeNumber(const nlohmann::json& inSettings, const char* i
 	return static_cast<int>(value);
 }
 
+int ControlSettings::signedNumber(const nlohmann::json& inSettings, const char* inName, int inDefault, int inMax)
+{
+	const nlohmann::json& value = member(inSettings, inName);
+	long long number = 0;
+	if (value.is_string() && value.get_ref<const std::string&>().rfind('-', 0) == 0)
+		number = -wholeValue(value.get_ref<const std::string&>().substr(1));
+	else
+		number = wholeValue(value);
+	if (number == 0 || number > inMax || number < -static_cast<long long>(inMax))
+		return inDefault;
+	return static_cast<int>(number);
+}
+
+int ControlSettings::signedNumber(const nlohmann::json& inSettings, const ControlSetting& inSetting)
+{
+	return signedNumber(inSettings, inSetting.name, inSetting.fallback, inSetting.maximum);
+}
+
 int ControlSettings::wholeNumber(const nlohmann::json& inSettings, const ControlSetting& inSetting)
 {
 	return wholeNumber(inSettings, inSetting.name, inSetting.fallback, inSetting.maximum);

@@ -28,6 +28,10 @@ public:
 	static int wholeNumber(const nlohmann::json& inSettings, const char* inName, int inDefault, int inMax);
 	// A whole-number setting of a control's row: its name, default and largest value.
 	static int wholeNumber(const nlohmann::json& inSettings, const ControlSetting& inSetting);
+	// A whole number that may be negative: as wholeNumber, with a minus sign allowed before the
+	// digits of a text ("-50"); a value of 0 or beyond inMax either way gives inDefault.
+	static int signedNumber(const nlohmann::json& inSettings, const char* inName, int inDefault, int inMax);
+	static int signedNumber(const nlohmann::json& inSettings, const ControlSetting& inSetting);
 	// True only for the JSON value true.
 	static bool flag(const nlohmann::json& inSettings, const char* inName);
 	// The text of a name setting, or empty text when it is missing, no text or longer than

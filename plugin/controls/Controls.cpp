@@ -24,6 +24,11 @@ const ControlSetting kVolumeKeyStep{"step", Kind::WholeNumber, KeySettings::kDef
                                     KeySettings::kMaxVolumeStep};
 
 const ControlSetting kPressMode{"pressMode", Kind::Name, 0, 0};
+const ControlSetting kDelayStep{"delayStep", Kind::SignedNumber, KeySettings::kDefaultDelayStep,
+                                KeySettings::kMaxDelayStep};
+const ControlSetting kDialDelayStep{"delayStep", Kind::WholeNumber, DialActions::kDefaultDelayStep,
+                                    DialActions::kMaxDelayStep};
+const ControlSetting kBrowse{"browse", Kind::Name, 0, 0};
 
 using Vlc = VlcConnectionManager;
 using Rows = KeyRows;
@@ -114,6 +119,14 @@ const std::vector<Control> kControls = {
 	 kNoDial},
 	{kSubtitleTrack, "subtitletrack", false, "subtitle track", {},
 	 key(Rows::nextSubtitleTrack, Rows::noState, Rows::subtitleTrackTitle, kValue), kNoDial},
+	{kSubtitleDelay, "subtitledelay", false, "subtitle delay", {kDelayStep, {"reset", Kind::Flag, 0, 0}},
+	 key(Rows::subtitleDelay, Rows::noState, Rows::subtitleDelayTitle, kSums | kValue | kRepeats), kNoDial},
+	{kAudioDelay, "audiodelay", false, "audio delay", {kDelayStep, {"reset", Kind::Flag, 0, 0}},
+	 key(Rows::audioDelay, Rows::noState, Rows::audioDelayTitle, kSums | kValue | kRepeats), kNoDial},
+	{kChapter, "chapter", false, "chapter", {{"direction", Kind::Name, 0, 0}, kBrowse},
+	 key(Rows::chapter, Rows::noState, Rows::chapterTitle, kSums | kValue), kNoDial},
+	{kAspectRatio, "aspectratio", false, "aspect ratio", {{"ratio", Kind::Name, 0, 0}},
+	 key(Rows::aspectRatio, Rows::aspectRatioSet, Rows::aspectRatioTitle, kValue), kNoDial},
 	{kVolumeDial, "volumedial", true, "volume dial", {kVolumeDialStep}, kNoKey,
 	 {DialActions::volumeTurn, DialActions::mute, DialActions::mute, DialActions::volumeStripOf,
 	  DialActions::offlineVolumeStrip}},
@@ -125,6 +138,12 @@ const std::vector<Control> kControls = {
 	{kTrackDial, "trackdial", true, "track dial", {{"tracks", Kind::Name, 0, 0}}, kNoKey,
 	 {DialActions::browseTracks, DialActions::chooseBrowsed, nullptr, DialActions::trackStripOf,
 	  DialActions::offlineTrackStrip, false, DialActions::chooseAfterPause}},
+	{kDelayDial, "delaydial", true, "delay dial", {kDialDelayStep, {"delay", Kind::Name, 0, 0}}, kNoKey,
+	 {DialActions::delayTurn, DialActions::resetDelay, DialActions::resetDelay, DialActions::delayStripOf,
+	  DialActions::offlineDelayStrip}},
+	{kChapterDial, "chapterdial", true, "chapter dial", {kBrowse}, kNoKey,
+	 {DialActions::browseChapters, DialActions::playBrowsedChapter, nullptr, DialActions::chapterStripOf,
+	  DialActions::offlineChapterStrip}},
 	// The equalizer's controls.
 	{kEqualizer, "equalizer", false, "equalizer", {{"preset", Kind::Name, 0, 0}},
 	 key(Rows::equalizer, Rows::equalizerState, Rows::equalizerTitle), kNoDial},

@@ -45,6 +45,12 @@ inline constexpr char kAudioTrack[] = "com.brisko.vlc.audiotrack";
 inline constexpr char kSubtitleTrack[] = "com.brisko.vlc.subtitletrack";
 inline constexpr char kPlaylistDial[] = "com.brisko.vlc.playlistdial";
 inline constexpr char kTrackDial[] = "com.brisko.vlc.trackdial";
+inline constexpr char kSubtitleDelay[] = "com.brisko.vlc.subtitledelay";
+inline constexpr char kAudioDelay[] = "com.brisko.vlc.audiodelay";
+inline constexpr char kChapter[] = "com.brisko.vlc.chapter";
+inline constexpr char kAspectRatio[] = "com.brisko.vlc.aspectratio";
+inline constexpr char kDelayDial[] = "com.brisko.vlc.delaydial";
+inline constexpr char kChapterDial[] = "com.brisko.vlc.chapterdial";
 inline constexpr char kEqualizer[] = "com.brisko.vlc.equalizer";
 inline constexpr char kEqualizerDial[] = "com.brisko.vlc.equalizerdial";
 inline constexpr char kClearPlaylist[] = "com.brisko.vlc.clearplaylist";
@@ -57,6 +63,7 @@ enum class SettingKind
 	Name,
 	Flag,
 	Media,  // a file's path or a URL (ControlSettings::media)
+	SignedNumber,  // a whole number that may be negative (ControlSettings::signedNumber)
 };
 
 // One setting a control reads from its settings, and what it is when missing or of no use.
@@ -65,7 +72,7 @@ struct ControlSetting
 	const char* name;
 	SettingKind kind;
 	int fallback;  // whole numbers: the default
-	int maximum;   // whole numbers: the largest value (the least is 1)
+	int maximum;   // whole numbers: the largest value (the least is 1; -maximum for a signed one)
 };
 
 // What a key's press is made from, beside the view's state and the key: the press's payload,

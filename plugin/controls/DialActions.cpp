@@ -10,7 +10,9 @@
 #include "player/VlcConnectionManager.h"
 #include "player/VlcPlaylist.h"
 #include "player/VlcStatus.h"
+#include "plugin/controls/Chapters.h"
 #include "plugin/controls/ChosenTracks.h"
+#include "plugin/controls/DelayText.h"
 #include "plugin/controls/ControlSettings.h"
 #include "plugin/controls/Controls.h"
 #include "plugin/controls/Equalizer.h"
@@ -322,6 +324,131 @@ json DialActions::trackStripOf(const PlayerView::State& inState, const DialSetti
 json DialActions::offlineTrackStrip(const DialSettings& inDial)
 {
 	return listStrip(kindOf(inDial), 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The delay dial.
+
+namespace
+{
+using DelaySend = bool (VlcConnectionManager::*)(double, json&) const;
+
+DelaySend delaySend(const DialSettings& inDial)
+{
+	return inDial.audioDelay ? &VlcConnectionManager::sendAudioDelay : &VlcConnectionManager::sendSubtitleDelay;
+}
+
+DialActions::Request setDelay(const DialSettings& inDial, long long inMilliseconds)
+{
+	const double seconds = DelayText::seconds(inMilliseconds);
+	return [send = delaySend(inDial), seconds](const VlcConnectionManager& vlc, json& response) {
+		return (vlc.*send)(seconds, response);
+	};
+}
+
+std::string delayTitle(bool inAudio)
+{
+	return ESDLocalizer::GetLocalizedString(inAudio ? "delayDial.audio" : "delayDial.subtitles");
+}
+}
+
+DialActions::Request DialActions::delayTurn(int inAmount, PlayerView& ioView, const DialSettings& inDial)
+{
+	const double delay = ioView.read([&](const PlayerView::State& inState) {
+		return inDial.audioDelay ? inState.status.audioDelay() : inState.status.subtitleDelay();
+	});
+	return setDelay(inDial, DelayText::milliseconds(delay) + inAmount);
+}
+
+DialActions::Ask DialActions::resetDelay(PlayerView&, const DialSettings& inDial)
+{
+	return {"delay dial", setDelay(inDial, 0)};
+}
+
+json DialActions::delayStrip(bool inAudio, double inSeconds)
+{
+	const double share = std::clamp(inSeconds / kDelayBarSeconds, -1.0, 1.0);
+	const int filled = std::isfinite(share) ? static_cast<int>(std::lround(50 + 50 * share)) : 50;
+	return {{"title", delayTitle(inAudio)}, {"value", DelayText::format(inSeconds)}, {"indicator", {{"value", filled}}}};
+}
+
+json DialActions::delayStripOf(const PlayerView::State& inState, const DialSettings& inDial, PlayerView::TimePoint)
+{
+	return delayStrip(inDial.audioDelay, inDial.audioDelay ? inState.status.audioDelay() : inState.status.subtitleDelay());
+}
+
+json DialActions::offlineDelayStrip(const DialSettings& inDial)
+{
+	return {{"title", delayTitle(inDial.audioDelay)}, {"value", ""}, {"indicator", {{"value", 0}}}};
+}
+
+// ---------------------------------------------------------------------------------------
+// The chapter dial.
+
+namespace
+{
+using PlaceHighlight = PlayerView::State::PlaceHighlight;
+
+PlaceHighlight& placeHighlightOf(PlayerView::State& ioState, const DialSettings& inDial)
+{
+	return inDial.titles ? ioState.titleHighlight : ioState.chapterHighlight;
+}
+
+const PlaceHighlight& placeHighlightOf(const PlayerView::State& inState, const DialSettings& inDial)
+{
+	return inDial.titles ? inState.titleHighlight : inState.chapterHighlight;
+}
+
+bool placeBrowsing(const PlaceHighlight& inHighlight, PlayerView::TimePoint inNow)
+{
+	return inHighlight.moved && inNow - inHighlight.movedAt < DialActions::kBrowseTime;
+}
+}
+
+DialActions::Request DialActions::browseChapters(int inAmount, PlayerView& ioView, const DialSettings& inDial)
+{
+	const PlayerView::TimePoint now = ioView.now();
+	ioView.change([&](PlayerView::State& ioState) {
+		const Chapters::Place place = Chapters::of(ioState.status, inDial.titles);
+		if (place.count == 0)
+			return;
+		PlaceHighlight& highlight = placeHighlightOf(ioState, inDial);
+		const long long from = placeBrowsing(highlight, now) ? highlight.place : place.current;
+		highlight.place = static_cast<int>(std::clamp<long long>(from + inAmount, 0, place.count - 1));
+		highlight.moved = true;
+		highlight.movedAt = now;
+	});
+	return nullptr;
+}
+
+DialActions::Ask DialActions::playBrowsedChapter(PlayerView& ioView, const DialSettings& inDial)
+{
+	const PlayerView::TimePoint now = ioView.now();
+	const std::optional<int> place = ioView.change([&](PlayerView::State& ioState) -> std::optional<int> {
+		PlaceHighlight& highlight = placeHighlightOf(ioState, inDial);
+		const bool browsed = placeBrowsing(highlight, now);
+		highlight.moved = false;
+		if (!browsed || highlight.place >= Chapters::of(ioState.status, inDial.titles).count)
+			return std::nullopt;
+		return highlight.place;
+	});
+	if (!place)
+		return {"chapter dial", &VlcConnectionManager::getStatusFields};
+	return {"chapter dial", Chapters::request(inDial.titles, *place)};
+}
+
+json DialActions::chapterStripOf(const PlayerView::State& inState, const DialSettings& inDial, PlayerView::TimePoint inNow)
+{
+	const Chapters::Place place = Chapters::of(inState.status, inDial.titles);
+	const PlaceHighlight& highlight = placeHighlightOf(inState, inDial);
+	const int shown = placeBrowsing(highlight, inNow) && highlight.place < place.count ? highlight.place : place.current;
+	return listStrip(Chapters::kind(inDial.titles), place.count == 0 ? 0 : static_cast<std::size_t>(shown) + 1,
+	                 static_cast<std::size_t>(place.count));
+}
+
+json DialActions::offlineChapterStrip(const DialSettings& inDial)
+{
+	return listStrip(Chapters::kind(inDial.titles), 0, 0);
 }
 
 // ---------------------------------------------------------------------------------------

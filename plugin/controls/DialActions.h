@@ -98,6 +98,29 @@ public:
 	                                   PlayerView::TimePoint inNow);
 	static nlohmann::json offlineTrackStrip(const DialSettings& inDial);
 	static constexpr std::chrono::milliseconds kTrackPause{1500};
+	// The delay dial: turns move the subtitles' or the sound's delay (DialSettings) by the
+	// dial's step in milliseconds from the delay VLC last reported; a press or a touch sets
+	// it to 0. The strip shows the delay and a bar around zero, half full at 0 and full at
+	// kDelayBarSeconds or more.
+	static Request delayTurn(int inAmount, PlayerView& ioView, const DialSettings& inDial);
+	static Ask resetDelay(PlayerView& ioView, const DialSettings& inDial);
+	static nlohmann::json delayStripOf(const PlayerView::State& inState, const DialSettings& inDial,
+	                                   PlayerView::TimePoint inNow);
+	static nlohmann::json offlineDelayStrip(const DialSettings& inDial);
+	static nlohmann::json delayStrip(bool inAudio, double inSeconds);
+	static constexpr double kDelayBarSeconds = 2;
+	static constexpr int kDefaultDelayStep = 100;  // milliseconds per tick
+	static constexpr int kMaxDelayStep = 10000;
+	// The chapter dial: turns move a highlight through the item's chapters (or a disc's
+	// titles, DialSettings), held to the first and the last, without asking VLC; a press plays
+	// the highlighted one (without a highlight it asks for the status alone). The strip shows
+	// the highlight, else where VLC stands: "3 / 12"; kBrowseTime after the last turn the
+	// highlight is gone.
+	static Request browseChapters(int inAmount, PlayerView& ioView, const DialSettings& inDial);
+	static Ask playBrowsedChapter(PlayerView& ioView, const DialSettings& inDial);
+	static nlohmann::json chapterStripOf(const PlayerView::State& inState, const DialSettings& inDial,
+	                                     PlayerView::TimePoint inNow);
+	static nlohmann::json offlineChapterStrip(const DialSettings& inDial);
 	// The equalizer dial: turns move a highlight through VLC's presets (round from the last to
 	// the first) without asking VLC, and a press sets the highlighted one, turning the
 	// equalizer on (a press without one asks for the status alone); with its setting

@@ -1,11 +1,16 @@
 #include "plugin/controls/KeyRows.h"
 
+#include <algorithm>
+
 #include "common/EPLJSONUtils.h"
 #include "host/ESDLocalizer.h"
+#include "player/VlcAspectRatios.h"
 #include "player/VlcConnectionManager.h"
 #include "player/VlcMrl.h"
 #include "player/VlcTracks.h"
+#include "plugin/controls/Chapters.h"
 #include "plugin/controls/ChosenTracks.h"
+#include "plugin/controls/DelayText.h"
 #include "plugin/controls/Equalizer.h"
 #include "plugin/controls/HotkeyTable.h"
 #include "plugin/deck/KeyActions.h"
@@ -393,6 +398,107 @@ KeyRows::Title KeyRows::audioTrackTitle(const Player& inPlayer, Key&, TimePoint)
 KeyRows::Title KeyRows::subtitleTrackTitle(const Player& inPlayer, Key&, TimePoint)
 {
 	return trackTitle(inPlayer, VlcTrackType::Subtitle);
+}
+
+// ---------------------------------------------------------------------------------------
+// The delay, chapter and aspect ratio keys.
+
+namespace
+{
+using DelaySend = bool (VlcConnectionManager::*)(double, nlohmann::json&) const;
+
+// VLC takes the delay itself, not a step: the step counts from the delay it last reported.
+Request delayPress(double inDelay, const Key& inKey, int inTimes, DelaySend inSend)
+{
+	const long long target =
+	    inKey.values.reset ? 0 : DelayText::milliseconds(inDelay) + static_cast<long long>(inKey.values.delayStep) * inTimes;
+	const double seconds = DelayText::seconds(target);
+	return [inSend, seconds](const VlcConnectionManager& vlc, nlohmann::json& result) { return (vlc.*inSend)(seconds, result); };
+}
+
+KeyRows::Title delayTitle(const Player& inPlayer, double inDelay)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	return DelayText::format(inDelay);
+}
+}
+
+KeyRows::Request KeyRows::subtitleDelay(Player& inPlayer, Key& inKey, const KeyPressInput& inPressed)
+{
+	return delayPress(inPlayer.status.subtitleDelay(), inKey, inPressed.times, &VlcConnectionManager::sendSubtitleDelay);
+}
+
+KeyRows::Request KeyRows::audioDelay(Player& inPlayer, Key& inKey, const KeyPressInput& inPressed)
+{
+	return delayPress(inPlayer.status.audioDelay(), inKey, inPressed.times, &VlcConnectionManager::sendAudioDelay);
+}
+
+KeyRows::Title KeyRows::subtitleDelayTitle(const Player& inPlayer, Key&, TimePoint)
+{
+	return delayTitle(inPlayer, inPlayer.status.subtitleDelay());
+}
+
+KeyRows::Title KeyRows::audioDelayTitle(const Player& inPlayer, Key&, TimePoint)
+{
+	return delayTitle(inPlayer, inPlayer.status.audioDelay());
+}
+
+KeyRows::Request KeyRows::chapter(Player& inPlayer, Key& inKey, const KeyPressInput& inPressed)
+{
+	const bool titles = inKey.values.titles;
+	const Chapters::Place place = Chapters::of(inPlayer.status, titles);
+	const long long step = inKey.values.previous ? -inPressed.times : inPressed.times;
+	const long long target = std::clamp<long long>(place.current + step, 0, place.count - 1);
+	// Past the last there is nowhere to go; before the first, the first starts again.
+	if (place.count == 0 || (step > 0 && target == place.current))
+		return command(&VlcConnectionManager::getStatusFields);
+	return Chapters::request(titles, static_cast<int>(target));
+}
+
+KeyRows::Title KeyRows::chapterTitle(const Player& inPlayer, Key& inKey, TimePoint)
+{
+	if (!inPlayer.known)
+		return std::nullopt;
+	const Chapters::Place place = Chapters::of(inPlayer.status, inKey.values.titles);
+	return place.count == 0 ? std::string() : Chapters::label(inKey.values.titles, place.current, place.count);
+}
+
+KeyRows::Request KeyRows::aspectRatio(Player& inPlayer, Key& inKey, const KeyPressInput&)
+{
+	const std::string ratio = inKey.values.ratio == KeySettings::kCycle
+	                              ? VlcAspectRatios::next(inPlayer.status.aspectRatio())
+	                              : inKey.values.ratio;
+	return [ratio](const VlcConnectionManager& vlc, nlohmann::json& result) { return vlc.sendAspectRatio(ratio, result); };
+}
+
+KeyRows::State KeyRows::aspectRatioSet(const Player& inPlayer, const Key& inKey)
+{
+	const std::string now = inPlayer.status.aspectRatio();
+	if (inKey.values.ratio == KeySettings::kCycle)
+		return known(inPlayer, !now.empty() && now != VlcAspectRatios::kDefault);
+	return known(inPlayer, now == inKey.values.ratio);
+}
+
+namespace
+{
+std::string ratioLabel(const std::string& inRatio)
+{
+	if (inRatio != VlcAspectRatios::kDefault)
+		return VlcAspectRatios::label(inRatio);
+	const std::string text = ESDLocalizer::GetLocalizedString("aspect.default");
+	return text != "aspect.default" ? text : "Default";
+}
+}
+
+KeyRows::Title KeyRows::aspectRatioTitle(const Player& inPlayer, Key& inKey, TimePoint)
+{
+	if (inKey.values.ratio != KeySettings::kCycle)
+		return ratioLabel(inKey.values.ratio);
+	if (!inPlayer.known)
+		return std::nullopt;
+	const std::string now = inPlayer.status.aspectRatio();
+	return now.empty() ? std::string() : ratioLabel(now);
 }
 
 KeyRows::Request KeyRows::clearPlaylist(Player& ioPlayer, Key&, const KeyPressInput&)

@@ -51,6 +51,24 @@ public:
 	static State equalizerState(const Player& inPlayer, const Key& inKey);
 	static Title equalizerTitle(const Player& inPlayer, Key& ioKey, TimePoint inNow);
 
+	// The delay keys: the delay VLC last reported moved by the key's step (its presses summed),
+	// or 0 with "reset"; they show the delay ("+0.30 s").
+	static Request subtitleDelay(Player& inPlayer, Key& inKey, const KeyPressInput& inPressed);
+	static Request audioDelay(Player& inPlayer, Key& inKey, const KeyPressInput& inPressed);
+	static Title subtitleDelayTitle(const Player& inPlayer, Key& ioKey, TimePoint inNow);
+	static Title audioDelayTitle(const Player& inPlayer, Key& ioKey, TimePoint inNow);
+	// The chapter key: the next or previous chapter (or title of a disc), its presses summed
+	// and held to the first and the last; "Chapter 3 / 12", nothing for an item without them.
+	// A press with nowhere to go asks for the status alone.
+	static Request chapter(Player& inPlayer, Key& inKey, const KeyPressInput& inPressed);
+	static Title chapterTitle(const Player& inPlayer, Key& ioKey, TimePoint inNow);
+	// The aspect ratio key: sets its ratio, or the one after VLC's in VlcAspectRatios' cycle;
+	// lit while its ratio is set (the cycling key: while any but the default is), it shows
+	// its ratio (the cycling key VLC's, nothing without video).
+	static Request aspectRatio(Player& inPlayer, Key& inKey, const KeyPressInput& inPressed);
+	static State aspectRatioSet(const Player& inPlayer, const Key& inKey);
+	static Title aspectRatioTitle(const Player& inPlayer, Key& ioKey, TimePoint inNow);
+
 	// The states: nothing before the first status.
 	static State noState(const Player& inPlayer, const Key& inKey);
 	static State muted(const Player& inPlayer, const Key& inKey);

@@ -4,6 +4,7 @@
 
 #include "common/EPLJSONUtils.h"
 #include "player/DecimalText.h"
+#include "player/VlcAspectRatios.h"
 #include "player/VlcEqualizer.h"
 #include "plugin/controls/ControlSettings.h"
 
@@ -58,6 +59,13 @@ KeySettings KeySettings::read(const nlohmann::json& inSettings)
 	settings.enqueue = ControlSettings::flag(inSettings, "enqueue");
 	settings.position = ControlSettings::wholeNumber(inSettings, "position", kDefaultPosition, kMaxPosition);
 	settings.match = ControlSettings::name(inSettings, "match");
+	settings.delayStep = ControlSettings::signedNumber(inSettings, "delayStep", kDefaultDelayStep, kMaxDelayStep);
+	settings.reset = ControlSettings::flag(inSettings, "reset");
+	settings.previous = ControlSettings::name(inSettings, "direction") == "previous";
+	settings.titles = ControlSettings::name(inSettings, "browse") == "titles";
+	const std::string ratio = ControlSettings::name(inSettings, "ratio");
+	if (VlcAspectRatios::isValid(ratio))
+		settings.ratio = ratio;
 	settings.addSubtitle = ControlSettings::flag(inSettings, "subtitle");
 	const std::string preset = ControlSettings::name(inSettings, "preset");
 	const int presetId = DecimalText::wholeNumber(preset);

@@ -46,6 +46,11 @@ enum class PressMode
 // | "enqueue"  | true or false: add instead of playing   | false      | open key        |
 // | "position" | whole number 1 to 99999                 | 1          | playlist item   |
 // | "match"    | a text of the item's name (wins over the position) | none | playlist item |
+// | "delayStep" | milliseconds -10000 to 10000 but 0, number or text (negative: earlier) | 100 | delay keys |
+// | "reset"    | true or false: set the delay to 0 instead | false | delay keys    |
+// | "direction" | "next", "previous"                     | "next"     | chapter key     |
+// | "browse"   | "chapters", "titles" (of a disc)        | "chapters" | chapter key     |
+// | "ratio"    | one of VlcAspectRatios, "default", "cycle" | "cycle" | aspect ratio key |
 // | "subtitle" | true or false: add as a subtitle of what plays | false | open key   |
 // | "preset"   | "onoff", or a preset's id "0" to "17"   | "onoff"    | equalizer key   |
 // | "repeat"   | true or false: repeat while held        | false      | rows that repeat (KeyRow::repeats) |
@@ -67,6 +72,11 @@ public:
 	bool enqueue = false;
 	int position = kDefaultPosition;
 	std::string match;
+	int delayStep = kDefaultDelayStep;
+	bool reset = false;
+	bool previous = false;    // "direction": "previous"
+	bool titles = false;      // "browse": "titles"
+	std::string ratio = kCycle;  // "cycle", "default" or one of VlcAspectRatios
 	bool addSubtitle = false;
 	// The equalizer key's preset, or kEqualizerOnOff for a key that turns it on and off.
 	int equalizerPreset = kEqualizerOnOff;
@@ -90,6 +100,9 @@ public:
 	static constexpr int kMaxSeekSeconds = 3600;
 	static constexpr int kDefaultPosition = 1;
 	static constexpr int kMaxPosition = 99999;
+	static constexpr int kDefaultDelayStep = 100;  // milliseconds
+	static constexpr int kMaxDelayStep = 10000;
+	static constexpr const char* kCycle = "cycle";
 	static constexpr int kEqualizerOnOff = -1;
 
 	// The "held" setting's action and its own settings (an empty object for none); the

@@ -78,6 +78,17 @@ public:
 		};
 		TrackHighlight audioHighlight;
 		TrackHighlight subtitleHighlight;
+		// The chapter dials' highlights, one for the chapters and one for a disc's titles: the
+		// place (from 0) a turn moved to and when, until a press chooses it or the dials show
+		// where VLC stands again (DialActions::kBrowseTime after the last turn).
+		struct PlaceHighlight
+		{
+			bool moved = false;
+			int place = 0;
+			TimePoint movedAt{};
+		};
+		PlaceHighlight chapterHighlight;
+		PlaceHighlight titleHighlight;
 		// The equalizer dials' highlight: the preset a turn moved to and when (-1: none), and
 		// when a turn last moved the preamp, which the strip then shows for a while.
 		int presetBrowsed = -1;

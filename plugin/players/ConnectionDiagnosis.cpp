@@ -52,3 +52,20 @@ nlohmann::json connectionDiagnosis(const VlcConnectionManager::Failure* inFailur
 	        {"host", inHost},
 	        {"port", inPort}};
 }
+
+// A status without an "apiversion" says nothing of its version, and is taken as VLC 3's.
+nlohmann::json connectionDiagnosis(const VlcAnswer& inAnswer, const std::string& inHost, const std::string& inPort)
+{
+	nlohmann::json diagnosis = connectionDiagnosis(inAnswer.success ? nullptr : &inAnswer.failure, inHost, inPort);
+	if (!inAnswer.success)
+		return diagnosis;
+	const int api = inAnswer.status.apiVersion();
+	if (api != 0 && api != kSpokenApiVersion)
+	{
+		diagnosis["case"] = "otherVersion";
+		diagnosis["apiversion"] = api;
+	}
+	if (!inAnswer.status.version().empty())
+		diagnosis["version"] = inAnswer.status.version();
+	return diagnosis;
+}

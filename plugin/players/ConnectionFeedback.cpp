@@ -16,7 +16,7 @@ void ConnectionFeedback::answered(const std::string& inLabel, const VlcAnswer& i
 		connection->LogMessage(inLabel + " failed: " + inAnswer.failure.logMessage);
 	nlohmann::json state = {{"event", kStateEvent},
 	                        {"state", inAnswer.success ? "Connection Successful" : inAnswer.failure.message}};
-	nlohmann::json diagnosis = connectionDiagnosis(inAnswer.success ? nullptr : &inAnswer.failure, inHost, inPort);
+	nlohmann::json diagnosis = connectionDiagnosis(inAnswer, inHost, inPort);
 	if (!mPlayer.empty())
 	{
 		state["player"] = mPlayer;

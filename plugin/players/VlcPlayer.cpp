@@ -6,7 +6,7 @@
 #include "plugin/players/VlcAddress.h"
 
 VlcPlayer::VlcPlayer(const PlayerSettings& inSettings, RequestPool& inPool, const Setup& inSetup)
-    : mId(inSettings.id),
+    : mId(inSettings.id), mVlc(inSetup.exchangeTimeLimit),
       mQueue(inPool.makeQueue(inSetup.maxPending, inSetup.maxAge, dropHandler(inSetup.dropped), inSetup.now)),
       mView(std::make_shared<PlayerView>(inSetup.now)), mFeedback(inSetup.connection, inSettings.id),
       mNow(inSetup.now), mHealth(inSetup.probeInterval)

@@ -48,6 +48,8 @@ public:
 		// How the queue's pauses pass (the follow-up polls'): real waits unless a test gives
 		// its own.
 		PlayerQueue::Pauser pause = nullptr;
+		// The time limit of each exchange of the player's client with its VLC.
+		std::chrono::milliseconds exchangeTimeLimit = VlcConnectionManager::kExchangeTimeLimit;
 	};
 	// The label of a poll in its queue and in the log: "update status", then for a further
 	// player " of player " and its id.

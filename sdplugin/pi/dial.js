@@ -12,6 +12,7 @@
 		'com.brisko.vlc.seekdial': { setting: 'seconds', label: 'dialStep.seek', fallback: 5, max: 3600 },
 		'com.brisko.vlc.volumeup': { setting: 'step', label: 'volumeKey.step', fallback: 10, max: 256 },
 		'com.brisko.vlc.volumedown': { setting: 'step', label: 'volumeKey.step', fallback: 10, max: 256 },
+		'com.brisko.vlc.delaydial': { setting: 'delayStep', label: 'dialStep.delay', fallback: 100, max: 10000 },
 	};
 	const SAVE_DELAY_MS = 400;
 
@@ -27,7 +28,7 @@
 
 	// A whole number in the dial's range, or null.
 	function stepOf(text) {
-		if (!/^[0-9]{1,4}$/.test(text.trim())) {
+		if (!/^[0-9]{1,5}$/.test(text.trim())) {
 			return null;
 		}
 		const number = Number(text.trim());

@@ -35,6 +35,7 @@
 		passwordRefused: 'diagnosis.passwordRefused',
 		noPassword: 'diagnosis.noPassword',
 		notVlc: 'diagnosis.notVlc',
+		otherVersion: 'diagnosis.otherVersion',
 	};
 	const CONNECTED = 'Connection Successful';
 	// The state message's texts as the plugin sends them, shown in the host's language;
@@ -61,6 +62,7 @@
 	const dialSettings = window.vlcDialSettings || { open() {}, translate() {}, received() {} };
 	// The part for the settings of the playlist's keys and dial (playlist.js).
 	const playlistSettings = window.vlcPlaylistSettings || { wire() {}, show() {} };
+	const viewingSettings = window.vlcViewingSettings || { wire() {}, show() {} };
 	let language = 'en';
 	let socket = null;
 	let context = '';
@@ -568,7 +570,9 @@
 			return;
 		}
 		const status = field('status');
-		status.textContent = stateText(newState);
+		// Connected, with the version of VLC that the last diagnosis named.
+		const version = connected && diagnosis ? diagnosis.version : '';
+		status.textContent = version ? text('state.connectedVersion').replace('{version}', version) : stateText(newState);
 		status.classList.toggle('ok', connected);
 		status.classList.toggle('error', !connected);
 	}
@@ -613,7 +617,8 @@
 		const key = diagnosis && DIAGNOSIS_TEXTS[diagnosis.case];
 		shown.hidden = !key;
 		shown.textContent = key ? text(key).replace('{address}', addressText(diagnosis.host, diagnosis.port))
-			.replace('{host}', diagnosis.host) : '';
+			.replace('{host}', diagnosis.host).replace('{version}', diagnosis.version || '?')
+			.replace('{apiversion}', String(diagnosis.apiversion)) : '';
 	}
 
 	function onMessage(event) {
@@ -649,10 +654,15 @@
 					case: payload.case,
 					host: typeof payload.host === 'string' ? payload.host : '',
 					port: typeof payload.port === 'string' ? payload.port : '',
+					version: typeof payload.version === 'string' ? payload.version : '',
+					apiversion: Number.isInteger(payload.apiversion) ? payload.apiversion : 0,
 				};
 				if (shown) {
 					diagnosis = reportOf(player).diagnosis;
 					showDiagnosis();
+					if (state !== null) {
+						showStatus(state);
+					}
 				}
 			}
 		}
@@ -818,6 +828,7 @@
 			field(name).checked = shown[name] === true;
 		}
 		playlistSettings.show(shown);
+		viewingSettings.show(shown);
 	}
 
 	function showSecondsProblem(shown) {
@@ -912,6 +923,7 @@
 			saveKeySetting('seconds');
 		});
 		playlistSettings.wire(storeKeySettings);
+		viewingSettings.wire(storeKeySettings);
 	}
 
 	function parseJson(textValue) {

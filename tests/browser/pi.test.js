@@ -364,6 +364,22 @@ test.describe('the diagnosis', () => {
 		assert.equal(await page.textContent('#status'), english['state.unauthorized']);
 	});
 
+	test('names the VLC of another web interface, and VLC 3\'s version on the status line', async (t) => {
+		const { page, host } = await openWithSettings(t);
+		await host.send(stateMessage('Connection Successful'));
+		await host.send({ ...diagnosisMessage('otherVersion'),
+			payload: { ...diagnosisMessage('otherVersion').payload, version: '4.0.0-dev Otto Chriek', apiversion: 4 } });
+		await page.waitForFunction(() => !document.getElementById('diagnosis').hidden);
+		assert.equal(await page.textContent('#diagnosis'), english['diagnosis.otherVersion']
+			.replace('{version}', '4.0.0-dev Otto Chriek').replace('{address}', '192.168.1.20:8080').replace('{apiversion}', '4'));
+		await host.send({ ...diagnosisMessage('ok'), payload: { ...diagnosisMessage('ok').payload, version: '3.0.24 Vetinari' } });
+		await page.waitForFunction(() => document.getElementById('diagnosis').hidden);
+		assert.equal(await page.textContent('#status'), english['state.connectedVersion'].replace('{version}', '3.0.24 Vetinari'));
+		// A VLC that names no version: the plain connected text.
+		await host.send(diagnosisMessage('ok'));
+		await page.waitForFunction((text) => document.getElementById('status').textContent === text, english['state.connected']);
+	});
+
 	test('speaks the host\'s language', async (t) => {
 		const german = readJson(path.join(paths.pluginFolder(), 'de.json')).Localization;
 		const { page, host } = await openPage(t, { language: 'de' });
@@ -1354,6 +1370,113 @@ test.describe('the settings of the playlist\'s keys and dial', () => {
 			const { page } = await openPage(t, { language, action: 'com.brisko.vlc.open' });
 			for (const key of ['open.media', 'open.name', 'open.enqueue', 'playlistItem.position', 'playlistItem.match',
 				'playlistItem.note', 'positionInvalid', 'trackDial.tracks', 'trackDial.audio', 'trackDial.subtitles']) {
+				const shown = await page.evaluate((k) => document.querySelector(`[data-l10n="${k}"]`).textContent, key);
+				assert.equal(shown, strings[key], `${language} ${key}`);
+			}
+		});
+	}
+});
+
+test.describe('the settings of the delay, chapter and aspect ratio keys and dials', () => {
+	const SECTIONS = [
+		{ action: 'com.brisko.vlc.subtitledelay', fields: ['delayStep', 'reset'] },
+		{ action: 'com.brisko.vlc.audiodelay', fields: ['delayStep', 'reset'] },
+		{ action: 'com.brisko.vlc.chapter', fields: ['direction', 'browse'] },
+		{ action: 'com.brisko.vlc.chapterdial', fields: ['browse'] },
+		{ action: 'com.brisko.vlc.aspectratio', fields: ['ratio'] },
+		{ action: 'com.brisko.vlc.delaydial', fields: ['delay'] },
+		{ action: 'com.brisko.vlc.trackdial', fields: [] },
+	];
+	const ALL = ['delayStep', 'reset', 'direction', 'browse', 'ratio', 'delay'];
+
+	function shownFields(page) {
+		return page.evaluate((ids) => ids.filter((id) => document.getElementById(id).offsetParent !== null), ALL);
+	}
+
+	for (const { action, fields } of SECTIONS) {
+		test(`shows ${fields.length ? fields.join(', ') : 'none of them'} for ${action}`, async (t) => {
+			const { page, pageErrors } = await openPage(t, { action });
+			assert.deepEqual(await shownFields(page), fields);
+			assert.deepEqual(pageErrors, []);
+		});
+	}
+
+	test('shows the key\'s settings, and the defaults for what is missing or of no use', async (t) => {
+		const cases = [
+			{ action: 'com.brisko.vlc.subtitledelay', settings: {}, field: 'delayStep', value: '' },
+			{ action: 'com.brisko.vlc.subtitledelay', settings: { delayStep: -250 }, field: 'delayStep', value: '-250' },
+			{ action: 'com.brisko.vlc.audiodelay', settings: { delayStep: '40' }, field: 'delayStep', value: '40' },
+			{ action: 'com.brisko.vlc.audiodelay', settings: { delayStep: 0 }, field: 'delayStep', value: '' },
+			{ action: 'com.brisko.vlc.audiodelay', settings: { reset: true }, field: 'reset', value: true },
+			{ action: 'com.brisko.vlc.chapter', settings: {}, field: 'direction', value: 'next' },
+			{ action: 'com.brisko.vlc.chapter', settings: { direction: 'previous' }, field: 'direction', value: 'previous' },
+			{ action: 'com.brisko.vlc.chapter', settings: { browse: 'titles' }, field: 'browse', value: 'titles' },
+			{ action: 'com.brisko.vlc.aspectratio', settings: {}, field: 'ratio', value: 'cycle' },
+			{ action: 'com.brisko.vlc.aspectratio', settings: { ratio: '221:100' }, field: 'ratio', value: '221:100' },
+			{ action: 'com.brisko.vlc.aspectratio', settings: { ratio: '17:9' }, field: 'ratio', value: 'cycle' },
+			{ action: 'com.brisko.vlc.delaydial', settings: { delay: 'audio' }, field: 'delay', value: 'audio' },
+		];
+		for (const { action, settings, field, value } of cases) {
+			const { page } = await openPage(t, { action, settings });
+			const shown = await page.evaluate((name) => {
+				const element = document.getElementById(name);
+				return element.type === 'checkbox' ? element.checked : element.value;
+			}, field);
+			assert.deepEqual(shown, value, `${action} ${JSON.stringify(settings)}`);
+		}
+	});
+
+	test('stores a delay key\'s step of either sign, and refuses 0 and what is no whole number in range', async (t) => {
+		const { page, host } = await openPage(t, { action: 'com.brisko.vlc.subtitledelay', settings: { other: 1 } });
+		await host.next();
+		await host.next();
+		const cases = [
+			{ typed: '-50', sent: { other: 1, delayStep: -50 } },
+			{ typed: '0', sent: null },
+			{ typed: '10001', sent: null },
+			{ typed: '1.5', sent: null },
+			{ typed: '+5', sent: null },
+			{ typed: '10000', sent: { other: 1, delayStep: 10000 } },
+			{ typed: '', sent: { other: 1 } },
+		];
+		for (const { typed, sent } of cases) {
+			await page.fill('#delayStep', typed);
+			await page.locator('#delayStep').blur();
+			if (sent === null) {
+				assert.deepEqual(await host.drain(300), [], typed);
+				assert.equal(await page.isVisible('#delayStepProblem'), true, typed);
+			} else {
+				assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: sent }, typed);
+				assert.equal(await page.isVisible('#delayStepProblem'), false, typed);
+			}
+		}
+		await page.check('#reset');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { other: 1, reset: true } });
+	});
+
+	test('stores the choices', async (t) => {
+		const cases = [
+			{ action: 'com.brisko.vlc.chapter', field: '#direction', value: 'previous', sent: { direction: 'previous' } },
+			{ action: 'com.brisko.vlc.chapterdial', field: '#browse', value: 'titles', sent: { browse: 'titles' } },
+			{ action: 'com.brisko.vlc.aspectratio', field: '#ratio', value: '16:9', sent: { ratio: '16:9' } },
+			{ action: 'com.brisko.vlc.delaydial', field: '#delay', value: 'audio', sent: { delay: 'audio' } },
+		];
+		for (const { action, field, value, sent } of cases) {
+			const { page, host } = await openPage(t, { action, settings: {} });
+			await host.next();
+			await host.next();
+			await page.selectOption(field, value);
+			assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: sent }, action);
+		}
+	});
+
+	for (const language of LANGUAGES) {
+		test(`labels the delay, chapter and ratio fields in ${language}`, async (t) => {
+			const strings = readJson(path.join(paths.pluginFolder(), `${language}.json`)).Localization;
+			const { page } = await openPage(t, { language, action: 'com.brisko.vlc.subtitledelay' });
+			for (const key of ['delay.step', 'delay.reset', 'delay.note', 'delayStepInvalid', 'chapter.direction',
+				'chapter.next', 'chapter.previous', 'chapter.browse', 'chapter.chapters', 'chapter.titles', 'aspect.ratio',
+				'aspect.cycle', 'aspect.default', 'delayDial.delay', 'delayDial.subtitles', 'delayDial.audio']) {
 				const shown = await page.evaluate((k) => document.querySelector(`[data-l10n="${k}"]`).textContent, key);
 				assert.equal(shown, strings[key], `${language} ${key}`);
 			}

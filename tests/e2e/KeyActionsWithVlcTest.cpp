@@ -160,6 +160,36 @@ protected:
 };
 }
 
+// The chapter and aspect ratio controls: VLC's playlist ends with a video of three chapters,
+// which each test plays and pauses at its first chapter, so that its chapter holds still.
+class ChapterKeysWithVlcTest : public KeyActionsWithVlcTest
+{
+protected:
+	ChapterKeysWithVlcTest() : KeyActionsWithVlcTest(RealVlc::Playlist::TonesAndChaptersItem) {}
+
+	void SetUp() override
+	{
+		KeyActionsWithVlcTest::SetUp();
+		if (HasFatalFailure())
+			return;
+		VlcPlaylist list;
+		VlcConnectionManager::Failure failure;
+		ASSERT_TRUE(client.readPlaylist(list, failure)) << failure.logMessage;
+		const VlcPlaylistItem* item = list.firstNamed("Three Chapters");
+		ASSERT_NE(item, nullptr);
+		json result;
+		ASSERT_TRUE(client.sendPlayItem(item->id, result)) << result;
+		const int id = item->id;
+		ASSERT_EQ(waitForVlc([id](const VlcStatus& s) {
+			          return s.currentPlaylistId() == id && s.chapterCount() == 3 && !s.aspectRatio().empty();
+		          }).chapterCount(),
+		          3);
+		ASSERT_TRUE(client.sendForcePause(result)) << result;
+		ASSERT_TRUE(client.sendChapter(0, result)) << result;
+		ASSERT_EQ(waitForVlc([](const VlcStatus& s) { return s.playState() == Paused && s.chapter() == 0; }).chapter(), 0);
+	}
+};
+
 TEST_F(KeyActionsWithVlcTest, TheModeKeysToggleVlcsModesAndShowThem)
 {
 	struct Case
@@ -533,4 +563,110 @@ TEST_F(PlaylistKeysWithVlcTest, TheTrackDialTurnsToTheSecondAudioTrackAndChooses
 	EXPECT_TRUE(keyShows(setTitle("audio", "French"), turned)) << "the track keys follow the dial's choice";
 	EXPECT_EQ(vlcStatusNow().currentPlaylistId(), id);
 	EXPECT_EQ(vlcStatusNow().playState(), Playing);
+}
+
+TEST_F(KeyActionsWithVlcTest, TheSubtitleDelayKeyMovesVlcsDelayByItsStepAndShowsIt)
+{
+	const char* const kSubtitleDelay = "com.brisko.vlc.subtitledelay";
+	const std::size_t from = deck.mark();
+	appear(kSubtitleDelay, "delay", {{"delayStep", 250}});
+	EXPECT_TRUE(keyShows(setTitle("delay", "0 s"), from));
+	struct Step
+	{
+		json settings;
+		double delay;  // VLC's, after the press
+		const char* shown;
+	};
+	const Step steps[] = {
+		{{{"delayStep", 250}}, 0.25, "+0.25 s"},
+		{{{"delayStep", 250}}, 0.5, "+0.50 s"},
+		{{{"delayStep", "-100"}}, 0.4, "+0.40 s"},
+		{{{"reset", true}}, 0, "0 s"},
+		{json::object(), 0.1, "+0.10 s"},
+	};
+	for (const Step& step : steps)
+	{
+		const std::size_t pressed = deck.mark();
+		press(kSubtitleDelay, "delay", step.settings);
+		const VlcStatus status =
+		    waitForVlc([&](const VlcStatus& s) { return std::fabs(s.subtitleDelay() - step.delay) < 1e-6; });
+		EXPECT_NEAR(status.subtitleDelay(), step.delay, 1e-6) << step.settings;
+		EXPECT_TRUE(keyShows(setTitle("delay", step.shown), pressed)) << step.settings;
+	}
+}
+
+TEST_F(ChapterKeysWithVlcTest, TheChapterKeysMoveVlcsChapterAndShowIt)
+{
+	const char* const kChapter = "com.brisko.vlc.chapter";
+	const std::size_t from = deck.mark();
+	appear(kChapter, "next");
+	appear(kChapter, "previous", {{"direction", "previous"}});
+	EXPECT_TRUE(keyShows(setTitle("next", "Chapter 1 / 3"), from));
+	struct Press
+	{
+		const char* context;
+		json settings;
+		int chapter;  // VLC's, after the press
+	};
+	const Press presses[] = {
+		{"next", json::object(), 1},
+		{"next", json::object(), 2},
+		{"previous", {{"direction", "previous"}}, 1},
+	};
+	for (const Press& p : presses)
+	{
+		const std::size_t pressed = deck.mark();
+		press(kChapter, p.context, p.settings);
+		const int wanted = p.chapter;
+		EXPECT_EQ(waitForVlc([wanted](const VlcStatus& s) { return s.chapter() == wanted; }).chapter(), wanted)
+		    << p.context;
+		const std::string shown = "Chapter " + std::to_string(wanted + 1) + " / 3";
+		EXPECT_TRUE(keyShows(setTitle("next", shown), pressed)) << p.context;
+		EXPECT_TRUE(keyShows(setTitle("previous", shown), pressed)) << p.context;
+	}
+}
+
+TEST_F(ChapterKeysWithVlcTest, TheChapterDialBrowsesWithoutMovingAndPlaysTheChapterOnAPress)
+{
+	const char* const kChapterDial = "com.brisko.vlc.chapterdial";
+	const auto strip = [](const std::string& inValue, int inBar) {
+		return setFeedback("chapters", {{"indicator", {{"value", inBar}}}, {"title", "Chapters"}, {"value", inValue}});
+	};
+	const std::size_t from = deck.mark();
+	host.sendText(keyEvent("willAppear", kChapterDial, "chapters", "DEVICE-1", dialPayload()));
+	EXPECT_TRUE(keyShows(strip("1 / 3", 33), from));
+	const std::size_t turned = deck.mark();
+	host.sendText(keyEvent("dialRotate", kChapterDial, "chapters", "DEVICE-1", dialPayload({{"ticks", 2}})));
+	EXPECT_TRUE(keyShows(strip("3 / 3", 100), turned));
+	EXPECT_EQ(vlcStatusNow().chapter(), 0) << "a turn moves nothing";
+	// One more tick, held at the last, starts the browse time again right before the press: the
+	// highlight lasts DialActions::kBrowseTime after the last turn, which a slow machine may
+	// otherwise spend between the strip and the press.
+	host.sendText(keyEvent("dialRotate", kChapterDial, "chapters", "DEVICE-1", dialPayload({{"ticks", 1}})));
+	host.sendText(keyEvent("dialDown", kChapterDial, "chapters", "DEVICE-1", dialPayload()));
+	EXPECT_EQ(waitForVlc([](const VlcStatus& s) { return s.chapter() == 2; }).chapter(), 2);
+}
+
+TEST_F(ChapterKeysWithVlcTest, TheAspectRatioKeySetsItsRatioAndShowsIt)
+{
+	const char* const kAspectRatio = "com.brisko.vlc.aspectratio";
+	const std::size_t from = deck.mark();
+	appear(kAspectRatio, "wide", {{"ratio", "221:100"}});
+	appear(kAspectRatio, "cycle");
+	EXPECT_TRUE(keyShows(setTitle("wide", "2.21:1"), from));
+	EXPECT_TRUE(keyShows(setState("wide", 0), from));
+	EXPECT_TRUE(keyShows(setTitle("cycle", "Default"), from));
+
+	const std::size_t pressed = deck.mark();
+	press(kAspectRatio, "wide", {{"ratio", "221:100"}});
+	EXPECT_EQ(waitForVlc([](const VlcStatus& s) { return s.aspectRatio() == "221:100"; }).aspectRatio(), "221:100");
+	EXPECT_TRUE(keyShows(setState("wide", 1), pressed));
+	EXPECT_TRUE(keyShows(setTitle("cycle", "2.21:1"), pressed));
+
+	// The cycle goes on from VLC's ratio.
+	const std::size_t cycled = deck.mark();
+	press(kAspectRatio, "cycle");
+	EXPECT_EQ(waitForVlc([](const VlcStatus& s) { return s.aspectRatio() == "235:100"; }).aspectRatio(), "235:100");
+	EXPECT_TRUE(keyShows(setTitle("cycle", "2.35:1"), cycled));
+	EXPECT_TRUE(keyShows(setState("wide", 0), cycled));
 }

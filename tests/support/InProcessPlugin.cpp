@@ -1,18 +1,11 @@
 #include "InProcessPlugin.h"
 
 #include "PluginFrames.h"
+#include "ShortWaits.h"
 #include "TestPaths.h"
 
 namespace
 {
-// The follow-up polls' pauses pass at once, unless a request waits (which then goes first, as
-// it would during a real pause).
-PlayerQueue::Pauser instantPause()
-{
-	return [](std::unique_lock<std::mutex>&, std::condition_variable&, PlayerQueue::Clock::duration,
-	          const std::function<bool()>& inStop) { return inStop(); };
-}
-
 std::string requestTarget(const std::string& inRequest)
 {
 	// "GET <target> HTTP/1.1\r\n..."
@@ -24,7 +17,7 @@ std::string requestTarget(const std::string& inRequest)
 InProcessPlugin::InProcessPlugin(std::optional<int> inPollInterval, int inProbeInterval)
     : offline(OfflineImages::load(TestPaths::pluginFolder())),
       plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval, inProbeInterval, offline,
-                                                   &std::chrono::steady_clock::now, instantPause())),
+                                                   &std::chrono::steady_clock::now, ShortWaits::instant())),
       connected(plugin.get(), kPluginUUID), deck(connected.host)
 {
 	deck.followRequests([this]() { plugin->waitForVlcRequests(); });

@@ -43,13 +43,13 @@ std::string setImage(const std::string& context, const std::string& image)
 }
 
 std::string diagnosisMessage(const std::string& context, const std::string& diagnosis, const std::string& host,
-                             const std::string& port)
+                             const std::string& port, const std::string& version)
 {
 	const char* const event = "com.brisko.vlc.rpc.diagnosis";
-	return json{{"action", event},
-	            {"context", context},
-	            {"event", "sendToPropertyInspector"},
-	            {"payload", {{"case", diagnosis}, {"event", event}, {"host", host}, {"port", port}}}}
+	json payload = {{"case", diagnosis}, {"event", event}, {"host", host}, {"port", port}};
+	if (!version.empty())
+		payload["version"] = version;
+	return json{{"action", event}, {"context", context}, {"event", "sendToPropertyInspector"}, {"payload", payload}}
 	    .dump();
 }
 

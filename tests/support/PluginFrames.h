@@ -56,9 +56,11 @@ std::string showAlert(const std::string& context);
 std::string setTitle(const std::string& context, const std::string& title);
 // An image given as a data URL; empty text brings back the manifest's image.
 std::string setImage(const std::string& context, const std::string& image);
-// The connection diagnosis for the settings page: "ok", "unreachable", "passwordRefused"...
+// The connection diagnosis for the settings page: "ok", "unreachable", "passwordRefused"...; with
+// the version of VLC that a status named (FakeVlcServer's is kFakeVlcVersion).
 std::string diagnosisMessage(const std::string& context, const std::string& diagnosis, const std::string& host,
-                             const std::string& port);
+                             const std::string& port, const std::string& version = "");
+const char* const kFakeVlcVersion = "3.0.24 Vetinari";
 bool isDiagnosisMessage(const std::string& frame);
 std::string setSettings(const std::string& context, const nlohmann::json& settings);
 std::string getGlobalSettings(const std::string& pluginUUID, const std::string& device);

@@ -85,6 +85,8 @@ bool RealVlc::start()
 	std::vector<std::string> arguments{"--port", mPort, "--media", mMediaFolder};
 	if (mPlaylist == Playlist::TonesAndTracksItem)
 		arguments.push_back("--with-tracks");
+	if (mPlaylist == Playlist::TonesAndChaptersItem)
+		arguments.push_back("--with-chapters");
 	mProcess = std::make_unique<ChildProcess>(TestPaths::sourceDir() + "/tools/start-vlc", arguments,
 		mHome.path().string(),
 		std::vector<std::string>{"HOME=" + mHome.path().string(), "VLC_HTTP_PASSWORD=" + mPassword});

@@ -25,11 +25,13 @@ class RealVlc
 {
 public:
 	// What VLC's playlist holds: the sample tracks, and with TracksItem after them the item of
-	// tests/data/two-voices.mka (two audio tracks and a subtitle track; see tools/start-vlc).
+	// tests/data/two-voices.mka (two audio tracks and a subtitle track; see tools/start-vlc), with
+	// ChaptersItem the item of tests/data/three-chapters.mkv (a video of three chapters).
 	enum class Playlist
 	{
 		Tones,
 		TonesAndTracksItem,
+		TonesAndChaptersItem,
 	};
 
 	explicit RealVlc(Playlist inPlaylist = Playlist::Tones);

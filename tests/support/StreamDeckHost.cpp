@@ -103,6 +103,9 @@ struct StreamDeckHost::Impl
 			}
 			else
 			{
+				// As the plugin's end does: each event goes out at once, not held by Nagle's
+				// algorithm until the plugin's delayed acknowledgement of the last one.
+				socket.set_option(tcp::no_delay(true), ec);
 				ws = std::make_unique<websocket::stream<beast::tcp_stream>>(std::move(socket));
 				readHandshake();
 			}

@@ -63,9 +63,10 @@ TEST(CallBackTimer, FirstCallComesAtOnceNotAfterTheInterval)
 	CallLog log;
 	CallBackTimer timer;
 	const Clock::time_point started = Clock::now();
-	timer.start(1500, log.callback());
+	// stop() waits out the pause after the call: the interval is this test's time.
+	timer.start(300, log.callback());
 	ASSERT_TRUE(pollUntil([&] { return log.count() >= 1; }));
-	EXPECT_LT(log.calls()[0].begin - started, 1500ms);
+	EXPECT_LT(log.calls()[0].begin - started, 300ms);
 	timer.stop();
 	EXPECT_EQ(log.count(), 1u);
 }

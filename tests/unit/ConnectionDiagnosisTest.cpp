@@ -155,3 +155,45 @@ TEST(VlcAddress, KnowsTheAddressesOfThisComputer)
 	EXPECT_FALSE(isThisComputer("studio", ""));
 	EXPECT_TRUE(isThisComputer("localhost", ""));
 }
+
+// The plugin speaks VLC 3's web interface: a VLC whose status names another "apiversion" is
+// told apart, with the versions it named; VLC's version rides along for the status line.
+TEST(ConnectionDiagnosis, AVlcOfAnotherWebInterfaceVersionIsDiagnosedWithTheVersionsItNamed)
+{
+	FakeVlcServer server;
+	VlcConnectionManager client;
+	client.setPort(server.portText());
+	client.setPassword("secret");
+	struct Case
+	{
+		const char* what;
+		json changes;  // to the sample status, which is VLC 3.0.24's
+		json expected;  // beside the event, host and port
+	};
+	const Case cases[] = {
+		{"VLC 3", json::object(), {{"case", "ok"}, {"version", "3.0.24 Vetinari"}}},
+		{"a web interface of version 4", {{"apiversion", 4}, {"version", "4.0.0-dev Otto Chriek"}},
+		 {{"case", "otherVersion"}, {"apiversion", 4}, {"version", "4.0.0-dev Otto Chriek"}}},
+		{"an older one", {{"apiversion", 2}, {"version", "2.0.8 Twoflower"}},
+		 {{"case", "otherVersion"}, {"apiversion", 2}, {"version", "2.0.8 Twoflower"}}},
+		{"no version named", {{"apiversion", nullptr}, {"version", nullptr}}, {{"case", "ok"}}},
+		{"a version that is no number says nothing", {{"apiversion", "4"}}, {{"case", "ok"}, {"version", "3.0.24 Vetinari"}}},
+	};
+	for (const Case& c : cases)
+	{
+		json document = FakeVlcServer::sampleStatus();
+		document.merge_patch(c.changes);
+		server.setStatusDocument(document);
+		VlcAnswer answer;
+		answer.success = client.readStatus(answer.status, answer.failure);
+		json expected = diagnosis("ok", "127.0.0.1", server.portText());
+		expected.update(c.expected);
+		EXPECT_EQ(connectionDiagnosis(answer, client.host(), client.port()), expected) << c.what;
+	}
+	// A failure names no version.
+	server.setMode(Mode::Unauthorized);
+	VlcAnswer refused;
+	refused.success = client.readStatus(refused.status, refused.failure);
+	EXPECT_EQ(connectionDiagnosis(refused, client.host(), client.port()),
+	          diagnosis("passwordRefused", "127.0.0.1", server.portText()));
+}

@@ -10,6 +10,7 @@
 
 #include "InProcessPlugin.h"
 #include "PluginFrames.h"
+#include "player/DecimalText.h"
 #include "plugin/controls/ControlSettings.h"
 #include "plugin/controls/Controls.h"
 
@@ -77,6 +78,8 @@ const WholeNumberReader kReaders[] = {
 	{ControlIds::kVolumeDown, pressWith, [](int inUnits) { return kVolume + signedNumber(-inUnits); }},
 	{ControlIds::kVolumeDial, turnWith,
 	 [](int inPercent) { return kVolume + signedNumber(static_cast<int>(std::lround(inPercent * 2.56))); }},
+	{ControlIds::kDelayDial, turnWith,
+	 [](int inMilliseconds) { return "/requests/status.json?command=subdelay&val=" + DecimalText::format(inMilliseconds / 1000.0, 3); }},
 	{ControlIds::kPlaylistItem, pressInAPlaylist,
 	 [](int inPosition) { return "/requests/browse.json?command=pl_play&id=" + std::to_string(9 + inPosition); }},
 };
@@ -167,6 +170,23 @@ TEST(ControlSettings, AWholeNumberIsInItsRange)
 		EXPECT_EQ(ControlSettings::wholeNumber({{"n", c.value}}, "n", 10, 3600), c.expected) << c.value;
 	EXPECT_EQ(ControlSettings::wholeNumber(json::array(), "n", 10, 3600), 10);
 	EXPECT_EQ(ControlSettings::wholeNumber(json::object(), "n", 10, 3600), 10);
+}
+
+// A signed number (the delay keys' step): the same rule, with a minus sign allowed in text.
+TEST(ControlSettings, ASignedNumberIsInItsRangeEitherSideOfZero)
+{
+	struct Case
+	{
+		json value;
+		int expected;
+	};
+	const Case cases[] = {
+		{-50, -50}, {"-50", -50}, {50, 50}, {"50", 50}, {-10000, -10000}, {"-10000", -10000}, {-10001, 100},
+		{"-10001", 100}, {0, 100}, {"-0", 100}, {"-", 100}, {"--5", 100}, {"+5", 100}, {" -5", 100}, {-5.5, 100},
+		{-5.0, -5}, {"-5.0", 100}, {true, 100}, {nullptr, 100},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(ControlSettings::signedNumber({{"n", c.value}}, "n", 100, 10000), c.expected) << c.value;
 }
 
 TEST(ControlSettings, NamesAreShortTextAndFlagsAreTrueAlone)

@@ -214,6 +214,66 @@ TEST(DialActions, TheTrackDialReadsItsKindAndShowsTheChosenTrackOfIt)
 	    << "a long name cut as the playlist's names are";
 }
 
+TEST(DialActions, TheDelayStripShowsTheDelayAndABarAroundZero)
+{
+	struct Case { const char* what; json strip; json expected; };
+	const Case cases[] = {
+		{"no delay: half the bar", DialActions::delayStrip(false, 0),
+		 {{"indicator", {{"value", 50}}}, {"title", "delayDial.subtitles"}, {"value", "0 s"}}},
+		{"half a second later", DialActions::delayStrip(false, 0.5),
+		 {{"indicator", {{"value", 63}}}, {"title", "delayDial.subtitles"}, {"value", "+0.50 s"}}},
+		{"a second earlier, the sound", DialActions::delayStrip(true, -1),
+		 {{"indicator", {{"value", 25}}}, {"title", "delayDial.audio"}, {"value", "-1.00 s"}}},
+		{"beyond the bar's reach", DialActions::delayStrip(true, -30),
+		 {{"indicator", {{"value", 0}}}, {"title", "delayDial.audio"}, {"value", "-30.00 s"}}},
+		{"offline", DialActions::offlineDelayStrip(DialSettings{}),
+		 {{"indicator", {{"value", 0}}}, {"title", "delayDial.subtitles"}, {"value", ""}}},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(c.strip, c.expected) << c.what;
+	EXPECT_TRUE(DialSettings::read({{"delay", "audio"}}).audioDelay);
+	EXPECT_FALSE(DialSettings::read({{"delay", "Audio"}}).audioDelay);
+}
+
+// The chapter dial on a view of its own: turns move the highlight (held to the first and the
+// last), the strip shows it, a press plays it; after the browse time the strip shows where VLC
+// stands and a press asks for the status alone.
+TEST(DialActions, TheChapterDialBrowsesTheChaptersAndPlaysTheOneShown)
+{
+	PlayerView::TimePoint now{};
+	PlayerView view([&now]() { return now; });
+	const json chapters = {{"information", {{"chapter", 1}, {"chapters", {0, 1, 2, 3}}, {"title", 0}, {"titles", {0}}}}};
+	view.show(VlcStatus(chapters), now);
+	const DialSettings dial;
+	const auto strip = [&]() { return view.read([&](const PlayerView::State& s) { return DialActions::chapterStripOf(s, dial, now); }); };
+	const auto shows = [](const char* inValue, int inBar) {
+		return json{{"indicator", {{"value", inBar}}}, {"title", "chapterDial.chapters"}, {"value", inValue}};
+	};
+	EXPECT_EQ(strip(), shows("2 / 4", 50));
+	EXPECT_EQ(DialActions::browseChapters(1, view, dial), nullptr) << "a turn asks nothing of VLC";
+	EXPECT_EQ(strip(), shows("3 / 4", 75));
+	DialActions::browseChapters(5, view, dial);
+	EXPECT_EQ(strip(), shows("4 / 4", 100)) << "held to the last";
+	DialActions::browseChapters(-9, view, dial);
+	EXPECT_EQ(strip(), shows("1 / 4", 25)) << "held to the first";
+
+	// What a press sends is the plugin test's concern (VlcStreamDeckPluginDials).
+	EXPECT_STREQ(DialActions::playBrowsedChapter(view, dial).label, "chapter dial");
+	EXPECT_EQ(strip(), shows("2 / 4", 50)) << "the highlight is gone once chosen";
+
+	DialActions::browseChapters(1, view, dial);
+	now += DialActions::kBrowseTime;
+	EXPECT_EQ(strip(), shows("2 / 4", 50)) << "the browse time is over";
+
+	// Titles: a disc of one title has none to move through.
+	const DialSettings titles = DialSettings::read({{"browse", "titles"}});
+	EXPECT_TRUE(titles.titles);
+	EXPECT_EQ(view.read([&](const PlayerView::State& s) { return DialActions::chapterStripOf(s, titles, now); }),
+	          (json{{"indicator", {{"value", 0}}}, {"title", "chapterDial.titles"}, {"value", ""}}));
+	EXPECT_EQ(DialActions::offlineChapterStrip(dial),
+	          (json{{"indicator", {{"value", 0}}}, {"title", "chapterDial.chapters"}, {"value", ""}}));
+}
+
 TEST(DialActions, TheEqualizerDialShowsThePresetSetOrThePreampAndReadsWhatItsTurnsMove)
 {
 	EXPECT_TRUE(DialSettings::read({{"turns", "preamp"}}).turnsPreamp);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "DeckScript.h"
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
+#include "ShortWaits.h"
 #include "TestImages.h"
+#include "host/ESDUtilities.h"
 #include "player/VlcConnectionManager.h"
 #include "plugin/players/ConnectionHealth.h"
 #include "plugin/deck/CoverArt.h"
@@ -57,7 +60,10 @@ class KeyActionsPluginTest : public ::testing::Test
 {
 protected:
 	KeyActionsPluginTest()
-	    : plugin(std::make_unique<VlcStreamDeckPlugin>(std::nullopt)), connected(plugin.get(), "PLUGIN-UUID"),
+	    : plugin(std::make_unique<VlcStreamDeckPlugin>(std::nullopt, 7000,
+	                                                   OfflineImages::load(ESDUtilities::GetPluginPath()),
+	                                                   &std::chrono::steady_clock::now, ShortWaits::instant())),
+	      connected(plugin.get(), "PLUGIN-UUID"),
 	      deck(connected.host)
 	{
 		deck.followRequests([this]() { plugin->waitForVlcRequests(); });
@@ -797,4 +803,105 @@ TEST_F(KeyActionsPluginTest, TrackKeysStepThroughTheTracksAndShowTheChosenOne)
 	const json withoutTracks = answerWith({{"currentplid", 9}, {"information", {{"category", {{"Stream 0", nullptr}}}}}});
 	EXPECT_TRUE(holds(poll(withoutTracks), setTitle("audio", "")));
 	EXPECT_EQ(press(kAudioTrack, "audio", withoutTracks).targets, std::vector<std::string>{"/requests/status.json"});
+}
+
+// The delay, chapter and aspect ratio keys: from what VLC reported before, what a press asks of
+// VLC and what its answer shows on the key.
+TEST_F(KeyActionsPluginTest, TheDelayChapterAndAspectRatioKeysSendTheirValueAndShowTheAnswer)
+{
+	const char* const kSubtitleDelay = "com.brisko.vlc.subtitledelay";
+	const char* const kAudioDelay = "com.brisko.vlc.audiodelay";
+	const char* const kChapter = "com.brisko.vlc.chapter";
+	const char* const kAspectRatio = "com.brisko.vlc.aspectratio";
+	const std::string command = "/requests/status.json?command=";
+	const auto chapter = [](int inChapter, int inCount) {
+		json list = json::array();
+		for (int i = 0; i < inCount; ++i)
+			list.push_back(i);
+		return json{{"information", {{"chapter", inChapter}, {"chapters", list}}}};
+	};
+	struct Case
+	{
+		const char* what;
+		const char* action;
+		json settings;
+		json before;  // changes to the sample status, before the press
+		json answer;  // and in VLC's answer to it
+		std::string target;
+		std::vector<std::string> shown;
+	};
+	const Case cases[] = {
+		{"100 ms later", kSubtitleDelay, json::object(), json::object(), {{"subtitledelay", 0.1}}, command + "subdelay&val=0.1",
+		 {setTitle("key", "+0.10 s")}},
+		{"the step counts from the delay VLC reported", kSubtitleDelay, {{"delayStep", -250}}, {{"subtitledelay", 0.1}},
+		 {{"subtitledelay", -0.15}}, command + "subdelay&val=-0.15", {setTitle("key", "-0.15 s")}},
+		{"a step as the page writes it", kAudioDelay, {{"delayStep", "50"}}, json::object(), {{"audiodelay", 0.05}},
+		 command + "audiodelay&val=0.05", {setTitle("key", "+0.05 s")}},
+		{"reset", kAudioDelay, {{"reset", true}}, {{"audiodelay", 2.5}}, {{"audiodelay", 0}}, command + "audiodelay&val=0",
+		 {setTitle("key", "0 s")}},
+		{"a step of 0 is the default", kSubtitleDelay, {{"delayStep", 0}}, json::object(), json::object(),
+		 command + "subdelay&val=0.1", {}},
+		{"the next chapter", kChapter, json::object(), chapter(1, 3), chapter(2, 3), command + "chapter&val=2",
+		 {setTitle("key", "Chapter 3 / 3")}},
+		{"none after the last", kChapter, json::object(), chapter(2, 3), chapter(2, 3), "/requests/status.json", {}},
+		{"the previous chapter", kChapter, {{"direction", "previous"}}, chapter(1, 3), chapter(0, 3),
+		 command + "chapter&val=0", {setTitle("key", "Chapter 1 / 3")}},
+		{"the first again from the first", kChapter, {{"direction", "previous"}}, chapter(0, 3), chapter(0, 3),
+		 command + "chapter&val=0", {}},
+		{"an item without chapters", kChapter, json::object(), json::object(), json::object(), "/requests/status.json", {}},
+		{"a disc's next title", kChapter, {{"browse", "titles"}}, {{"information", {{"title", 0}, {"titles", {0, 1, 2, 3}}}}},
+		 {{"information", {{"title", 1}, {"titles", {0, 1, 2, 3}}}}}, command + "title&val=1",
+		 {setTitle("key", "Title 2 / 4")}},
+		{"a disc of one title has none to move to", kChapter, {{"browse", "titles"}},
+		 {{"information", {{"title", 0}, {"titles", {0}}}}}, json::object(), "/requests/status.json", {}},
+		{"a ratio, lit once set", kAspectRatio, {{"ratio", "16:9"}}, json::object(), {{"aspectratio", "16:9"}},
+		 command + "aspectratio&val=16:9", {setState("key", 1)}},
+		{"the next in turn", kAspectRatio, json::object(), {{"aspectratio", "4:3"}}, {{"aspectratio", "5:4"}},
+		 command + "aspectratio&val=5:4", {setTitle("key", "5:4")}},
+		{"the default after the last", kAspectRatio, {{"ratio", "cycle"}}, {{"aspectratio", "239:100"}},
+		 {{"aspectratio", "default"}}, command + "aspectratio&val=default", {setState("key", 0), setTitle("key", "Default")}},
+		{"a ratio VLC does not take is the cycle's", kAspectRatio, {{"ratio", "17:9&command=pl_empty"}}, json::object(),
+		 {{"aspectratio", "1:1"}}, command + "aspectratio&val=1:1", {setState("key", 1), setTitle("key", "1:1")}},
+	};
+	for (const Case& c : cases)
+	{
+		appear(c.action, "key", c.settings);
+		poll(answerWith(c.before));
+		const Answered answered = press(c.action, "key", answerWith(c.answer), {{"settings", c.settings}});
+		std::vector<std::string> expected{logLine(std::string("key pressed: ") + c.action)};
+		expected.insert(expected.end(), c.shown.begin(), c.shown.end());
+		expected.push_back(stateMessage("key", kConnected));
+		EXPECT_EQ(answered.frames, expected) << c.what;
+		EXPECT_EQ(answered.targets, std::vector<std::string>{c.target}) << c.what;
+		deck.disappear(c.action, "key");
+	}
+}
+
+TEST_F(KeyActionsPluginTest, TheDelayChapterAndAspectRatioKeysShowWhatIsKnownAsTheyAppear)
+{
+	// A visible key makes the poll ask VLC.
+	appear(kStop, "stop");
+	poll(answerWith({{"subtitledelay", -0.3}, {"audiodelay", 1.25}, {"aspectratio", "16:10"},
+	                 {"information", {{"chapter", 4}, {"chapters", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}}}}));
+	struct Case
+	{
+		const char* action;
+		json settings;
+		std::vector<std::string> frames;
+	};
+	const Case cases[] = {
+		{"com.brisko.vlc.subtitledelay", json::object(), {setTitle("key", "-0.30 s")}},
+		{"com.brisko.vlc.audiodelay", json::object(), {setTitle("key", "+1.25 s")}},
+		{"com.brisko.vlc.chapter", json::object(), {setTitle("key", "Chapter 5 / 12")}},
+		{"com.brisko.vlc.aspectratio", json::object(), {setState("key", 1), setTitle("key", "16:10")}},
+		{"com.brisko.vlc.aspectratio", {{"ratio", "221:100"}}, {setState("key", 0), setTitle("key", "2.21:1")}},
+		{"com.brisko.vlc.aspectratio", {{"ratio", "16:10"}}, {setState("key", 1), setTitle("key", "16:10")}},
+	};
+	for (const Case& c : cases)
+	{
+		std::vector<std::string> expected{logLine(std::string("will appear for action: ") + c.action)};
+		expected.insert(expected.end(), c.frames.begin(), c.frames.end());
+		EXPECT_EQ(appear(c.action, "key", c.settings), expected) << c.action << " " << c.settings;
+		deck.disappear(c.action, "key");
+	}
 }

@@ -154,6 +154,23 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		 [](const VlcConnectionManager& c, json& r) { return c.sendAudioTrack(2, r); }},
 		{"/requests/status.json?command=subtitle_track&val=-1",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendSubtitleTrack(-1, r); }},
+		// The delays are absolute seconds, to the millisecond, within an hour either way.
+		{"/requests/status.json?command=subdelay&val=0.3",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendSubtitleDelay(0.3, r); }},
+		{"/requests/status.json?command=subdelay&val=-1.235",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendSubtitleDelay(-1.2349, r); }},
+		{"/requests/status.json?command=audiodelay&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendAudioDelay(std::nan(""), r); }},
+		{"/requests/status.json?command=audiodelay&val=-3600",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendAudioDelay(-1e9, r); }},
+		{"/requests/status.json?command=chapter&val=3",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendChapter(3, r); }},
+		{"/requests/status.json?command=title&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendTitle(0, r); }},
+		{"/requests/status.json?command=aspectratio&val=16:9",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendAspectRatio("16:9", r); }},
+		{"/requests/status.json?command=aspectratio&val=default",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendAspectRatio("default", r); }},
 		{"/requests/status.json?command=key&val=set-bookmark10",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::SetBookmark10, r); }},
 		{"/requests/status.json?command=key&val=subsync-marksub",
@@ -517,7 +534,7 @@ TEST_F(VlcConnectionManagerTest, AHotkeyOutsideTheTableIsRefusedWithoutARequest)
 	EXPECT_EQ(server.connectionCount(), 0u);
 }
 
-TEST_F(VlcConnectionManagerTest, NoMediaNoItemAndNoPresetAreRefusedWithoutARequest)
+TEST_F(VlcConnectionManagerTest, NoMediaNoItemNoChapterNoPresetAndNoRatioOfVlcsAreRefusedWithoutARequest)
 {
 	using Request = std::function<bool(const VlcConnectionManager&, json&)>;
 	const Request requests[] = {
@@ -526,6 +543,11 @@ TEST_F(VlcConnectionManagerTest, NoMediaNoItemAndNoPresetAreRefusedWithoutAReque
 		[](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("", r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("http://example.com/a.srt", r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendPlayItem(-1, r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendChapter(-1, r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendTitle(-2, r); },
+		// Only VLC's own ratios: nothing of a setting reaches the query as it is.
+		[](const VlcConnectionManager& c, json& r) { return c.sendAspectRatio("16:9&command=pl_empty", r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendAspectRatio("", r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendPreset(-1, r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendPreset(18, r); },
 	};

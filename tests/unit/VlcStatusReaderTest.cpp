@@ -70,7 +70,10 @@ TEST(VlcStatusReader, KeepsOnlyTheMembersThatTheStatusReads)
 	json fields;
 	ASSERT_TRUE(VlcStatusReader::Read(capturedText("vlc-status-playing.json"), fields));
 	EXPECT_FALSE(fields.contains("stats"));
-	EXPECT_EQ(fields["information"].size(), 1u);
+	std::vector<std::string> information;
+	for (const auto& member : fields["information"].items())
+		information.push_back(member.key());
+	EXPECT_EQ(information, (std::vector<std::string>{"category", "chapter", "chapters", "title", "titles"}));
 	for (const auto& member : fields["information"]["category"]["meta"].items())
 		EXPECT_TRUE(member.value().is_string()) << member.key();
 }

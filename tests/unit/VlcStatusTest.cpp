@@ -5,6 +5,7 @@
 
 #include "TestPaths.h"
 #include "player/VlcStatus.h"
+#include "player/VlcStatusReader.h"
 
 using nlohmann::json;
 
@@ -217,4 +218,68 @@ TEST(VlcStatusPlayback, EveryFieldIsReplacedByTheNextDocument)
 	                  {"information", {{"category", {{"meta", {{"now_playing", "x"}, {"filename", "f"}}}}}}}});
 	status.readJsonPayload(json::object());
 	expectPlayback(status, kNothing, "after an empty document");
+}
+
+// The delays, the chapters and titles, the aspect ratio and the versions, each of its own type
+// or its fallback alone; the chapters and titles count the entries VLC lists.
+TEST(VlcStatusViewing, EachFieldTakesOnlyItsOwnTypeAndFallsBackAlone)
+{
+	struct Expected
+	{
+		double subtitleDelay, audioDelay;
+		int chapter, chapters, title, titles;
+		const char* aspectRatio;
+		std::string version;
+		int apiVersion;
+	};
+	struct Case { const char* what; json document; Expected expected; };
+	const json chapters = {{"chapter", 2}, {"chapters", {0, 1, 2, 3}}, {"title", 1}, {"titles", {0, 1}}};
+	const Case cases[] = {
+		{"as VLC 3.0.24 reports a chaptered video",
+		 {{"subtitledelay", 0.3}, {"audiodelay", -0.25}, {"aspectratio", "16:9"}, {"version", "3.0.24 Vetinari"},
+		  {"apiversion", 3}, {"information", chapters}},
+		 {0.3, -0.25, 2, 4, 1, 2, "16:9", "3.0.24 Vetinari", 3}},
+		{"nothing of them", json::object(), {0, 0, 0, 0, 0, 0, "", "", 0}},
+		{"delays as text", {{"subtitledelay", "0.3"}, {"audiodelay", true}}, {0, 0, 0, 0, 0, 0, "", "", 0}},
+		{"lists that are no arrays", {{"information", {{"chapter", 1}, {"chapters", 3}, {"titles", {{"a", 1}}}}}},
+		 {0, 0, 1, 0, 0, 0, "", "", 0}},
+		{"a chapter that is no whole number of the range", {{"information", {{"chapter", -1}, {"title", "2"}}}},
+		 {0, 0, 0, 0, 0, 0, "", "", 0}},
+		{"an aspect ratio and versions of another type", {{"aspectratio", 1.5}, {"version", 3}, {"apiversion", "3"}},
+		 {0, 0, 0, 0, 0, 0, "", "", 0}},
+		{"a long version is cut", {{"version", std::string(300, 'v')}},
+		 {0, 0, 0, 0, 0, 0, "", std::string(VlcStatus::kMaxShortText, 'v'), 0}},
+	};
+	for (const Case& c : cases)
+	{
+		const VlcStatus status(c.document);
+		EXPECT_EQ(status.subtitleDelay(), c.expected.subtitleDelay) << c.what;
+		EXPECT_EQ(status.audioDelay(), c.expected.audioDelay) << c.what;
+		EXPECT_EQ(status.chapter(), c.expected.chapter) << c.what;
+		EXPECT_EQ(status.chapterCount(), c.expected.chapters) << c.what;
+		EXPECT_EQ(status.title(), c.expected.title) << c.what;
+		EXPECT_EQ(status.titleCount(), c.expected.titles) << c.what;
+		EXPECT_EQ(status.aspectRatio(), c.expected.aspectRatio) << c.what;
+		EXPECT_EQ(status.version(), c.expected.version) << c.what;
+		EXPECT_EQ(status.apiVersion(), c.expected.apiVersion) << c.what;
+		EXPECT_EQ(status, VlcStatus(c.document)) << c.what;
+	}
+	EXPECT_NE(VlcStatus(json{{"subtitledelay", 0.1}}), VlcStatus(json{{"subtitledelay", 0.2}}));
+	EXPECT_NE(VlcStatus(json{{"information", chapters}}), VlcStatus(json::object()));
+}
+
+// The status reader keeps what these fields need, the lists as their count, capped.
+TEST(VlcStatusViewing, TheFieldsReadAloneGiveTheSame)
+{
+	json many = json::array();
+	for (int i = 0; i < VlcStatus::kMaxListed + 5; ++i)
+		many.push_back(i);
+	const json document = {{"subtitledelay", 1.5}, {"aspectratio", "4:3"}, {"apiversion", 3},
+	                       {"information", {{"chapter", 3}, {"chapters", many}, {"titles", {0, {{"deep", {1}}}}}}}};
+	json fields;
+	ASSERT_TRUE(VlcStatusReader::Read(document.dump(), fields));
+	EXPECT_EQ(VlcStatus(fields), VlcStatus(document));
+	EXPECT_EQ(VlcStatus(fields).chapterCount(), VlcStatus::kMaxListed);
+	EXPECT_EQ(VlcStatus(fields).titleCount(), 2);
+	EXPECT_EQ(fields["information"]["chapters"].size(), static_cast<std::size_t>(VlcStatus::kMaxListed));
 }

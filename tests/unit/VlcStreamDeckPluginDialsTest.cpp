@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,8 @@
 #include "DeckScript.h"
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
+#include "ShortWaits.h"
+#include "host/ESDUtilities.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
 using nlohmann::json;
@@ -24,12 +27,17 @@ const char* const kDialDevice = "DEVICE-1";
 
 // The dials of a plugin object on a connection manager that talks to a StreamDeckHost, with
 // a FakeVlcServer in VLC's place that has a password: each change of the settings asks VLC
-// for its status, and the deck script waits for the plugin's requests.
+// for its status, and the deck script waits for the plugin's requests. The follow-up polls'
+// pauses pass at once; the other waits for VLC are the plugin's own unless the test gives its own.
 class PluginDials
 {
 public:
-	explicit PluginDials(std::optional<int> inPollInterval = std::nullopt)
-	    : plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval)), connected(plugin.get()), deck(connected.host)
+	explicit PluginDials(std::optional<int> inPollInterval = std::nullopt,
+	                     VlcStreamDeckPlugin::Waits inWaits = ShortWaits::instant())
+	    : plugin(std::make_unique<VlcStreamDeckPlugin>(inPollInterval, 7000,
+	                                                   OfflineImages::load(ESDUtilities::GetPluginPath()),
+	                                                   &std::chrono::steady_clock::now, std::move(inWaits))),
+	      connected(plugin.get()), deck(connected.host)
 	{
 		deck.followRequests([this]() { plugin->waitForVlcRequests(); });
 	}
@@ -258,7 +266,7 @@ TEST(VlcStreamDeckPluginDials, TicksThatComeWhileARequestIsUnderWayGoAsOneReques
 	};
 	for (const Case& c : cases)
 	{
-		PluginDials dials;
+		PluginDials dials(std::nullopt, ShortWaits::forVlcThatHangs());
 		dials.deck.appear(c.action, "dial");
 		dials.learn(PluginDials::status({{"volume", 100}}));
 		ASSERT_TRUE(dials.deck.settle());
@@ -271,7 +279,7 @@ TEST(VlcStreamDeckPluginDials, TicksThatComeWhileARequestIsUnderWayGoAsOneReques
 		for (int ticks : {2, -1, 3, 1})
 			burst.push_back(keyEvent("dialRotate", c.action, "dial", kDialDevice, dialPayload({{"ticks", ticks}}, c.settings)));
 		dials.connected.host.sendTextsTogether(burst);
-		// The first request runs into the client's time limit, then the sum follows.
+		// The first request runs into the client's time limit (ShortWaits'), then the sum follows.
 		ASSERT_TRUE(dials.deck.settle(15s));
 		EXPECT_EQ(dials.vlcTargetsSince(requests), c.targets) << c.action;
 	}
@@ -351,9 +359,13 @@ TEST(VlcStreamDeckPluginDials, ADroppedTurnDoesNotHoldUpTheDial)
 		{"refused, the queue being full", 5},
 		{"dropped, having waited too long", 1},
 	};
+	// VLC holds each request for ShortWaits' time limit, and what waits behind it longer than
+	// the shorter request wait is dropped.
+	VlcStreamDeckPlugin::Waits waits = ShortWaits::forVlcThatHangs();
+	waits.maxRequestWait = ShortWaits::kMaxRequestWait;
 	for (const Case& c : cases)
 	{
-		PluginDials dials;
+		PluginDials dials(std::nullopt, waits);
 		dials.deck.appear(kSeekDial, "dial");
 		dials.learn(FakeVlcServer::sampleStatus());
 		ASSERT_TRUE(dials.deck.settle()) << c.what;
@@ -401,4 +413,67 @@ TEST(VlcStreamDeckPluginDials, TheStripsEmptyWhileVlcIsAwayAndFillAgainWhenItAns
 	dials.plugin->UpdateTimer();
 	EXPECT_TRUE(dials.deck.waitFor(setFeedback("vol", volumeStrip(50, "100 %")), from));
 	EXPECT_TRUE(dials.deck.waitFor(setFeedback("seek", seekStrip(35, "0:07 / 0:20", 16)), from));
+}
+
+// The delay and chapter dials: each case is a few events in turn, after VLC reported a status.
+TEST(VlcStreamDeckPluginDials, TheDelayAndChapterDialsSendTheirRequests)
+{
+	const char* const kDelayDial = "com.brisko.vlc.delaydial";
+	const char* const kChapterDial = "com.brisko.vlc.chapterdial";
+	struct Event
+	{
+		const char* event;
+		json extra;
+	};
+	const Event tickUp{"dialRotate", {{"ticks", 1}}};
+	const Event twoUp{"dialRotate", {{"ticks", 2}}};
+	const Event twoDown{"dialRotate", {{"ticks", -2}}};
+	const Event press{"dialDown", json::object()};
+	const Event tap{"touchTap", {{"tapPos", {10, 10}}, {"hold", false}}};
+	const std::string command = "/requests/status.json?command=";
+	const json chapters = {{"information", {{"chapter", 1}, {"chapters", {0, 1, 2, 3}}}}};
+	const json titles = {{"information", {{"title", 0}, {"titles", {0, 1, 2}}}}};
+	struct Case
+	{
+		const char* what;
+		const char* action;
+		json status;  // changes to the sample status
+		json settings;
+		std::vector<Event> events;
+		std::vector<std::string> targets;
+	};
+	const Case cases[] = {
+		{"a tick: 100 ms later from the delay VLC reported", kDelayDial, {{"subtitledelay", 0.3}}, {}, {tickUp},
+		 {command + "subdelay&val=0.4"}},
+		{"two ticks earlier of 250 ms", kDelayDial, json::object(), {{"delayStep", "250"}}, {twoDown},
+		 {command + "subdelay&val=-0.5"}},
+		{"the sound's delay", kDelayDial, {{"audiodelay", -0.1}}, {{"delay", "audio"}}, {tickUp},
+		 {command + "audiodelay&val=0"}},
+		{"a press sets 0", kDelayDial, {{"subtitledelay", 1.5}}, {}, {press}, {command + "subdelay&val=0"}},
+		{"a touch sets 0", kDelayDial, {{"audiodelay", 1.5}}, {{"delay", "audio"}}, {tap},
+		 {command + "audiodelay&val=0"}},
+		{"turns browse without asking VLC", kChapterDial, chapters, {}, {twoUp}, {}},
+		{"a press plays the chapter shown", kChapterDial, chapters, {}, {twoUp, press}, {command + "chapter&val=3"}},
+		{"held to the first", kChapterDial, chapters, {}, {twoDown, press}, {command + "chapter&val=0"}},
+		{"a press without a turn asks for the status", kChapterDial, chapters, {}, {press}, {"/requests/status.json"}},
+		{"an item without chapters", kChapterDial, json::object(), {}, {tickUp, press}, {"/requests/status.json"}},
+		{"a disc's titles", kChapterDial, titles, {{"browse", "titles"}}, {tickUp, press}, {command + "title&val=1"}},
+	};
+	for (const Case& c : cases)
+	{
+		PluginDials dials;
+		ASSERT_TRUE(dials.connected.registered());
+		// The dial reads its settings as it appears; each turn carries them too.
+		dials.send("willAppear", c.action, "dial", json::object(), c.settings);
+		dials.learn(PluginDials::status(c.status));
+		ASSERT_TRUE(dials.deck.settle()) << c.what;
+
+		const std::size_t requests = dials.vlc.requestCount();
+		for (const Event& event : c.events)
+		{
+			dials.send(event.event, c.action, "dial", event.extra, c.settings);
+			ASSERT_TRUE(dials.deck.settle()) << c.what;
+		}
+		EXPECT_EQ(dials.vlcTargetsSince(requests), c.targets) << c.what;
+	}
 }

@@ -258,7 +258,7 @@ TEST_F(PluginHealthTest, ThePropertyInspectorLearnsWhyBesideTheUnchangedStateMes
 	std::size_t from = connected.host.frames().size();
 	inspector("propertyInspectorDidAppear", "n");
 	EXPECT_EQ(inspectorFramesSince(from), (std::vector<std::string>{stateMessage("n", kConnected),
-	                                                              diagnosisMessage("n", "ok", "127.0.0.1", port)}));
+	                                                              diagnosisMessage("n", "ok", "127.0.0.1", port, kFakeVlcVersion)}));
 
 	// Unchanged: the state messages alone.
 	from = connected.host.frames().size();
@@ -285,10 +285,41 @@ TEST_F(PluginHealthTest, ThePropertyInspectorLearnsWhyBesideTheUnchangedStateMes
 	          (std::vector<std::string>{stateMessage("n", kConnected), stateMessage("p", kConnected)}));
 }
 
+// A VLC whose web interface is not VLC 3's answers, and its keys work as far as they can: the
+// open inspector learns which versions it is, and learns again when VLC 3 takes its place.
+TEST_F(PluginHealthTest, AVlcOfAnotherWebInterfaceIsDiagnosedOnTheOpenSettingsPage)
+{
+	json other = FakeVlcServer::sampleStatus();
+	other["apiversion"] = 4;
+	other["version"] = "4.0.0-dev Otto Chriek";
+	vlc.setStatusDocument(other);
+	deck.appear(kNext, "n");
+	connectVlc();
+	ASSERT_TRUE(deck.settle());
+	std::size_t from = connected.host.frames().size();
+	connected.host.sendText(json{{"event", "propertyInspectorDidAppear"}, {"action", kNext}, {"context", "n"},
+	                             {"device", kDevice}}.dump());
+	const char* const event = "com.brisko.vlc.rpc.diagnosis";
+	const json otherVersion = {{"action", event},
+	                           {"context", "n"},
+	                           {"event", "sendToPropertyInspector"},
+	                           {"payload",
+	                            {{"case", "otherVersion"}, {"event", event}, {"host", "127.0.0.1"},
+	                             {"port", vlc.portText()}, {"apiversion", 4}, {"version", "4.0.0-dev Otto Chriek"}}}};
+	EXPECT_EQ(inspectorFramesSince(from), (std::vector<std::string>{stateMessage("n", kConnected), otherVersion.dump()}));
+
+	vlc.setStatusDocument(FakeVlcServer::sampleStatus());
+	from = connected.host.frames().size();
+	tick();
+	EXPECT_EQ(inspectorFramesSince(from),
+	          (std::vector<std::string>{stateMessage("n", kConnected),
+	                                    diagnosisMessage("n", "ok", "127.0.0.1", vlc.portText(), kFakeVlcVersion)}));
+}
+
 TEST(PluginHealthTimer, APausedPollProbesAtItsOwnPaceAndComesBackAtTheFirstAnswer)
 {
-	// Ticks every 10 ms; while paused, a probe 150 ms after the last failure.
-	InProcessPlugin harness(10, 150);
+	// Ticks every 10 ms; while paused, a probe 50 ms after the last failure.
+	InProcessPlugin harness(10, 50);
 	ASSERT_TRUE(harness.connected.registered());
 	harness.vlc.setMode(Mode::CloseAtOnce);
 	harness.deck.appear(kPlay, "p");
@@ -296,12 +327,12 @@ TEST(PluginHealthTimer, APausedPollProbesAtItsOwnPaceAndComesBackAtTheFirstAnswe
 	ASSERT_TRUE(harness.deck.settle());
 
 	// The first five failures come at the poll's pace, then the probes: about one per
-	// 160 ms, where the poll would make about a hundred in the same time.
+	// 60 ms, where the poll would make some forty in the same time.
 	const auto deadline = std::chrono::steady_clock::now() + 10s;
 	while (harness.vlc.connectionCount() < 6 && std::chrono::steady_clock::now() < deadline)
 		std::this_thread::sleep_for(5ms);
 	const std::size_t before = harness.vlc.connectionCount();
-	std::this_thread::sleep_for(1500ms);
+	std::this_thread::sleep_for(500ms);
 	const std::size_t probes = harness.vlc.connectionCount() - before;
 	EXPECT_GE(probes, 3u);
 	EXPECT_LE(probes, 15u);

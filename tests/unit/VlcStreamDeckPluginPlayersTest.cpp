@@ -266,7 +266,7 @@ TEST_F(VlcStreamDeckPluginPlayers, AnOpenSettingsPageFollowsItsKeyToTheFirstPlay
 			pages.push_back(frames[i]);
 	ASSERT_GE(pages.size(), 2u);
 	EXPECT_EQ(pages[0], stateMessage("c-next", kConnected));
-	EXPECT_EQ(pages[1], diagnosisMessage("c-next", "ok", "127.0.0.1", vlc.portText()));
+	EXPECT_EQ(pages[1], diagnosisMessage("c-next", "ok", "127.0.0.1", vlc.portText(), kFakeVlcVersion));
 }
 
 // A title key of the media player shows the media VLC's cover art, fetched from that VLC.

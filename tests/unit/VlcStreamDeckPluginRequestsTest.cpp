@@ -1,34 +1,44 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConnectedManager.h"
 #include "DeckScript.h"
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
+#include "ShortWaits.h"
+#include "host/ESDUtilities.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
 using namespace PluginFrames;
 
 namespace
 {
-const char* const kTimedOut = "Error connecting to VLC Server: waiting for the answer timed out after 3 seconds";
+const char* const kTimedOut = "Error connecting to VLC Server: waiting for the answer timed out after ";
 
 // A plugin object without a timer on a connection manager that talks to a StreamDeckHost,
 // with a FakeVlcServer in VLC's place. Host and port of the fake VLC are set, the password
 // is not: presses reach VLC, and nothing else asks it for anything. The deck script does
-// not follow the plugin's requests: its barriers mark the events handled, no more.
+// not follow the plugin's requests: its barriers mark the events handled, no more. The
+// follow-up polls' pauses pass at once; the other waits for VLC are the plugin's own unless
+// the test gives its own. The plugin's clock is the steady clock, moved on by skip().
 class PluginWithFakeVlc
 {
 public:
-	PluginWithFakeVlc()
-	    : mPlugin(std::make_unique<VlcStreamDeckPlugin>(std::nullopt)), mConnected(mPlugin.get()),
-	      deck(mConnected.host)
+	explicit PluginWithFakeVlc(VlcStreamDeckPlugin::Waits inWaits = ShortWaits::instant())
+	    : mPlugin(std::make_unique<VlcStreamDeckPlugin>(
+	          std::nullopt, 7000, OfflineImages::load(ESDUtilities::GetPluginPath()),
+	          [this]() { return std::chrono::steady_clock::now() + std::chrono::milliseconds(mSkipped.load()); },
+	          std::move(inWaits))),
+	      mConnected(mPlugin.get()), deck(mConnected.host)
 	{
 		deck.sendSettings("127.0.0.1", mVlc.portText(), "");
 	}
@@ -43,6 +53,9 @@ public:
 		mVlc.hangUp();
 		mPlugin.reset();
 	}
+
+	// The plugin's clock jumps inBy ahead.
+	void skip(std::chrono::milliseconds inBy) { mSkipped += inBy.count(); }
 
 	bool registered() const { return mConnected.registered(); }
 	void waitForVlcRequests() { mPlugin->waitForVlcRequests(); }
@@ -81,6 +94,7 @@ public:
 	}
 
 private:
+	std::atomic<std::chrono::milliseconds::rep> mSkipped{0};
 	FakeVlcServer mVlc;
 	std::unique_ptr<VlcStreamDeckPlugin> mPlugin;
 	ConnectedManager mConnected;
@@ -155,7 +169,9 @@ TEST(VlcStreamDeckPluginRequests, PressesReachVlcInOrderAndEachAnswerLeavesBefor
 
 TEST(VlcStreamDeckPluginRequests, PressesPilingUpBehindASilentVlcAreDroppedNotReplayedLate)
 {
-	PluginWithFakeVlc plugin;
+	// The held press fails after ShortWaits::kExchangeTimeLimit; the plugin's clock, moved on
+	// meanwhile, makes those behind it older than the plugin's two seconds.
+	PluginWithFakeVlc plugin(ShortWaits::forVlcThatHangs());
 	ASSERT_TRUE(plugin.registered());
 	plugin.deck.appear(kNext, "k");
 	plugin.vlc().setMode(FakeVlcServer::Mode::NeverAnswer);
@@ -167,9 +183,11 @@ TEST(VlcStreamDeckPluginRequests, PressesPilingUpBehindASilentVlcAreDroppedNotRe
 	for (const char* key : {"k2", "k3", "k4", "k5", "k6"})
 		burst.push_back(keyEvent("keyDown", kNext, key, "DEVICE-1"));
 	plugin.host().sendTextsTogether(burst);
+	ASSERT_TRUE(plugin.deck.settle());
+	plugin.skip(VlcStreamDeckPlugin::kMaxRequestWait + std::chrono::milliseconds(1));
 
 	// When the held press has failed, those behind it are older than two seconds.
-	std::vector<std::string> expected{logLine(std::string("next failed: ") + kTimedOut)};
+	std::vector<std::string> expected{logLine(std::string("next failed: ") + kTimedOut + "300 milliseconds")};
 	for (const char* key : {"k2", "k3", "k4", "k5", "k6"})
 		expected.push_back(logLine(std::string("key press com.brisko.vlc.next on ") + key +
 		                           " dropped: it waited more than 2 seconds for VLC"));

@@ -18,6 +18,7 @@ const ACTIONS = [
 	'com.brisko.vlc.time', 'com.brisko.vlc.loop', 'com.brisko.vlc.repeat', 'com.brisko.vlc.shuffle',
 	'com.brisko.vlc.fullscreen', 'com.brisko.vlc.speed', 'com.brisko.vlc.hotkey', 'com.brisko.vlc.open',
 	'com.brisko.vlc.playlistitem', 'com.brisko.vlc.audiotrack', 'com.brisko.vlc.subtitletrack',
+	'com.brisko.vlc.subtitledelay', 'com.brisko.vlc.audiodelay', 'com.brisko.vlc.chapter', 'com.brisko.vlc.aspectratio',
 	'com.brisko.vlc.equalizer', 'com.brisko.vlc.clearplaylist',
 ];
 // A Stream Deck XL, with room for every key of the plugin.
@@ -35,6 +36,12 @@ before(async () => {
 });
 
 after(() => closeDeck(deck));
+
+// The status line once VLC answers: connected, with the real VLC's version (VLC 3's).
+function connectedToVlc3(text) {
+	const [before, after] = english['state.connectedVersion'].split('{version}');
+	return typeof text === 'string' && text.startsWith(before + '3.') && text.endsWith(after);
+}
 
 function inspectorStatus() {
 	return page.frameLocator('#inspector-frame').locator('#status');
@@ -74,8 +81,7 @@ test('the title key shows the title of the track that VLC plays, and next moves 
 
 test('the property inspector opens beside the deck and reports the connection', async () => {
 	await page.getByRole('button', { name: 'Settings of key 4' }).click();
-	const connected = english['state.connected'];
-	await waitFor('"' + connected + '"', async () => (await inspectorStatus().textContent()) === connected);
+	await waitFor('"' + english['state.connectedVersion'] + '"', async () => connectedToVlc3(await inspectorStatus().textContent()));
 	await waitFor('the play key to show that VLC plays',
 		async () => (await page.locator(keySelector('com.brisko.vlc.play')).getAttribute('data-state')) === '1');
 	await page.screenshot({ path: path.join(screenshotDir, 'deck-simulator.png') });
@@ -87,7 +93,7 @@ test('the settings frame shows every option of the title key', async () => {
 	const title = page.locator(keySelector('com.brisko.vlc.title'));
 	await title.locator('xpath=..').getByRole('button', { name: /^Settings of key / }).click();
 	const inspector = page.frameLocator('#inspector-frame');
-	await waitFor('the connection to show', async () => (await inspector.locator('#status').textContent()) === english['state.connected']);
+	await waitFor('the connection to show', async () => connectedToVlc3(await inspector.locator('#status').textContent()));
 	await waitFor('the hint to fold away', async () => !(await inspector.locator('#setupHint').evaluate((hint) => hint.open)));
 	const frame = await page.locator('#inspector-frame').boundingBox();
 	assert.equal(Math.round(frame.width), 350);

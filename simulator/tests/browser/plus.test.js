@@ -6,7 +6,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { waitFor, screenshotDir, openDeckWithVlc, closeDeck } = require('./support');
+const { waitFor, screenshotDir, openDeckWithVlc, closeDeck, dialsOf } = require('./support');
 
 const VOLUME_DIAL = 'com.brisko.vlc.volumedial';
 const SEEK_DIAL = 'com.brisko.vlc.seekdial';
@@ -15,38 +15,23 @@ const PLAYLIST_DIAL = 'com.brisko.vlc.playlistdial';
 let deck;
 let vlc;
 let page;
+let knob;
+let strip;
+let itemText;
+let vlcShows;
 
 before(async () => {
 	deck = await openDeckWithVlc('plus', { width: 1180, height: 900 });
 	({ vlc, page } = deck);
+	({ knob, strip, itemText, vlcShows } = dialsOf(deck));
 	await waitFor('the plugin to reach VLC', async () => (await vlc.status()).state === 'playing' &&
 		(await itemText(VOLUME_DIAL, 'value')) !== '');
 });
 
 after(() => closeDeck(deck));
 
-function knob(action) {
-	return page.locator('.dial[data-action="' + action + '"]');
-}
-
-function strip(action) {
-	return page.locator('.strip[data-action="' + action + '"]');
-}
-
-function itemText(action, item) {
-	return strip(action).locator('[data-item="' + item + '"]').textContent();
-}
-
 function percentOf(volume) {
 	return Math.round(volume * 100 / 256) + ' %';
-}
-
-// Waits until VLC's status passes the check, and returns it.
-function vlcShows(description, check) {
-	return waitFor(description, async () => {
-		const status = await vlc.status();
-		return check(status) ? status : null;
-	});
 }
 
 // The next setSettings that the settings page sends to the simulator.

@@ -185,11 +185,12 @@ async function startSimulator({ vlc = null, args = [], env = {}, pluginFolder: f
 //     let deck;
 //     before(async () => { deck = await openDeckWithVlc('plus', { width: 1180, height: 900 }); });
 //     after(() => closeDeck(deck));
-async function openDeckWithVlc(device, viewport) {
+// The simulator's own options may follow the device's (['--dials', 'delaydial']).
+async function openDeckWithVlc(device, viewport, options = []) {
 	const deck = {};
 	try {
 		deck.vlc = await startVlc();
-		deck.simulator = await startSimulator({ vlc: deck.vlc, args: ['--device', device] });
+		deck.simulator = await startSimulator({ vlc: deck.vlc, args: ['--device', device, ...options] });
 		deck.browser = await launchChromium();
 		deck.page = await deck.browser.newPage({ viewport });
 		await deck.page.goto(deck.simulator.url);
@@ -198,6 +199,23 @@ async function openDeckWithVlc(device, viewport) {
 		await closeDeck(deck);
 		throw error;
 	}
+}
+
+// The dials of an open deck: a dial's knob and strip by its action, the text of a strip's item,
+// and a wait for VLC's status to pass a check (which it returns).
+//
+//     const { knob, itemText, vlcShows } = dialsOf(deck);
+//     await knob('com.brisko.vlc.volumedial').click();
+//     await vlcShows('VLC to be muted', (status) => status.volume === 0);
+function dialsOf(deck) {
+	const knob = (action) => deck.page.locator('.dial[data-action="' + action + '"]');
+	const strip = (action) => deck.page.locator('.strip[data-action="' + action + '"]');
+	const itemText = (action, item) => strip(action).locator('[data-item="' + item + '"]').textContent();
+	const vlcShows = (description, check) => waitFor(description, async () => {
+		const status = await deck.vlc.status();
+		return check(status) ? status : null;
+	});
+	return { knob, strip, itemText, vlcShows };
 }
 
 async function closeDeck(deck) {
@@ -213,5 +231,5 @@ function keySelector(action) {
 
 module.exports = {
 	delay, waitFor, freePort, temporaryFolder, pluginFolderAround, stopChild, startVlc, titleOf, startSimulator, launchChromium,
-	keySelector, pluginFolder, screenshotDir, openDeckWithVlc, closeDeck,
+	keySelector, pluginFolder, screenshotDir, openDeckWithVlc, closeDeck, dialsOf,
 };

@@ -160,11 +160,12 @@ Manifest dialManifest()
 }
 
 // The actions on the deck's keys and dials, in index order ("" for an empty one).
-std::vector<std::string> placed(const Manifest& manifest, const char* device)
+std::vector<std::string> placed(const Manifest& manifest, const char* device,
+                                const std::vector<std::string>& firstDials = {})
 {
 	Deck deck("DEVICE", *findDeviceModel(device));
 	int contexts = 0;
-	deck.placeActions(manifest.actions, [&contexts]() { return "CTX" + std::to_string(++contexts); });
+	deck.placeActions(manifest.actions, [&contexts]() { return "CTX" + std::to_string(++contexts); }, firstDials);
 	std::vector<std::string> actions;
 	for (int i = 0; i < deck.size(); ++i)
 		actions.push_back(deck.key(i)->action);
@@ -226,6 +227,12 @@ TEST(Deck, PlacesKeyActionsOnKeysAndDialActionsOnDialsInManifestOrder)
 	standard[0] = "key";
 	standard[1] = "both";
 	EXPECT_EQ(placed(parsed, "standard"), standard) << "a device without dials shows no dial actions";
+	// The dials named first (--dials), then the others in the manifest's order; a name of no dial
+	// action, or of a key action, is left out.
+	EXPECT_EQ(placed(parsed, "plus", {"dial5", "key", "seek", "nothing", "dial5"}), (std::vector<std::string>{
+		"key", "both", "", "", "", "", "", "",
+		"dial5", "seek", "volume", "both",
+	}));
 }
 
 TEST(Manifest, ReadsTheControllersAndTheDialsLayoutAndIcon)
