@@ -1517,6 +1517,7 @@ test.describe('what a key does when held', () => {
 		{ action: 'com.brisko.vlc.stop', settings: { held: { action: 'com.brisko.vlc.next', settings: {} } },
 			fields: ['heldAction', 'editPress'] },
 		{ action: 'com.brisko.vlc.volumeup', settings: {}, fields: ['heldAction', 'repeat'] },
+		{ action: 'com.brisko.vlc.audiodelay', settings: {}, fields: ['heldAction', 'repeat'] },
 		// A hold action takes the place of repeating.
 		{ action: 'com.brisko.vlc.seekback', settings: { held: { action: 'com.brisko.vlc.stop' } },
 			fields: ['heldAction', 'editPress'] },

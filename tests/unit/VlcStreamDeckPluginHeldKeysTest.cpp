@@ -182,6 +182,27 @@ TEST_F(VlcStreamDeckPluginHeldKeys, AKeyThatRepeatsWhileHeldSumsTheRepeatsDueInt
 	EXPECT_EQ(commandsSince(asked).size(), 3u) << "no more once the key is up";
 }
 
+// The delay keys repeat as the volume keys do; VLC takes the delay itself, so each repeat counts
+// its step from the delay VLC last reported (this VLC's stays at 0).
+TEST_F(VlcStreamDeckPluginHeldKeys, TheDelayKeysRepeatWhileHeld)
+{
+	for (const char* action : {"com.brisko.vlc.subtitledelay", "com.brisko.vlc.audiodelay"})
+	{
+		const json settings = {{"repeat", true}, {"delayStep", -50}};
+		appear(action, action, settings);
+		const std::size_t asked = vlc.requestCount();
+		key("keyDown", action, action, settings);
+		ASSERT_EQ(commandsSince(asked).size(), 1u) << action << ": at once";
+		const std::string command = commandsSince(asked).front();
+		EXPECT_NE(command.find("delay&val=-0.05"), std::string::npos) << command;
+		later(500ms);
+		EXPECT_EQ(commandsSince(asked), (std::vector<std::string>{command, command})) << action;
+		key("keyUp", action, action, settings);
+		later(1s);
+		EXPECT_EQ(commandsSince(asked).size(), 2u) << action << ": no more once the key is up";
+	}
+}
+
 TEST_F(VlcStreamDeckPluginHeldKeys, AHeldActionOfAFurtherKeyRowRunsWithItsOwnSettings)
 {
 	const json settings = {{"held", {{"action", "com.brisko.vlc.seekforward"}, {"settings", {{"seconds", 42}}}}}};
