@@ -603,6 +603,45 @@ bool VlcConnectionManager::sendSubtitleTrack(int inTrackId, json& outResult) con
 	return sendGetRequest(kCommand + "subtitle_track&val=" + std::to_string(inTrackId), outResult);
 }
 
+bool VlcConnectionManager::sendAddSubtitle(const std::string& inMedia, json& outResult) const
+{
+	// VLC 3 takes the subtitle as a local path, and makes it into an MRL itself.
+	const std::string path = VlcMrl::localPath(inMedia);
+	if (path.empty())
+	{
+		outResult = notSentReport("no local subtitle file to add");
+		return false;
+	}
+	return sendGetRequest(kCommand + "addsubtitle&val=" + VlcMrl::queryValue(path), outResult);
+}
+
+bool VlcConnectionManager::sendClearPlaylist(json& outResult) const
+{
+	return sendGetRequest(kCommand + "pl_empty", outResult);
+}
+
+bool VlcConnectionManager::sendEqualizer(bool inOn, json& outResult) const
+{
+	return sendGetRequest(kCommand + "enableeq&val=" + (inOn ? "1" : "0"), outResult);
+}
+
+bool VlcConnectionManager::sendPreset(int inPresetId, json& outResult) const
+{
+	if (!VlcEqualizer::isPreset(inPresetId))
+	{
+		outResult = notSentReport("no such equalizer preset");
+		return false;
+	}
+	return sendGetRequest(kCommand + "setpreset&val=" + std::to_string(inPresetId), outResult);
+}
+
+bool VlcConnectionManager::sendPreamp(double inDecibels, json& outResult) const
+{
+	const double decibels =
+	    std::isnan(inDecibels) ? 0.0 : std::clamp(inDecibels, VlcEqualizer::kMinPreamp, VlcEqualizer::kMaxPreamp);
+	return sendGetRequest(kCommand + "preamp&val=" + DecimalText::format(decibels, 1), outResult);
+}
+
 namespace
 {
 std::string delayValue(double inSeconds)

@@ -153,6 +153,18 @@ public:
 	// Chooses a stream by its id (VlcTrack::id); VlcTracks::kOff turns subtitles off.
 	bool sendAudioTrack(int inTrackId, nlohmann::json& outResult) const;
 	bool sendSubtitleTrack(int inTrackId, nlohmann::json& outResult) const;
+	// Adds a local file, by its path or its file:// URL (VlcMrl::localPath), as a subtitle of
+	// the item that plays; anything else (empty media, a remote URL) is refused unsent.
+	bool sendAddSubtitle(const std::string& inMedia, nlohmann::json& outResult) const;
+	// Empties VLC's playlist.
+	bool sendClearPlaylist(nlohmann::json& outResult) const;
+
+	// The equalizer: on or off; one of VLC's presets (VlcEqualizer, an id outside them is
+	// refused unsent), which takes effect while the equalizer is on; the preamp in dB, held
+	// to VLC's range from -20 to 20.
+	bool sendEqualizer(bool inOn, nlohmann::json& outResult) const;
+	bool sendPreset(int inPresetId, nlohmann::json& outResult) const;
+	bool sendPreamp(double inDecibels, nlohmann::json& outResult) const;
 	// Sets the subtitles' or the sound's delay to inSeconds (negative: earlier), to the
 	// millisecond; a delay that is not a finite number is sent as 0, one beyond kMaxDelay as
 	// kMaxDelay.

@@ -130,6 +130,25 @@ std::string VlcMrl::fromMedia(const std::string& inMedia)
 	return media;
 }
 
+std::string VlcMrl::localPath(const std::string& inMedia)
+{
+	const std::string media = withoutSurroundingSpace(inMedia);
+	if (isWindowsDrivePath(media) || isWindowsSharePath(media) || (!media.empty() && media[0] == '/'))
+		return media;
+	const std::string scheme = "file://";
+	if (media.compare(0, scheme.size(), scheme) != 0)
+		return {};
+	// "file:///x" names /x on the local host; "file:///C:/x" a drive path; "file://server/x" a share.
+	std::string path = percentDecoded(media.substr(scheme.size()));
+	if (path.empty())
+		return {};
+	if (path[0] != '/')
+		return "//" + path;
+	if (isWindowsDrivePath(path.substr(1)))
+		return path.substr(1);
+	return path;
+}
+
 std::string VlcMrl::queryValue(const std::string& inText)
 {
 	return percentEncoded(inText, isUnreserved);

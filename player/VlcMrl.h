@@ -20,6 +20,14 @@ public:
 	// anything else is kept as it is. Empty for empty text.
 	static std::string fromMedia(const std::string& inMedia);
 
+	// The local file a path or a file:// URL names, as a path: VLC 3's "addsubtitle" takes a
+	// path, which it makes into an MRL itself (it would take an MRL for a relative path). An
+	// absolute path is kept as typed; a file:// URL gives its path percent-decoded
+	// ("file:///C:/a%20b.srt" gives "C:/a b.srt"). Empty for anything else: a remote URL, a
+	// relative path, empty text.
+	//     VlcMrl::localPath("file:///films/%C3%89t%C3%A9.srt")  // "/films/Été.srt"
+	static std::string localPath(const std::string& inMedia);
+
 	// The text percent-encoded for a query's value: every byte but the letters, digits and
 	// "-._~", so that nothing in it can end the value or add a parameter.
 	static std::string queryValue(const std::string& inText);

@@ -99,6 +99,7 @@ void VlcStatus::readJsonPayload(const nlohmann::json& inPayload)
 	const double playlistId = numberMember(inPayload, "currentplid", -1);
 	mCurrentPlaylistId = playlistId >= -1 && playlistId <= 2147483647.0 ? static_cast<int>(playlistId) : -1;
 
+	mEqualizer = VlcEqualizer::fromStatus(EPLJSONUtils::GetMemberByName(inPayload, "equalizer"));
 	// The delays, chapters, titles, aspect ratio and versions.
 	mSubtitleDelay = numberMember(inPayload, "subtitledelay", 0);
 	mAudioDelay = numberMember(inPayload, "audiodelay", 0);
@@ -121,8 +122,9 @@ bool VlcStatus::operator==(const VlcStatus& inOther) const
 	       mRate == inOther.mRate && mRandom == inOther.mRandom && mLoop == inOther.mLoop &&
 	       mRepeat == inOther.mRepeat && mFullscreen == inOther.mFullscreen &&
 	       mCurrentPlaylistId == inOther.mCurrentPlaylistId && mTracks == inOther.mTracks &&
-	       mSubtitleDelay == inOther.mSubtitleDelay && mAudioDelay == inOther.mAudioDelay &&
-	       mChapter == inOther.mChapter && mChapterCount == inOther.mChapterCount && mTitle == inOther.mTitle &&
+	       mEqualizer == inOther.mEqualizer && mSubtitleDelay == inOther.mSubtitleDelay &&
+	       mAudioDelay == inOther.mAudioDelay && mChapter == inOther.mChapter &&
+	       mChapterCount == inOther.mChapterCount && mTitle == inOther.mTitle &&
 	       mTitleCount == inOther.mTitleCount && mAspectRatio == inOther.mAspectRatio &&
 	       mVersion == inOther.mVersion && mApiVersion == inOther.mApiVersion;
 }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "player/VlcEqualizer.h"
 #include "player/VlcTracks.h"
 
 enum VlcPlayState : std::int32_t
@@ -68,6 +69,8 @@ public:
 	// The streams of the item that plays ("Stream N" of the information), ordered by id.
 	const std::vector<VlcTrack>& tracks() const { return mTracks; }
 
+	// The equalizer: on or off, its preamp, bands and presets ("equalizer").
+	const VlcEqualizer& equalizer() const { return mEqualizer; }
 	// The delays that VLC adds to the subtitles and to the sound, in seconds (negative: earlier).
 	double subtitleDelay() const { return mSubtitleDelay; }
 	double audioDelay() const { return mAudioDelay; }
@@ -109,6 +112,8 @@ private:
 	bool mFullscreen = false;
 	int mCurrentPlaylistId = -1;
 	std::vector<VlcTrack> mTracks;
+
+	VlcEqualizer mEqualizer;
 	double mSubtitleDelay = 0;
 	double mAudioDelay = 0;
 	int mChapter = 0;

@@ -19,6 +19,9 @@ enum class Level
 	Category,     // information › category
 	Meta,         // information › category › meta
 	Stream,       // information › category › Stream N
+	Equalizer,    // equalizer
+	Bands,        // equalizer › bands
+	Presets,      // equalizer › presets
 	Skipped,      // anything else: read for its syntax only
 };
 
@@ -61,6 +64,13 @@ const Member kMembers[] = {
 	{Level::Stream, "Language", Level::Skipped},
 	{Level::Stream, "Description", Level::Skipped},
 	{Level::Stream, "Codec", Level::Skipped},
+	// The equalizer (VlcEqualizer): its preamp, and each band's gain and preset's name by id.
+	{Level::Top, "equalizer", Level::Equalizer},
+	{Level::Equalizer, "preamp", Level::Skipped},
+	{Level::Equalizer, "bands", Level::Bands},
+	{Level::Equalizer, "presets", Level::Presets},
+	{Level::Bands, "band id=", Level::Skipped, true},
+	{Level::Presets, "preset id=", Level::Skipped, true},
 	// The delays, the chapters and titles, the aspect ratio and the versions.
 	{Level::Top, "subtitledelay", Level::Skipped},
 	{Level::Top, "audiodelay", Level::Skipped},

@@ -17,7 +17,8 @@
 //
 // The fields form a document of the same shape: the top-level members that VlcStatus reads,
 // and information › category › meta with the meta members it reads, and each stream's
-// category ("Stream N") with its type, language, description and codec. A member of another
+// category ("Stream N") with its type, language, description and codec, and the equalizer
+// with its preamp, bands and presets. A member of another
 // type is kept as its type (an array or object as an empty one; the chapters' and titles' lists
 // as a null for each entry, for their count), and a member named twice
 // keeps its last value, as the whole document would.

@@ -23,6 +23,8 @@ const int kPollInterval = 3000;  // milliseconds between the end of a tick and t
 // pass between two probes, and VLC answering again shows on the keys within that time.
 const int kProbeInterval = 7000;
 const int kKeyClockInterval = 1000;  // milliseconds between two moves of the time keys and seek strips
+// Milliseconds between two looks at the keys held down: a hold acts within this of its time.
+const int kHeldClockInterval = 50;
 
 // Requests that may wait for VLC behind the one in progress, a bound for memory alone (presses
 // of a key that adds up wait as one); more are dropped, with a log line.
@@ -98,15 +100,20 @@ VlcStreamDeckPlugin::VlcStreamDeckPlugin(std::optional<int> inPollInterval, int 
 	}});
 	mPolling->start(inPollInterval);
 	if (inPollInterval)
+	{
 		mKeyClock = std::make_unique<KeyClock>(
 		    std::chrono::milliseconds(kKeyClockInterval), [this]() { return mPlayers->ticks(); },
 		    [this]() { updateKeyClock(); });
+		mHeldClock = std::make_unique<KeyClock>(std::chrono::milliseconds(kHeldClockInterval),
+		                                        [this]() { return mHeldKeys.holding(); }, [this]() { updateHeldKeys(); });
+	}
 }
 
 VlcStreamDeckPlugin::~VlcStreamDeckPlugin()
 {
 	mPolling->stop();
 	mKeyClock.reset();
+	mHeldClock.reset();
 	// The requests in flight end first; they use the deck output and the art decoder.
 	mPlayers->stop();
 	mArtDecoder->stop();
@@ -119,13 +126,33 @@ void VlcStreamDeckPlugin::KeyDownForAction(const std::string& inAction, const st
                                            const nlohmann::json& inPayload, const std::string& /*inDeviceID*/)
 {
 	logMessage("key pressed: " + inAction);
-	playersControls(inContext, inPayload)->keyDown(inAction, inContext, inPayload);
+	for (const HeldKeys::Press& press : mHeldKeys.down(inAction, inContext, inPayload, mNow()))
+		keyDown(press);
+	if (mHeldClock && mHeldKeys.holding())
+		mHeldClock->wake();
 }
 
-void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& /*inContext*/,
+void VlcStreamDeckPlugin::KeyUpForAction(const std::string& /*inAction*/, const std::string& inContext,
                                          const nlohmann::json& /*inPayload*/, const std::string& /*inDeviceID*/)
 {
-	// Dropped: a key acts when it goes down.
+	// A key that acts when held acts now if it was released before its time.
+	for (const HeldKeys::Press& press : mHeldKeys.up(inContext, mNow()))
+		keyDown(press);
+}
+
+void VlcStreamDeckPlugin::updateHeldKeys()
+{
+	for (const HeldKeys::Press& press : mHeldKeys.due(mNow()))
+		keyDown(press);
+}
+
+void VlcStreamDeckPlugin::keyDown(const HeldKeys::Press& inPress)
+{
+	if (inPress.held)
+		logMessage("key held: " + inPress.action);
+	const std::shared_ptr<PlayerControls> controls = playersControls(inPress.context, inPress.payload);
+	for (int time = 0; time < inPress.times; ++time)
+		controls->keyDown(inPress.action, inPress.context, inPress.payload);
 }
 
 void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const std::string& inContext,
@@ -154,6 +181,7 @@ void VlcStreamDeckPlugin::WillDisappearForAction(const std::string& inAction, co
                                                  const nlohmann::json& /*inPayload*/,
                                                  const std::string& /*inDeviceID*/)
 {
+	mHeldKeys.forget(inContext);
 	mPlayers->disappear(inAction, inContext);
 }
 

@@ -17,6 +17,7 @@
 #include "plugin/controls/PlayerView.h"
 #include "plugin/deck/DeckOutput.h"
 #include "plugin/deck/FollowedControls.h"
+#include "plugin/deck/HeldKeys.h"
 #include "plugin/deck/OfflineImages.h"
 #include "plugin/players/PlayerQueue.h"
 #include "plugin/players/StatusPolling.h"
@@ -147,6 +148,9 @@ public:
 	// strips count on between polls); asks VLC nothing. The plugin's own clock calls it every
 	// second.
 	void updateKeyClock();
+	// Runs what the keys held down are due to do by now (HeldKeys: a hold action, a repeat);
+	// a clock of its own calls it every 50 milliseconds while a key is held.
+	void updateHeldKeys();
 
 	// Key presses and settings refreshes reach VLC on the players' queues; this returns once
 	// every request handed over so far has ended, answered or dropped, and its art is shown.
@@ -157,6 +161,8 @@ private:
 	// Asks the host for the global settings while the first player has no password.
 	void askForSettings(const std::string& inDeviceID);
 	void wakeKeyClock();
+	// A key's press as its key-down makes it (HeldKeys), to its player's controls.
+	void keyDown(const HeldKeys::Press& inPress);
 	// The controls of the player that a control's event goes to (Players::controlsOf).
 	std::shared_ptr<PlayerControls> playersControls(const std::string& inContext, const nlohmann::json& inPayload) const;
 	// Whether a control that appears now is followed; logs why not.
@@ -176,6 +182,9 @@ private:
 	// The clock that moves the time displays and the seek strips, which sleeps while no such
 	// key or strip is visible.
 	std::unique_ptr<KeyClock> mKeyClock;
+	// The keys held down that act when held, and the clock that runs them while one is down.
+	HeldKeys mHeldKeys;
+	std::unique_ptr<KeyClock> mHeldClock;
 	// The polls; made once the rest is, stopped first.
 	std::unique_ptr<StatusPolling> mPolling;
 };

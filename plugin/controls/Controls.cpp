@@ -44,6 +44,8 @@ enum Traits : unsigned
 	kPlaylist = 16,  // KeyRow::playlist
 	kValue = 32,     // KeyRow::showsValue
 	kPlayState = 64,  // KeyRow::showsPlayState
+	kRepeats = 128,  // KeyRow::repeats
+	kHeldOnly = 256,  // KeyRow::heldOnly
 };
 
 KeyRow key(decltype(KeyRow::press) inPress, decltype(KeyRow::state) inState, decltype(KeyRow::title) inTitle,
@@ -58,7 +60,9 @@ KeyRow key(decltype(KeyRow::press) inPress, decltype(KeyRow::state) inState, dec
 	        (inTraits & kMoves) != 0,
 	        (inTraits & kPlaylist) != 0,
 	        (inTraits & kValue) != 0,
-	        (inTraits & kPlayState) != 0};
+	        (inTraits & kPlayState) != 0,
+	        (inTraits & kRepeats) != 0,
+	        (inTraits & kHeldOnly) != 0};
 }
 
 // A basic key shows nothing of these rows: the plugin shows its state or title itself.
@@ -67,7 +71,7 @@ KeyRow basic(decltype(KeyRow::press) inPress, unsigned inTraits)
 	return key(inPress, Rows::noState, Rows::noTitle, kBasic | inTraits);
 }
 
-const KeyRow kNoKey{nullptr, nullptr, nullptr, false, false, false, false, false};
+const KeyRow kNoKey{nullptr, nullptr, nullptr, false, false, false, false, false, false, false, false, false};
 
 const ControlSetting kPosition{"position", Kind::WholeNumber, KeySettings::kDefaultPosition, KeySettings::kMaxPosition};
 const DialActions::Row kNoDial{nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -78,8 +82,8 @@ const std::vector<Control> kControls = {
 	{kPlayPause, "playpause", false, "play/pause", {}, basic(Rows::playPause, kMoves | kPlayState), kNoDial},
 	{kNext, "next", false, "next", {}, basic(Rows::send<&Vlc::sendNext>, kMoves), kNoDial},
 	{kPrevious, "prev", false, "previous", {}, basic(Rows::send<&Vlc::sendPrevious>, kMoves), kNoDial},
-	{kVolumeUp, "volumeup", false, "volume up", {kVolumeKeyStep}, basic(Rows::volumeUp, kSums), kNoDial},
-	{kVolumeDown, "volumedown", false, "volume down", {kVolumeKeyStep}, basic(Rows::volumeDown, kSums), kNoDial},
+	{kVolumeUp, "volumeup", false, "volume up", {kVolumeKeyStep}, basic(Rows::volumeUp, kSums | kRepeats), kNoDial},
+	{kVolumeDown, "volumedown", false, "volume down", {kVolumeKeyStep}, basic(Rows::volumeDown, kSums | kRepeats), kNoDial},
 	// A press of the title key does nothing; without its options the plugin shows its title.
 	{kTitle, "title", false, "title",
 	 {{"coverArt", Kind::Flag, 0, 0}, {"scroll", Kind::Flag, 0, 0}, {"artist", Kind::Flag, 0, 0}},
@@ -87,9 +91,9 @@ const std::vector<Control> kControls = {
 	{kStop, "stop", false, "stop", {}, key(Rows::send<&Vlc::sendStop>, Rows::noState, Rows::noTitle, kMoves), kNoDial},
 	{kMute, "mute", false, "mute", {}, key(Rows::mute, Rows::muted, Rows::volumeTitle, kValue), kNoDial},
 	{kSeekBack, "seekback", false, "seek back", {kSeekSeconds},
-	 key(Rows::seekBack, Rows::noState, Rows::noTitle, kSums), kNoDial},
+	 key(Rows::seekBack, Rows::noState, Rows::noTitle, kSums | kRepeats), kNoDial},
 	{kSeekForward, "seekforward", false, "seek forward", {kSeekSeconds},
-	 key(Rows::seekForward, Rows::noState, Rows::noTitle, kSums), kNoDial},
+	 key(Rows::seekForward, Rows::noState, Rows::noTitle, kSums | kRepeats), kNoDial},
 	{kTime, "time", false, "time", {{"show", Kind::Name, 0, 0}},
 	 key(Rows::nextTimeMode, Rows::noState, Rows::timeTitle, kTicks | kValue), kNoDial},
 	{kLoop, "loop", false, "loop", {}, key(Rows::send<&Vlc::sendLoop>, Rows::looping, Rows::noTitle), kNoDial},
@@ -104,7 +108,10 @@ const std::vector<Control> kControls = {
 	{kHotkey, "hotkey", false, "hotkey", {{"hotkey", Kind::Name, 0, 0}},
 	 key(Rows::hotkey, Rows::noState, Rows::hotkeyTitle), kNoDial},
 	{kOpen, "open", false, "open",
-	 {{"media", Kind::Media, 0, 0}, {"name", Kind::Name, 0, 0}, {"enqueue", Kind::Flag, 0, 0}},
+	 {{"media", Kind::Media, 0, 0},
+	  {"name", Kind::Name, 0, 0},
+	  {"enqueue", Kind::Flag, 0, 0},
+	  {"subtitle", Kind::Flag, 0, 0}},
 	 key(Rows::openMedia, Rows::openedPlays, Rows::openTitle, kMoves | kPlaylist), kNoDial},
 	{kPlaylistItem, "playlistitem", false, "playlist item", {kPosition, {"match", Kind::Name, 0, 0}},
 	 key(Rows::playItem, Rows::itemPlays, Rows::itemTitle, kMoves | kPlaylist | kValue), kNoDial},
@@ -113,9 +120,9 @@ const std::vector<Control> kControls = {
 	{kSubtitleTrack, "subtitletrack", false, "subtitle track", {},
 	 key(Rows::nextSubtitleTrack, Rows::noState, Rows::subtitleTrackTitle, kValue), kNoDial},
 	{kSubtitleDelay, "subtitledelay", false, "subtitle delay", {kDelayStep, {"reset", Kind::Flag, 0, 0}},
-	 key(Rows::subtitleDelay, Rows::noState, Rows::subtitleDelayTitle, kSums | kValue), kNoDial},
+	 key(Rows::subtitleDelay, Rows::noState, Rows::subtitleDelayTitle, kSums | kValue | kRepeats), kNoDial},
 	{kAudioDelay, "audiodelay", false, "audio delay", {kDelayStep, {"reset", Kind::Flag, 0, 0}},
-	 key(Rows::audioDelay, Rows::noState, Rows::audioDelayTitle, kSums | kValue), kNoDial},
+	 key(Rows::audioDelay, Rows::noState, Rows::audioDelayTitle, kSums | kValue | kRepeats), kNoDial},
 	{kChapter, "chapter", false, "chapter", {{"direction", Kind::Name, 0, 0}, kBrowse},
 	 key(Rows::chapter, Rows::noState, Rows::chapterTitle, kSums | kValue), kNoDial},
 	{kAspectRatio, "aspectratio", false, "aspect ratio", {{"ratio", Kind::Name, 0, 0}},
@@ -137,6 +144,14 @@ const std::vector<Control> kControls = {
 	{kChapterDial, "chapterdial", true, "chapter dial", {kBrowse}, kNoKey,
 	 {DialActions::browseChapters, DialActions::playBrowsedChapter, nullptr, DialActions::chapterStripOf,
 	  DialActions::offlineChapterStrip}},
+	// The equalizer's controls.
+	{kEqualizer, "equalizer", false, "equalizer", {{"preset", Kind::Name, 0, 0}},
+	 key(Rows::equalizer, Rows::equalizerState, Rows::equalizerTitle), kNoDial},
+	{kEqualizerDial, "equalizerdial", true, "equalizer dial", {{"turns", Kind::Name, 0, 0}}, kNoKey,
+	 {DialActions::equalizerTurn, DialActions::setBrowsedPreset, DialActions::toggleEqualizer,
+	  DialActions::equalizerStripOf, DialActions::offlineEqualizerStrip, false, nullptr, DialActions::preampTurn}},
+	{kClearPlaylist, "clearplaylist", false, "clear playlist", {},
+	 key(Rows::clearPlaylist, Rows::noState, Rows::noTitle, kMoves | kHeldOnly), kNoDial},
 };
 }
 

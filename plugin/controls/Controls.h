@@ -51,6 +51,9 @@ inline constexpr char kChapter[] = "com.brisko.vlc.chapter";
 inline constexpr char kAspectRatio[] = "com.brisko.vlc.aspectratio";
 inline constexpr char kDelayDial[] = "com.brisko.vlc.delaydial";
 inline constexpr char kChapterDial[] = "com.brisko.vlc.chapterdial";
+inline constexpr char kEqualizer[] = "com.brisko.vlc.equalizer";
+inline constexpr char kEqualizerDial[] = "com.brisko.vlc.equalizerdial";
+inline constexpr char kClearPlaylist[] = "com.brisko.vlc.clearplaylist";
 }
 
 // How a setting's value is read (ControlSettings): a whole number, a name, or a flag.
@@ -110,6 +113,10 @@ struct KeyRow
 	bool showsValue = false;
 	// Its state is 1 while VLC plays, 0 otherwise; the offline look sets 0 (OfflineLook).
 	bool showsPlayState = false;
+	// "Repeat while held" may be set for it: its press repeats while the key is down (HeldKeys).
+	bool repeats = false;
+	// It acts only when held (HeldKeys): a brush of the key does nothing.
+	bool heldOnly = false;
 };
 
 // One row of the table of controls: every key and dial that the plugin has, with what a press,

@@ -15,6 +15,7 @@
 #include "plugin/controls/DelayText.h"
 #include "plugin/controls/ControlSettings.h"
 #include "plugin/controls/Controls.h"
+#include "plugin/controls/Equalizer.h"
 #include "plugin/controls/MuteState.h"
 #include "plugin/controls/TimeText.h"
 #include "plugin/controls/TitleText.h"
@@ -448,4 +449,112 @@ json DialActions::chapterStripOf(const PlayerView::State& inState, const DialSet
 json DialActions::offlineChapterStrip(const DialSettings& inDial)
 {
 	return listStrip(Chapters::kind(inDial.titles), 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The equalizer dial.
+
+namespace
+{
+bool browsingPresets(const PlayerView::State& inState, PlayerView::TimePoint inNow)
+{
+	return inState.presetBrowsed >= 0 && inNow - inState.presetBrowsedAt < DialActions::kBrowseTime;
+}
+
+bool showsPreamp(const PlayerView::State& inState, const DialSettings& inDial, PlayerView::TimePoint inNow)
+{
+	return inDial.turnsPreamp ||
+	       (inState.preampTurnedAt != PlayerView::TimePoint{} && inNow - inState.preampTurnedAt < DialActions::kBrowseTime);
+}
+
+json presetStrip(const std::string& inTitle, const std::string& inValue, int inBar)
+{
+	return {{"title", inTitle}, {"value", inValue}, {"indicator", {{"value", inBar}}}};
+}
+
+json presetStrip(int inPresetId)
+{
+	return listStrip(TitleText::fit(Equalizer::presetLabel(inPresetId), DialActions::kStripNameWidth),
+	                 static_cast<std::size_t>(inPresetId) + 1, VlcEqualizer::kPresetCount);
+}
+}
+
+DialActions::Request DialActions::equalizerTurn(int inAmount, PlayerView& ioView, const DialSettings& inDial)
+{
+	if (inDial.turnsPreamp)
+		return preampTurn(inAmount, ioView, inDial);
+	const PlayerView::TimePoint now = ioView.now();
+	ioView.change([&](PlayerView::State& ioState) {
+		const int count = VlcEqualizer::kPresetCount;
+		int from = browsingPresets(ioState, now) ? ioState.presetBrowsed : ioState.status.equalizer().presetSet();
+		// From before the first preset when none is set: a turn forwards shows the first.
+		if (from < 0)
+			from = inAmount < 0 ? 0 : -1;
+		ioState.presetBrowsed = static_cast<int>(((static_cast<long long>(from) + inAmount) % count + count) % count);
+		ioState.presetBrowsedAt = now;
+		ioState.preampTurnedAt = {};
+	});
+	return nullptr;
+}
+
+// The preamp counts from the one VLC last reported, in whole dB.
+DialActions::Request DialActions::preampTurn(int inAmount, PlayerView& ioView, const DialSettings&)
+{
+	const PlayerView::TimePoint now = ioView.now();
+	const double preamp = ioView.change([now](PlayerView::State& ioState) {
+		ioState.preampTurnedAt = now;
+		ioState.presetBrowsed = -1;
+		return ioState.status.equalizer().preamp();
+	});
+	return Equalizer::preamp(Equalizer::preampAfter(preamp, inAmount));
+}
+
+DialActions::Ask DialActions::setBrowsedPreset(PlayerView& ioView, const DialSettings&)
+{
+	const PlayerView::TimePoint now = ioView.now();
+	int preset = -1;
+	const bool on = ioView.change([&](PlayerView::State& ioState) {
+		if (browsingPresets(ioState, now))
+			preset = ioState.presetBrowsed;
+		ioState.presetBrowsed = -1;
+		return ioState.status.equalizer().on();
+	});
+	if (preset < 0)
+		return {"equalizer dial", &VlcConnectionManager::getStatusFields};
+	return {"equalizer dial", Equalizer::setPreset(preset, on)};
+}
+
+DialActions::Ask DialActions::toggleEqualizer(PlayerView& ioView, const DialSettings&)
+{
+	const bool on = ioView.read([](const PlayerView::State& inState) { return inState.status.equalizer().on(); });
+	return {"equalizer dial", Equalizer::turn(!on)};
+}
+
+json DialActions::equalizerStripOf(const PlayerView::State& inState, const DialSettings& inDial,
+                                   PlayerView::TimePoint inNow)
+{
+	const VlcEqualizer& equalizer = inState.status.equalizer();
+	if (showsPreamp(inState, inDial, inNow))
+	{
+		const double preamp = equalizer.on() ? equalizer.preamp() : 0;
+		const int bar = static_cast<int>(std::lround(100 * (preamp - VlcEqualizer::kMinPreamp) /
+		                                             (VlcEqualizer::kMaxPreamp - VlcEqualizer::kMinPreamp)));
+		return presetStrip(Equalizer::preampText(),
+		                   equalizer.on() ? Equalizer::decibels(preamp) : Equalizer::offText(),
+		                   std::clamp(bar, 0, 100));
+	}
+	if (browsingPresets(inState, inNow))
+		return presetStrip(inState.presetBrowsed);
+	if (!equalizer.on())
+		return presetStrip(Equalizer::name(),
+		                   Equalizer::offText(), 0);
+	const int set = equalizer.presetSet();
+	if (set < 0)
+		return listStrip(Equalizer::customText(), 0, VlcEqualizer::kPresetCount);
+	return presetStrip(set);
+}
+
+json DialActions::offlineEqualizerStrip(const DialSettings&)
+{
+	return presetStrip(Equalizer::name(), "", 0);
 }

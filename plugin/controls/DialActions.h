@@ -55,6 +55,8 @@ public:
 		// visible: the request that is due at inNow, once; an empty request when none is.
 		// nullptr: the dial does nothing when it rests.
 		Request (*rest)(PlayerView& ioView, const DialSettings& inDial, PlayerView::TimePoint inNow) = nullptr;
+		// Turns while the dial is pressed; nullptr: they count as any turn.
+		Request (*pressedTurn)(int inAmount, PlayerView& ioView, const DialSettings& inDial) = nullptr;
 	};
 	// The row of a dial's action identifier; nullptr for any other action.
 	static const Row* row(const std::string& inAction);
@@ -119,6 +121,20 @@ public:
 	static nlohmann::json chapterStripOf(const PlayerView::State& inState, const DialSettings& inDial,
 	                                     PlayerView::TimePoint inNow);
 	static nlohmann::json offlineChapterStrip(const DialSettings& inDial);
+	// The equalizer dial: turns move a highlight through VLC's presets (round from the last to
+	// the first) without asking VLC, and a press sets the highlighted one, turning the
+	// equalizer on (a press without one asks for the status alone); with its setting
+	// (DialSettings::turnsPreamp), and while it is pressed, turns move the preamp by a dB a
+	// tick instead. A touch turns the equalizer on or off. The strip shows the highlighted
+	// preset, else the one set ("Custom" for bands of none, "Off"), or for kBrowseTime after a
+	// turn of the preamp (always, with the setting) the preamp.
+	static Request equalizerTurn(int inAmount, PlayerView& ioView, const DialSettings& inDial);
+	static Request preampTurn(int inAmount, PlayerView& ioView, const DialSettings& inDial);
+	static Ask setBrowsedPreset(PlayerView& ioView, const DialSettings& inDial);
+	static Ask toggleEqualizer(PlayerView& ioView, const DialSettings& inDial);
+	static nlohmann::json equalizerStripOf(const PlayerView::State& inState, const DialSettings& inDial,
+	                                       PlayerView::TimePoint inNow);
+	static nlohmann::json offlineEqualizerStrip(const DialSettings& inDial);
 	// Characters of an item's name on the strip's title line.
 	static constexpr std::size_t kStripNameWidth = 18;
 

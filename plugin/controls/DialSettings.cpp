@@ -9,5 +9,6 @@ DialSettings DialSettings::read(const nlohmann::json& inSettings)
 		settings.tracks = VlcTrackType::Subtitle;
 	settings.audioDelay = ControlSettings::name(inSettings, "delay") == "audio";
 	settings.titles = ControlSettings::name(inSettings, "browse") == "titles";
+	settings.turnsPreamp = ControlSettings::name(inSettings, "turns") == "preamp";
 	return settings;
 }

@@ -16,11 +16,14 @@
 // | "tracks" | "audio", "subtitles"  | "audio" | track dial |
 // | "delay"  | "subtitles", "audio"  | "subtitles" | delay dial |
 // | "browse" | "chapters", "titles"  | "chapters" | chapter dial |
+// | "turns"  | "presets", "preamp"   | "presets" | equalizer dial |
 struct DialSettings
 {
 	VlcTrackType tracks = VlcTrackType::Audio;
 	bool audioDelay = false;  // "delay": "audio"
 	bool titles = false;      // "browse": "titles"
+	// The equalizer dial's turns move the preamp, not through the presets.
+	bool turnsPreamp = false;
 
 	static DialSettings read(const nlohmann::json& inSettings);
 };

@@ -11,6 +11,7 @@
 #include "plugin/controls/Chapters.h"
 #include "plugin/controls/ChosenTracks.h"
 #include "plugin/controls/DelayText.h"
+#include "plugin/controls/Equalizer.h"
 #include "plugin/controls/HotkeyTable.h"
 #include "plugin/deck/KeyActions.h"
 #include "plugin/controls/MuteState.h"
@@ -290,15 +291,18 @@ bool KeyRows::playlistDue(const Player& inPlayer, TimePoint inNow)
 // read after VLC's answer.
 KeyRows::Request KeyRows::openMedia(Player& ioPlayer, Key& inKey, const KeyPressInput&)
 {
-	ioPlayer.playlistStale = true;
 	const std::string media = inKey.values.media;
 	const bool enqueue = inKey.values.enqueue;
+	const bool subtitle = inKey.values.addSubtitle;
+	ioPlayer.playlistStale = !subtitle;
 	const bool stopped = !ioPlayer.known || ioPlayer.status.playState() == Stopped;
-	return [media, enqueue, stopped](const VlcConnectionManager& vlc, nlohmann::json& result) {
+	return [media, enqueue, subtitle, stopped](const VlcConnectionManager& vlc, nlohmann::json& result) {
 		// A key without media asks for the status alone: nothing to open is no fault of VLC's.
 		const std::string mrl = VlcMrl::fromMedia(media);
 		if (mrl.empty())
 			return vlc.getStatusFields(result);
+		if (subtitle)
+			return vlc.sendAddSubtitle(media, result);
 		if (enqueue)
 			return vlc.sendEnqueueMedia(media, result);
 		VlcPlaylist playlist;
@@ -495,4 +499,37 @@ KeyRows::Title KeyRows::aspectRatioTitle(const Player& inPlayer, Key& inKey, Tim
 		return std::nullopt;
 	const std::string now = inPlayer.status.aspectRatio();
 	return now.empty() ? std::string() : ratioLabel(now);
+}
+
+KeyRows::Request KeyRows::clearPlaylist(Player& ioPlayer, Key&, const KeyPressInput&)
+{
+	ioPlayer.playlistStale = true;
+	return command(&VlcConnectionManager::sendClearPlaylist);
+}
+
+// ---------------------------------------------------------------------------------------
+// The equalizer key.
+
+KeyRows::Request KeyRows::equalizer(Player& ioPlayer, Key& inKey, const KeyPressInput&)
+{
+	const bool on = ioPlayer.status.equalizer().on();
+	if (inKey.values.equalizerPreset == KeySettings::kEqualizerOnOff)
+		return Equalizer::turn(!on);
+	return Equalizer::setPreset(inKey.values.equalizerPreset, on);
+}
+
+KeyRows::State KeyRows::equalizerState(const Player& inPlayer, const Key& inKey)
+{
+	const VlcEqualizer& equalizer = inPlayer.status.equalizer();
+	if (inKey.values.equalizerPreset == KeySettings::kEqualizerOnOff)
+		return known(inPlayer, equalizer.on());
+	return known(inPlayer, equalizer.presetSet() == inKey.values.equalizerPreset);
+}
+
+// The preset key shows its preset's name from the start; the on and off key shows nothing.
+KeyRows::Title KeyRows::equalizerTitle(const Player&, Key& ioKey, TimePoint)
+{
+	if (ioKey.values.equalizerPreset == KeySettings::kEqualizerOnOff)
+		return std::string();
+	return Equalizer::presetLabel(ioKey.values.equalizerPreset);
 }

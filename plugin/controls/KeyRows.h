@@ -43,6 +43,13 @@ public:
 	static Request playItem(Player& inPlayer, Key& inKey, const KeyPressInput& inPressed);
 	static Request nextAudioTrack(Player& ioPlayer, Key& inKey, const KeyPressInput& inPressed);
 	static Request nextSubtitleTrack(Player& ioPlayer, Key& inKey, const KeyPressInput& inPressed);
+	// Empties the playlist, which the playlist's keys then read again.
+	static Request clearPlaylist(Player& ioPlayer, Key& inKey, const KeyPressInput& inPressed);
+	// The equalizer key: on and off, or the key's preset (turning the equalizer on); lit while
+	// on, or while its preset is the one set, whose name it shows.
+	static Request equalizer(Player& ioPlayer, Key& inKey, const KeyPressInput& inPressed);
+	static State equalizerState(const Player& inPlayer, const Key& inKey);
+	static Title equalizerTitle(const Player& inPlayer, Key& ioKey, TimePoint inNow);
 
 	// The delay keys: the delay VLC last reported moved by the key's step (its presses summed),
 	// or 0 with "reset"; they show the delay ("+0.30 s").

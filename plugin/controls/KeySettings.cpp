@@ -2,7 +2,10 @@
 
 #include <cstddef>
 
+#include "common/EPLJSONUtils.h"
+#include "player/DecimalText.h"
 #include "player/VlcAspectRatios.h"
+#include "player/VlcEqualizer.h"
 #include "plugin/controls/ControlSettings.h"
 
 namespace
@@ -63,7 +66,26 @@ KeySettings KeySettings::read(const nlohmann::json& inSettings)
 	const std::string ratio = ControlSettings::name(inSettings, "ratio");
 	if (VlcAspectRatios::isValid(ratio))
 		settings.ratio = ratio;
+	settings.addSubtitle = ControlSettings::flag(inSettings, "subtitle");
+	const std::string preset = ControlSettings::name(inSettings, "preset");
+	const int presetId = DecimalText::wholeNumber(preset);
+	if (VlcEqualizer::isPreset(presetId) && std::to_string(presetId) == preset)
+		settings.equalizerPreset = presetId;
+	settings.repeat = ControlSettings::flag(inSettings, "repeat");
+	settings.heldAction = heldActionOf(inSettings);
 	return settings;
+}
+
+std::string KeySettings::heldActionOf(const nlohmann::json& inSettings)
+{
+	return ControlSettings::name(EPLJSONUtils::GetMemberByName(inSettings, "held"), "action");
+}
+
+nlohmann::json KeySettings::heldSettingsOf(const nlohmann::json& inSettings)
+{
+	const nlohmann::json& settings =
+	    EPLJSONUtils::GetMemberByName(EPLJSONUtils::GetMemberByName(inSettings, "held"), "settings");
+	return settings.is_object() ? settings : nlohmann::json::object();
 }
 
 nlohmann::json KeySettings::withTimeMode(const nlohmann::json& inSettings, TimeMode inMode)

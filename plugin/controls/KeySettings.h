@@ -51,6 +51,10 @@ enum class PressMode
 // | "direction" | "next", "previous"                     | "next"     | chapter key     |
 // | "browse"   | "chapters", "titles" (of a disc)        | "chapters" | chapter key     |
 // | "ratio"    | one of VlcAspectRatios, "default", "cycle" | "cycle" | aspect ratio key |
+// | "subtitle" | true or false: add as a subtitle of what plays | false | open key   |
+// | "preset"   | "onoff", or a preset's id "0" to "17"   | "onoff"    | equalizer key   |
+// | "repeat"   | true or false: repeat while held        | false      | rows that repeat (KeyRow::repeats) |
+// | "held"     | {"action": a key's action identifier, "settings": its settings} | none | any key |
 class KeySettings
 {
 public:
@@ -73,6 +77,12 @@ public:
 	bool previous = false;    // "direction": "previous"
 	bool titles = false;      // "browse": "titles"
 	std::string ratio = kCycle;  // "cycle", "default" or one of VlcAspectRatios
+	bool addSubtitle = false;
+	// The equalizer key's preset, or kEqualizerOnOff for a key that turns it on and off.
+	int equalizerPreset = kEqualizerOnOff;
+	bool repeat = false;
+	// The action that a hold of the key runs (HeldKeys), or empty text for none.
+	std::string heldAction;
 
 	static KeySettings read(const nlohmann::json& inSettings);
 
@@ -93,4 +103,11 @@ public:
 	static constexpr int kDefaultDelayStep = 100;  // milliseconds
 	static constexpr int kMaxDelayStep = 10000;
 	static constexpr const char* kCycle = "cycle";
+	static constexpr int kEqualizerOnOff = -1;
+
+	// The "held" setting's action and its own settings (an empty object for none); the
+	// settings of a key that has no hold action, or an action that is no text, give empty
+	// text.
+	static std::string heldActionOf(const nlohmann::json& inSettings);
+	static nlohmann::json heldSettingsOf(const nlohmann::json& inSettings);
 };

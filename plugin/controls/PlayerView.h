@@ -89,6 +89,11 @@ public:
 		};
 		PlaceHighlight chapterHighlight;
 		PlaceHighlight titleHighlight;
+		// The equalizer dials' highlight: the preset a turn moved to and when (-1: none), and
+		// when a turn last moved the preamp, which the strip then shows for a while.
+		int presetBrowsed = -1;
+		TimePoint presetBrowsedAt{};
+		TimePoint preampTurnedAt{};
 	};
 	static constexpr int kVlcsOwnChoice = -2;
 

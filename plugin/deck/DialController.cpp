@@ -17,6 +17,14 @@ const std::string kDialTurnLabel = "dial turn on ";
 // A turn's worth beyond which nothing changes any more: far past both ends of VLC's
 // volume scale and of any item's length.
 const long long kLargestDialTurn = 1 << 24;
+
+// The turns of a dial while it is pressed add up under its context with this after it.
+const std::string kPressedTicks = " while pressed";
+
+std::string ticksOf(const std::string& inContext, bool inPressed)
+{
+	return inPressed ? inContext + kPressedTicks : inContext;
+}
 }
 
 DialController::DialController(Hooks inHooks, std::shared_ptr<PlayerView> inView,
@@ -77,6 +85,7 @@ bool DialController::disappear(const std::string& inContext)
 	{
 		std::lock_guard<std::mutex> lock(mTicksMutex);
 		mTicks.erase(inContext);
+		mTicks.erase(ticksOf(inContext, true));
 	}
 	std::lock_guard<std::mutex> lock(mMutex);
 	return mDials.erase(inContext) != 0;
@@ -105,16 +114,18 @@ void DialController::rotate(const std::string& inAction, const std::string& inCo
 			return;
 	}
 
+	const nlohmann::json& pressedMember = EPLJSONUtils::GetMemberByName(inPayload, "pressed");
+	const bool pressed = dial->turns.pressedTurn != nullptr && pressedMember.is_boolean() && pressedMember.get<bool>();
 	std::shared_ptr<DialTicks> ticks;
 	{
 		std::lock_guard<std::mutex> lock(mTicksMutex);
-		std::shared_ptr<DialTicks>& entry = mTicks[inContext];
+		std::shared_ptr<DialTicks>& entry = mTicks[ticksOf(inContext, pressed)];
 		if (!entry)
 			entry = std::make_shared<DialTicks>();
 		ticks = entry;
 	}
 	if (ticks->add(static_cast<int>(std::clamp(amount, -kLargestDialTurn, kLargestDialTurn))))
-		postTurn(*dial, inContext, ticks);
+		postTurn(*dial, inContext, pressed, ticks);
 }
 
 void DialController::press(const std::string& inAction, const std::string& inContext)
@@ -160,25 +171,27 @@ void DialController::postRequest(const std::string& inWhat, const char* inLabel,
 	mHooks.post(inWhat, [this, inLabel, request = std::move(inRequest)]() { mHooks.request(inLabel, request); });
 }
 
-void DialController::postTurn(const Control& inDial, const std::string& inContext,
+void DialController::postTurn(const Control& inDial, const std::string& inContext, bool inPressed,
                               const std::shared_ptr<DialTicks>& inTicks)
 {
-	const bool posted = mHooks.post(kDialTurnLabel + inContext, [this, dial = &inDial, inContext, inTicks]() {
-		sendTurn(*dial, inContext, inTicks->take());
-		if (inTicks->finish())
-			postTurn(*dial, inContext, inTicks);
-	});
+	const bool posted =
+	    mHooks.post(kDialTurnLabel + ticksOf(inContext, inPressed), [this, dial = &inDial, inContext, inPressed, inTicks]() {
+		    sendTurn(*dial, inContext, inPressed, inTicks->take());
+		    if (inTicks->finish())
+			    postTurn(*dial, inContext, inPressed, inTicks);
+	    });
 	// Refused: the drop report has named it already, or the worker has stopped. Either
 	// way the turns are gone and the next turn starts a request of its own.
 	if (!posted)
 		inTicks->reset();
 }
 
-void DialController::sendTurn(const Control& inDial, const std::string& inContext, int inAmount)
+void DialController::sendTurn(const Control& inDial, const std::string& inContext, bool inPressed, int inAmount)
 {
 	if (inAmount == 0)
 		return;
-	const VlcRequest request = inDial.turns.turn(inAmount, *mView, settingsOf(inContext));
+	const auto turn = inPressed ? inDial.turns.pressedTurn : inDial.turns.turn;
+	const VlcRequest request = turn(inAmount, *mView, settingsOf(inContext));
 	// A turn that asks nothing of VLC has moved what the strip shows.
 	if (!request)
 		return showTime(mView->now());

@@ -111,8 +111,10 @@ private:
 	static const Control* dialOf(const std::string& inAction);
 	// The settings of a visible dial; the defaults for a dial that is gone.
 	DialSettings settingsOf(const std::string& inContext) const;
-	void postTurn(const Control& inDial, const std::string& inContext, const std::shared_ptr<DialTicks>& inTicks);
-	void sendTurn(const Control& inDial, const std::string& inContext, int inAmount);
+	// Turns while pressed (Row::pressedTurn) add up apart from the others.
+	void postTurn(const Control& inDial, const std::string& inContext, bool inPressed,
+	              const std::shared_ptr<DialTicks>& inTicks);
+	void sendTurn(const Control& inDial, const std::string& inContext, bool inPressed, int inAmount);
 	// A press or touch: its row's request, asked on the worker (nothing for none).
 	void postAsk(const char* inWhat, Ask inAsk, const std::string& inAction, const std::string& inContext);
 	// A request of a dial's row, asked on the worker under the row's label.

@@ -141,8 +141,15 @@ std::optional<KeyActions::Press> KeyActions::press(const std::string& inAction, 
 		return std::nullopt;
 	std::lock_guard<std::mutex> lock(mMutex);
 	const auto found = mKeys.find(inContext);
-	if (found == mKeys.end() || found->second.action != inAction)
+	if (found == mKeys.end())
 		return std::nullopt;
+	// The key's "When held" action (HeldKeys), with its own settings: the press's.
+	if (found->second.action != inAction)
+	{
+		if (found->second.values.heldAction != inAction)
+			return std::nullopt;
+		return pressOf(*entry, inAction, inPayload, inTimes);
+	}
 	Key& key = found->second;
 	// The press carries the settings as the application holds them; they may be newer.
 	const nlohmann::json& settings = EPLJSONUtils::GetMemberByName(inPayload, "settings");
@@ -177,12 +184,18 @@ std::optional<KeyActions::Press> KeyActions::pressBasic(const std::string& inAct
 	if (entry == nullptr || !entry->basic)
 		return std::nullopt;
 	// A basic key need not be visible: its press reads the settings that come with it.
+	return pressOf(*entry, inAction, inPayload, inTimes);
+}
+
+KeyActions::Press KeyActions::pressOf(const KeyRow& inRow, const std::string& inAction, const nlohmann::json& inPayload,
+                                      int inTimes)
+{
 	Key key;
 	key.action = inAction;
 	key.values = KeySettings::read(EPLJSONUtils::GetMemberByName(inPayload, "settings"));
 	const KeyPressInput pressed{inPayload, inTimes, mView};
 	return Press{Controls::find(inAction)->label,
-	             mView->change([&](Player& ioPlayer) { return entry->press(ioPlayer, key, pressed); })};
+	             mView->change([&](Player& ioPlayer) { return inRow.press(ioPlayer, key, pressed); })};
 }
 
 void KeyActions::show(const VlcStatus& inStatus, TimePoint inNow, const Sink& inSink)

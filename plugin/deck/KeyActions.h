@@ -17,6 +17,8 @@
 #include "plugin/controls/PlayerView.h"
 #include "plugin/controls/VisibleKey.h"
 
+struct KeyRow;
+
 class ESDConnectionManager;
 class VlcConnectionManager;
 
@@ -86,7 +88,8 @@ public:
 	                    TimePoint inNow);
 
 	// The request for a press of a visible key (the payload's "settings" taken first), or
-	// nothing for a key that is not one of these or not visible. A time key's press shows
+	// nothing for a key that is not one of these or not visible. A visible key whose "When
+	// held" action is inAction presses that action, with the payload's settings as its own. A time key's press shows
 	// its next mode and stores it in the key's settings before it asks for the status.
 	// inTimes presses of a key that sums() go as one request.
 	std::optional<Press> press(const std::string& inAction, const std::string& inContext,
@@ -146,6 +149,8 @@ public:
 private:
 	// With mMutex held.
 	bool showsPlaylistLocked() const;
+	// A press of the row made from the payload's settings alone, of no visible key.
+	Press pressOf(const KeyRow& inRow, const std::string& inAction, const nlohmann::json& inPayload, int inTimes);
 	void showKey(const std::string& inContext, Key& ioKey, TimePoint inNow, const Sink& inSink);
 	void showKeyWith(const Player& inPlayer, const std::string& inContext, Key& ioKey, TimePoint inNow,
 	                 const Sink& inSink);

@@ -12,7 +12,10 @@
 // Below them it shows the key's own section: its player ("player", a further
 // player's id, or '' or nothing for the first) and the settings of its action,
 // stored as the key's settings (setSettings; didReceiveSettings brings them back
-// changed). The plugin's state and diagnosis messages carry the id of the player
+// changed). A key may have a "When held" action: "held" in its settings holds the
+// action and that action's own settings, which the same rows edit while "The hold"
+// is chosen; rows that repeat offer "Repeat while held" ("repeat") instead.
+// The plugin's state and diagnosis messages carry the id of the player
 // they are about in "player" (nothing for the first); the status line shows
 // those of the key's own player.
 //
@@ -104,12 +107,21 @@
 	// The key's own settings, by field: how each is read from its element and stored.
 	// A value that equals the default is stored all the same; an empty seconds
 	// field leaves "seconds" out, so that the plugin's default applies.
-	const KEY_DEFAULTS = { show: 'elapsed', step: 'faster', hotkey: 'snapshot', pressMode: 'toggle' };
-	const KEY_CHOICES = ['show', 'step', 'hotkey', 'pressMode'];
+	const KEY_DEFAULTS = { show: 'elapsed', step: 'faster', hotkey: 'snapshot', pressMode: 'toggle', preset: 'onoff', turns: 'presets' };
+	const KEY_CHOICES = ['show', 'step', 'hotkey', 'pressMode', 'preset', 'turns'];
 	const KEY_FLAGS = ['coverArt', 'scroll', 'artist'];
 	const MAX_SECONDS = 3600;
 	let keyAction = '';
 	let keySettings = {};
+	// Which settings the key's rows show and edit: the key's own ('press') or those of its
+	// "When held" action ('hold').
+	let editing = 'press';
+	// The actions of keys (tools/make-pi-strings); the title key's press does nothing, and
+	// the Clear Playlist key acts only when held, so it has no action of its own for that.
+	const KEY_ACTIONS = window.vlcKeyActions || [];
+	const NO_PRESS = ['com.brisko.vlc.title'];
+	const HELD_ONLY = ['com.brisko.vlc.clearplaylist'];
+	const PRESET_COUNT = 18;
 
 	function field(name) {
 		return document.getElementById(name);
@@ -156,6 +168,8 @@
 		showSetupAnswer();
 		dialSettings.translate(text);
 		fillHotkeys();
+		fillPresets();
+		fillHeldActions();
 		showPlayerChoice();
 		field('status').textContent = state === null ? text('Waiting for VLC…') : stateText(state);
 		showNoPassword();
@@ -750,29 +764,88 @@
 			.map((key) => key.slice('hotkey.'.length));
 	}
 
-	function fillHotkeys() {
-		const select = field('hotkey');
-		const chosen = select.value || keyChoice('hotkey');
-		select.replaceChildren(...hotkeyNames().map((name) => {
+	// Puts the choices, each [value, label], into the select, keeping the one chosen.
+	function fillChoices(select, choices, chosen) {
+		select.replaceChildren(...choices.map(([value, label]) => {
 			const option = document.createElement('option');
-			option.value = name;
-			option.textContent = text('hotkey.' + name);
+			option.value = value;
+			option.textContent = label;
 			return option;
 		}));
 		select.value = chosen;
 	}
 
+	function fillHotkeys() {
+		const select = field('hotkey');
+		fillChoices(select, hotkeyNames().map((name) => [name, text('hotkey.' + name)]), select.value || keyChoice('hotkey'));
+	}
+
+	// The equalizer key's choices: on and off, or one of VLC's presets by its id.
+	function fillPresets() {
+		const select = field('preset');
+		const choices = [['onoff', text('equalizer.onoff')]];
+		for (let id = 0; id < PRESET_COUNT; ++id) {
+			choices.push([String(id), text('equalizer.preset.' + id)]);
+		}
+		fillChoices(select, choices, select.value || keyChoice('preset'));
+	}
+
+	// The "When held" choices: nothing, or one of the key actions by its name.
+	function fillHeldActions() {
+		const actions = KEY_ACTIONS.filter((action) => !NO_PRESS.includes(action));
+		fillChoices(field('heldAction'), [['', text('held.none')], ...actions.map((action) => [action, text('action.' + action)])],
+			heldAction());
+	}
+
+	// The key's "When held" action, or '' for none.
+	function heldAction() {
+		const held = keySettings.held;
+		const action = held && typeof held === 'object' && typeof held.action === 'string' ? held.action : '';
+		return KEY_ACTIONS.includes(action) && !NO_PRESS.includes(action) ? action : '';
+	}
+
+	function heldSettings() {
+		const held = keySettings.held;
+		const own = held && typeof held === 'object' ? held.settings : null;
+		return own && typeof own === 'object' && !Array.isArray(own) ? own : {};
+	}
+
+	function mayHold() {
+		return KEY_ACTIONS.includes(keyAction) && !NO_PRESS.includes(keyAction) && !HELD_ONLY.includes(keyAction);
+	}
+
+	// The action whose rows show, and the settings they show.
+	function shownAction() {
+		return editing === 'hold' ? heldAction() : keyAction;
+	}
+
+	function shownSettings() {
+		return editing === 'hold' ? heldSettings() : keySettings;
+	}
+
 	function keyChoice(name) {
-		const value = keySettings[name];
+		const value = shownSettings()[name];
 		const known = Array.from(field(name).options).some((option) => option.value === value);
 		return typeof value === 'string' && known ? value : KEY_DEFAULTS[name];
 	}
 
-	// Shows the rows of the key's action below its player, which every action has.
+	// Shows the rows of the action below the key's player, which every action has, and what
+	// the key does when held.
 	function showKeySection() {
-		for (const row of document.querySelectorAll('#keySettings [data-actions]')) {
-			row.hidden = !row.dataset.actions.split(' ').includes(keyAction);
+		if (editing === 'hold' && heldAction() === '') {
+			editing = 'press';
 		}
+		const action = shownAction();
+		for (const row of document.querySelectorAll('#keySettings [data-actions]')) {
+			row.hidden = !row.dataset.actions.split(' ').includes(action);
+		}
+		const held = mayHold() && heldAction() !== '';
+		field('heldRow').hidden = !mayHold() || editing === 'hold';
+		field('heldNote').hidden = !held || editing === 'hold';
+		field('heldEditRow').hidden = !held;
+		field('editPress').checked = editing === 'press';
+		field('editHold').checked = editing === 'hold';
+		field('repeatRow').hidden = editing === 'hold' || held || !field('repeatRow').dataset.repeats.split(' ').includes(keyAction);
 		field('keySettings').hidden = false;
 	}
 
@@ -822,7 +895,17 @@
 
 	function applyKeySettings(settings) {
 		keySettings = settings && typeof settings === 'object' && !Array.isArray(settings) ? Object.assign({}, settings) : {};
-		const seconds = keySettings.seconds;
+		field('heldAction').value = heldAction();
+		field('repeat').checked = keySettings.repeat === true;
+		showKeySection();
+		showKeyFields();
+		showPlayerChoice();
+	}
+
+	// The rows' fields from the settings they show.
+	function showKeyFields() {
+		const shown = shownSettings();
+		const seconds = shown.seconds;
 		const whole = (typeof seconds === 'number' && Number.isInteger(seconds)) ||
 			(typeof seconds === 'string' && /^[0-9]{1,4}$/.test(seconds));
 		field('seconds').value = whole ? String(Number(seconds)) : '';
@@ -831,11 +914,10 @@
 			field(name).value = keyChoice(name);
 		}
 		for (const name of KEY_FLAGS) {
-			field(name).checked = keySettings[name] === true;
+			field(name).checked = shown[name] === true;
 		}
-		showPlayerChoice();
-		playlistSettings.show(keySettings);
-		viewingSettings.show(keySettings);
+		playlistSettings.show(shown);
+		viewingSettings.show(shown);
 	}
 
 	function showSecondsProblem(shown) {
@@ -875,19 +957,32 @@
 		storeKeySettings({ [name]: value });
 	}
 
-	// Keeps the changed settings among the key's own and sends them all in one message;
-	// undefined leaves one out.
+	// Keeps the changed settings among those the rows show (the key's own, or its held
+	// action's) and sends the key's all in one message; undefined leaves one out.
 	function storeKeySettings(changes) {
-		const settings = Object.assign({}, keySettings);
+		if (editing !== 'hold') {
+			storeOwnSettings(changes);
+			return;
+		}
+		storeOwnSettings({ held: { action: heldAction(), settings: withChanges(heldSettings(), changes) } });
+	}
+
+	// Changes the key's own settings, whatever the rows show.
+	function storeOwnSettings(changes) {
+		keySettings = withChanges(keySettings, changes);
+		send({ event: 'setSettings', context: context, payload: keySettings });
+	}
+
+	function withChanges(settings, changes) {
+		const changed = Object.assign({}, settings);
 		for (const [name, value] of Object.entries(changes)) {
 			if (value === undefined) {
-				delete settings[name];
+				delete changed[name];
 			} else {
-				settings[name] = value;
+				changed[name] = value;
 			}
 		}
-		keySettings = settings;
-		send({ event: 'setSettings', context: context, payload: settings });
+		return changed;
 	}
 
 	function wireKeyFields() {
@@ -895,9 +990,23 @@
 			field(name).addEventListener('change', () => saveKeySetting(name));
 		}
 		field('player').addEventListener('change', () => {
-			storeKeySetting('player', field('player').value);
+			storeOwnSettings({ player: field('player').value });
 			showPlayerChoice();
 		});
+		field('repeat').addEventListener('change', () => storeOwnSettings({ repeat: field('repeat').checked }));
+		// A new held action starts from its own defaults; none leaves "held" out.
+		field('heldAction').addEventListener('change', () => {
+			const action = field('heldAction').value;
+			storeOwnSettings({ held: action === '' ? undefined : { action, settings: {} } });
+			showKeySection();
+		});
+		for (const choice of ['editPress', 'editHold']) {
+			field(choice).addEventListener('change', () => {
+				editing = field('editHold').checked ? 'hold' : 'press';
+				showKeySection();
+				showKeyFields();
+			});
+		}
 		field('keySettings').addEventListener('submit', (event) => {
 			event.preventDefault();
 			saveKeySetting('seconds');

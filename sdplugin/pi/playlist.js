@@ -1,5 +1,5 @@
 // The settings of the playlist's keys and dial on the settings page: the open key's media,
-// name and "add to playlist"; the playlist item key's position or text of its name; the
+// name, "add to playlist" and "add as subtitle"; the playlist item key's position or text of its name; the
 // track dial's kind of track. Their rows sit in the key's own section, which the page's
 // script shows by action; this part reads and checks them, and hands each change to the
 // page's script, which keeps the key's settings:
@@ -11,7 +11,7 @@
 
 	const MAX_POSITION = 99999;
 	const TEXTS = ['media', 'name', 'match'];
-	const FLAGS = ['enqueue'];
+	const FLAGS = ['enqueue', 'subtitle'];
 	const CHOICES = { tracks: 'audio' };
 	// A position and a text of the name exclude each other: setting one clears the other.
 	const EXCLUDES = { position: 'match', match: 'position' };

@@ -24,18 +24,20 @@ const ACTIONS = [
 	'com.brisko.vlc.subtitledelay', 'com.brisko.vlc.audiodelay', 'com.brisko.vlc.chapter', 'com.brisko.vlc.aspectratio',
 	'com.brisko.vlc.volumedial', 'com.brisko.vlc.seekdial', 'com.brisko.vlc.playlistdial', 'com.brisko.vlc.trackdial',
 	'com.brisko.vlc.delaydial', 'com.brisko.vlc.chapterdial',
+	'com.brisko.vlc.equalizer', 'com.brisko.vlc.equalizerdial', 'com.brisko.vlc.clearplaylist',
 ];
 // The keys whose two states only the plugin switches: one of VLC's modes, or the item that plays.
 const TOGGLES = [
 	'com.brisko.vlc.mute', 'com.brisko.vlc.loop', 'com.brisko.vlc.repeat', 'com.brisko.vlc.shuffle',
 	'com.brisko.vlc.fullscreen', 'com.brisko.vlc.open', 'com.brisko.vlc.playlistitem', 'com.brisko.vlc.aspectratio',
+	'com.brisko.vlc.equalizer',
 ];
 // The keys whose title the plugin sets.
 const TITLED = [
 	'com.brisko.vlc.title', 'com.brisko.vlc.mute', 'com.brisko.vlc.time', 'com.brisko.vlc.speed',
 	'com.brisko.vlc.hotkey', 'com.brisko.vlc.open', 'com.brisko.vlc.playlistitem', 'com.brisko.vlc.audiotrack',
 	'com.brisko.vlc.subtitletrack', 'com.brisko.vlc.subtitledelay', 'com.brisko.vlc.audiodelay', 'com.brisko.vlc.chapter',
-	'com.brisko.vlc.aspectratio',
+	'com.brisko.vlc.aspectratio', 'com.brisko.vlc.equalizer',
 ];
 // The actions of a dial and its touch strip (Stream Deck +), with what each of the
 // dial's triggers does.
@@ -46,6 +48,7 @@ const DIALS = {
 	'com.brisko.vlc.trackdial': ['Push', 'Rotate'],
 	'com.brisko.vlc.delaydial': ['Push', 'Rotate', 'Touch'],
 	'com.brisko.vlc.chapterdial': ['Push', 'Rotate'],
+	'com.brisko.vlc.equalizerdial': ['Push', 'Rotate', 'Touch'],
 };
 
 function action(manifest, uuid) {

@@ -1369,7 +1369,8 @@ function layoutProblems() {
 
 test.describe('at the inspector\'s width', () => {
 	const ACTIONS = ['com.brisko.vlc.play', 'com.brisko.vlc.seekforward', 'com.brisko.vlc.time', 'com.brisko.vlc.speed',
-		'com.brisko.vlc.hotkey', 'com.brisko.vlc.title', 'com.brisko.vlc.volumedial', 'com.brisko.vlc.seekdial'];
+		'com.brisko.vlc.hotkey', 'com.brisko.vlc.title', 'com.brisko.vlc.volumedial', 'com.brisko.vlc.seekdial',
+		'com.brisko.vlc.equalizer', 'com.brisko.vlc.equalizerdial', 'com.brisko.vlc.clearplaylist'];
 	for (const language of LANGUAGES) {
 		test(`shows every field whole and labelled in full in ${language}`, async (t) => {
 			const problems = [];
@@ -1413,7 +1414,7 @@ test.describe('at the inspector\'s width', () => {
 
 test.describe('the settings of the playlist\'s keys and dial', () => {
 	const SECTIONS = [
-		{ action: 'com.brisko.vlc.open', fields: ['media', 'name', 'enqueue'] },
+		{ action: 'com.brisko.vlc.open', fields: ['media', 'name', 'enqueue', 'subtitle'] },
 		{ action: 'com.brisko.vlc.playlistitem', fields: ['position', 'match'] },
 		{ action: 'com.brisko.vlc.trackdial', fields: ['tracks'] },
 		{ action: 'com.brisko.vlc.audiotrack', fields: [] },
@@ -1421,7 +1422,7 @@ test.describe('the settings of the playlist\'s keys and dial', () => {
 		{ action: 'com.brisko.vlc.playlistdial', fields: [] },
 		{ action: 'com.brisko.vlc.title', fields: [] },
 	];
-	const ALL = ['media', 'name', 'enqueue', 'position', 'match', 'tracks'];
+	const ALL = ['media', 'name', 'enqueue', 'subtitle', 'position', 'match', 'tracks'];
 
 	function shownFields(page) {
 		return page.evaluate((ids) => ids.filter((id) => document.getElementById(id).offsetParent !== null), ALL);
@@ -1641,6 +1642,116 @@ test.describe('the settings of the delay, chapter and aspect ratio keys and dial
 				const shown = await page.evaluate((k) => document.querySelector(`[data-l10n="${k}"]`).textContent, key);
 				assert.equal(shown, strings[key], `${language} ${key}`);
 			}
+		});
+	}
+});
+
+test.describe('the equalizer\'s key and dial', () => {
+	test('offers on and off and every preset by its name, and stores the preset\'s id', async (t) => {
+		const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
+		const { page, host } = await openPage(t, { action: 'com.brisko.vlc.equalizer', settings: { preset: '13' } });
+		await host.next();
+		await host.next();
+		assert.equal(await page.inputValue('#preset'), '13');
+		const options = await page.evaluate(() => Array.from(document.getElementById('preset').options)
+			.map((option) => [option.value, option.textContent]));
+		assert.equal(options.length, 19);
+		assert.deepEqual(options[0], ['onoff', english['equalizer.onoff']]);
+		assert.deepEqual(options[18], ['17', english['equalizer.preset.17']]);
+		await page.selectOption('#preset', 'onoff');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { preset: 'onoff' } });
+	});
+
+	test('lets the dial\'s turns move the preamp', async (t) => {
+		const { page, host } = await openPage(t, { action: 'com.brisko.vlc.equalizerdial' });
+		await host.next();
+		await host.next();
+		assert.equal(await page.inputValue('#turns'), 'presets');
+		await page.selectOption('#turns', 'preamp');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { turns: 'preamp' } });
+	});
+});
+
+test.describe('what a key does when held', () => {
+	const ALL = ['heldAction', 'editPress', 'repeat'];
+	const SECTIONS = [
+		{ action: 'com.brisko.vlc.stop', settings: {}, fields: ['heldAction'] },
+		{ action: 'com.brisko.vlc.stop', settings: { held: { action: 'com.brisko.vlc.next', settings: {} } },
+			fields: ['heldAction', 'editPress'] },
+		{ action: 'com.brisko.vlc.volumeup', settings: {}, fields: ['heldAction', 'repeat'] },
+		{ action: 'com.brisko.vlc.audiodelay', settings: {}, fields: ['heldAction', 'repeat'] },
+		// A hold action takes the place of repeating.
+		{ action: 'com.brisko.vlc.seekback', settings: { held: { action: 'com.brisko.vlc.stop' } },
+			fields: ['heldAction', 'editPress'] },
+		{ action: 'com.brisko.vlc.clearplaylist', settings: {}, fields: [] },
+		{ action: 'com.brisko.vlc.title', settings: {}, fields: [] },
+		{ action: 'com.brisko.vlc.equalizerdial', settings: {}, fields: [] },
+	];
+
+	for (const { action, settings, fields } of SECTIONS) {
+		test(`shows ${fields.length ? fields.join(', ') : 'none of them'} for ${action} ${JSON.stringify(settings)}`, async (t) => {
+			const { page, pageErrors } = await openPage(t, { action, settings });
+			assert.deepEqual(await page.evaluate((ids) => ids.filter((id) => document.getElementById(id).offsetParent !== null), ALL),
+				fields);
+			assert.deepEqual(pageErrors, []);
+		});
+	}
+
+	test('says that the Clear Playlist key acts only when held', async (t) => {
+		const english = readJson(path.join(paths.pluginFolder(), 'en.json')).Localization;
+		const { page } = await openPage(t, { action: 'com.brisko.vlc.clearplaylist' });
+		const note = '.note[data-l10n="clearPlaylist.note"]';
+		assert.equal(await page.textContent(note), english['clearPlaylist.note']);
+		assert.equal(await page.isVisible(note), true);
+	});
+
+	test('stores the held action, then its own settings apart from the key\'s', async (t) => {
+		const { page, host } = await openPage(t, { action: 'com.brisko.vlc.stop', settings: { other: 1 } });
+		await host.next();
+		await host.next();
+		await page.selectOption('#heldAction', 'com.brisko.vlc.seekforward');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID,
+			payload: { other: 1, held: { action: 'com.brisko.vlc.seekforward', settings: {} } } });
+		assert.equal(await page.isVisible('#seconds'), false, 'the stop key has no seconds');
+		await page.check('#editHold');
+		assert.equal(await page.isVisible('#seconds'), true, 'the held seek shows its seconds');
+		assert.equal(await page.isVisible('#heldAction'), false);
+		await page.fill('#seconds', '30');
+		await page.press('#seconds', 'Enter');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID,
+			payload: { other: 1, held: { action: 'com.brisko.vlc.seekforward', settings: { seconds: 30 } } } });
+		await page.check('#editPress');
+		assert.equal(await page.isVisible('#seconds'), false);
+		await page.selectOption('#heldAction', '');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { other: 1 } });
+		assert.equal(await page.isVisible('#editHold'), false);
+	});
+
+	test('shows a held action\'s settings as they come, and the key\'s own player', async (t) => {
+		const settings = { player: '', held: { action: 'com.brisko.vlc.hotkey', settings: { hotkey: 'record' } } };
+		const { page } = await openPage(t, { action: 'com.brisko.vlc.stop', settings });
+		assert.equal(await page.inputValue('#heldAction'), 'com.brisko.vlc.hotkey');
+		await page.check('#editHold');
+		assert.equal(await page.inputValue('#hotkey'), 'record');
+		assert.equal(await page.isVisible('#player'), true);
+	});
+
+	test('stores repeat while held', async (t) => {
+		const { page, host } = await openPage(t, { action: 'com.brisko.vlc.volumedown', settings: {} });
+		await host.next();
+		await host.next();
+		await page.check('#repeat');
+		assert.deepEqual(await host.next(), { event: 'setSettings', context: UUID, payload: { repeat: true } });
+	});
+
+	for (const language of LANGUAGES) {
+		test(`names the held actions in ${language}`, async (t) => {
+			const own = readJson(path.join(paths.pluginFolder(), `${language}.json`));
+			const { page } = await openPage(t, { language, action: 'com.brisko.vlc.stop' });
+			const named = await page.evaluate(() => Array.from(document.getElementById('heldAction').options)
+				.filter((option) => option.value === 'com.brisko.vlc.next').map((option) => option.textContent));
+			assert.deepEqual(named, [own['com.brisko.vlc.next'].Name]);
+			assert.equal(await page.textContent('label[for=heldAction]'), own.Localization.WhenHeld);
 		});
 	}
 });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -430,6 +431,29 @@ TEST_F(PlaylistKeysWithVlcTest, AnOpenKeyPlaysAFileByAPathWithSpacesAndAccents)
 	          "Deux voix, été #2.mka");
 	EXPECT_TRUE(keyShows(setState("open", 1), from));
 	EXPECT_TRUE(keyShows(setTitle("open", "Two Voices"), from));
+}
+
+// "Add as subtitle to what plays": VLC lists the file as one more subtitle stream of the item.
+TEST_F(PlaylistKeysWithVlcTest, AnOpenKeyAddsItsFileAsASubtitleOfTheItemThatPlays)
+{
+	const int id = playTracksItem();
+	ASSERT_GE(id, 0);
+	TemporaryFolder folder("vsd-subtitle");
+	RealVlc::copyOfTracksItem(folder, "opens-the-folder.mka");
+	const std::string path = (folder.path() / "Deux voix, été #2.srt").string();
+	std::ofstream(path) << "1\n00:00:00,000 --> 00:10:00,000\nBonjour\n";
+	std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+	                                       std::filesystem::perms::others_read | std::filesystem::perms::group_read);
+	const json settings = {{"media", path}, {"subtitle", true}};
+	appear(kOpen, "subtitle", settings);
+	press(kOpen, "subtitle", settings);
+	const auto subtitles = [](const VlcStatus& s) {
+		return std::count_if(s.tracks().begin(), s.tracks().end(),
+		                     [](const VlcTrack& t) { return t.type == VlcTrackType::Subtitle; });
+	};
+	EXPECT_EQ(subtitles(waitForVlc([&](const VlcStatus& s) { return subtitles(s) == 2; })), 2);
+	EXPECT_EQ(vlcStatusNow().currentPlaylistId(), id) << "the item plays on";
+	EXPECT_EQ(playlist().size(), 4u) << "and nothing joins the playlist";
 }
 
 // A radio key pressed again and again: VLC plays the one item the first press added, and the

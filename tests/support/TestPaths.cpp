@@ -1,5 +1,8 @@
 #include "TestPaths.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -27,4 +30,10 @@ std::string sourceDir() { return VSD_SOURCE_DIR; }
 std::string binaryDir() { return VSD_BINARY_DIR; }
 // Wine's drive Z: is the root of the local file system.
 std::string asSeenByPlugin(const std::string& localPath) { return forWindows() ? "Z:" + localPath : localPath; }
+}
+
+std::string TestPaths::dataFile(const std::string& inName)
+{
+	std::ifstream file(sourceDir() + "/tests/data/" + inName, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }

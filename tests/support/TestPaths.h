@@ -22,4 +22,7 @@ std::string binaryDir();         // the build tree
 
 // A local absolute path as the plugin sees it ("/tmp/x" is "Z:/tmp/x" under Wine).
 std::string asSeenByPlugin(const std::string& localPath);
+
+// The bytes of a file of tests/data ("vlc-status-playing.json"); empty for none.
+std::string dataFile(const std::string& inName);
 }

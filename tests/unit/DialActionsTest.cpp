@@ -273,3 +273,49 @@ TEST(DialActions, TheChapterDialBrowsesTheChaptersAndPlaysTheOneShown)
 	EXPECT_EQ(DialActions::offlineChapterStrip(dial),
 	          (json{{"indicator", {{"value", 0}}}, {"title", "chapterDial.chapters"}, {"value", ""}}));
 }
+
+TEST(DialActions, TheEqualizerDialShowsThePresetSetOrThePreampAndReadsWhatItsTurnsMove)
+{
+	EXPECT_TRUE(DialSettings::read({{"turns", "preamp"}}).turnsPreamp);
+	for (const json& other : {json(), json{{"turns", "presets"}}, json{{"turns", "Preamp"}}, json{{"turns", true}}})
+		EXPECT_FALSE(DialSettings::read(other).turnsPreamp) << other;
+
+	const auto stateWith = [](const json& inEqualizer) {
+		PlayerView::State state;
+		state.known = true;
+		state.status = VlcStatus(json{{"equalizer", inEqualizer}});
+		return state;
+	};
+	json rock = {{"preamp", 3.5}, {"bands", json::object()}};
+	const double gains[] = {8, 4.8, -5.18, -8, -3.18, 4, 8.8, 11.2, 11.2, 11.2};
+	for (int band = 0; band < 10; ++band)
+		rock["bands"]["band id=\"" + std::to_string(band) + "\""] = gains[band];
+	json custom = rock;
+	custom["bands"]["band id=\"9\""] = -20;
+	const DialSettings presets;
+	DialSettings preamp;
+	preamp.turnsPreamp = true;
+	const auto strip = [](const char* inTitle, const char* inValue, int inBar) {
+		return json{{"indicator", {{"value", inBar}}}, {"title", inTitle}, {"value", inValue}};
+	};
+	struct Case
+	{
+		const char* what;
+		json strip;
+		json expected;
+	};
+	const Case cases[] = {
+		{"the preset set", DialActions::equalizerStripOf(stateWith(rock), presets, {}), strip("Rock", "14 / 18", 77)},
+		{"bands of no preset", DialActions::equalizerStripOf(stateWith(custom), presets, {}),
+		 strip("Custom", "\u2013 / 18", 0)},
+		{"off", DialActions::equalizerStripOf(stateWith(json::array()), presets, {}), strip("Equalizer", "Off", 0)},
+		{"the preamp", DialActions::equalizerStripOf(stateWith(rock), preamp, {}), strip("Preamp", "+3.5 dB", 59)},
+		{"the preamp, off", DialActions::equalizerStripOf(stateWith(json::array()), preamp, {}),
+		 strip("Preamp", "Off", 50)},
+		{"the preamp at the bottom", DialActions::equalizerStripOf(stateWith({{"preamp", -20}}), preamp, {}),
+		 strip("Preamp", "-20 dB", 0)},
+		{"offline", DialActions::offlineEqualizerStrip(presets), strip("Equalizer", "", 0)},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(c.strip, c.expected) << c.what;
+}

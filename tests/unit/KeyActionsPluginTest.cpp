@@ -742,6 +742,19 @@ TEST_F(KeyActionsPluginTest, AnOpenKeyOpensItsMediaAndLightsWhileThatItemPlays)
 	EXPECT_EQ(countOf(elsewhere.targets, inPlay), 0u);
 }
 
+// "Add as subtitle to what plays": the subtitle goes as its local path, which VLC 3 takes there,
+// and the playlist, which a subtitle does not change, is not read again for it.
+TEST_F(KeyActionsPluginTest, AnOpenKeyAddsItsMediaAsASubtitleOfWhatPlays)
+{
+	const json subtitle = {{"media", "/films/Été 85.fr.srt"}, {"subtitle", true}, {"enqueue", true}};
+	appear(kOpen, "subtitle", subtitle);
+	poll(playingItem(10));
+	const Answered added = press(kOpen, "subtitle", playingItem(10), {{"settings", subtitle}});
+	ASSERT_FALSE(added.targets.empty());
+	EXPECT_EQ(added.targets[0], "/requests/status.json?command=addsubtitle&val=%2Ffilms%2F%C3%89t%C3%A9%2085.fr.srt");
+	EXPECT_EQ(countOf(added.targets, kPlaylistTarget), 0u);
+}
+
 TEST_F(KeyActionsPluginTest, TrackKeysStepThroughTheTracksAndShowTheChosenOne)
 {
 	const std::size_t from = deck.mark();

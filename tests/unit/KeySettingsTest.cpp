@@ -91,3 +91,40 @@ TEST(KeySettings, TheTimeModesCycleAndAreStoredByName)
 	for (const TimeMode mode : {TimeMode::Elapsed, TimeMode::Remaining, TimeMode::Total})
 		EXPECT_EQ(KeySettings::read(KeySettings::withTimeMode(json::object(), mode)).timeMode, mode);
 }
+
+TEST(KeySettings, TheEqualizerKeysPresetIsOneOfVlcsIdsAsTextElseOnAndOff)
+{
+	struct Case
+	{
+		json preset;
+		int read;
+	};
+	const Case cases[] = {
+		{"0", 0},   {"13", 13}, {"17", 17}, {"onoff", KeySettings::kEqualizerOnOff},
+		{"18", KeySettings::kEqualizerOnOff},  {"-1", KeySettings::kEqualizerOnOff},
+		{"013", KeySettings::kEqualizerOnOff}, {" 13", KeySettings::kEqualizerOnOff},
+		{13, KeySettings::kEqualizerOnOff},    {"Rock", KeySettings::kEqualizerOnOff},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(KeySettings::read({{"preset", c.preset}}).equalizerPreset, c.read) << c.preset;
+	EXPECT_EQ(KeySettings::read(json::object()).equalizerPreset, KeySettings::kEqualizerOnOff);
+}
+
+TEST(KeySettings, TheHeldActionAndItsOwnSettingsComeFromHeld)
+{
+	const json settings = {{"held", {{"action", "com.brisko.vlc.next"}, {"settings", {{"pressMode", "play"}}}}},
+	                       {"repeat", true},
+	                       {"subtitle", true}};
+	const KeySettings read = KeySettings::read(settings);
+	EXPECT_EQ(read.heldAction, "com.brisko.vlc.next");
+	EXPECT_TRUE(read.repeat);
+	EXPECT_TRUE(read.addSubtitle);
+	EXPECT_EQ(KeySettings::heldSettingsOf(settings), (json{{"pressMode", "play"}}));
+	for (const json& held : {json(), json("com.brisko.vlc.next"), json{{"action", 3}, {"settings", 4}}})
+	{
+		EXPECT_EQ(KeySettings::heldActionOf({{"held", held}}), "") << held;
+		EXPECT_EQ(KeySettings::heldSettingsOf({{"held", held}}), json::object()) << held;
+	}
+	const KeySettings none = KeySettings::read({{"repeat", "true"}, {"subtitle", 1}});
+	EXPECT_FALSE(none.repeat || none.addSubtitle);
+}

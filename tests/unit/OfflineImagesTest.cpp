@@ -20,6 +20,7 @@ const char* const kActions[] = {
 	"com.brisko.vlc.fullscreen", "com.brisko.vlc.speed", "com.brisko.vlc.hotkey", "com.brisko.vlc.open",
 	"com.brisko.vlc.playlistitem", "com.brisko.vlc.audiotrack", "com.brisko.vlc.subtitletrack",
 	"com.brisko.vlc.subtitledelay", "com.brisko.vlc.audiodelay", "com.brisko.vlc.chapter", "com.brisko.vlc.aspectratio",
+	"com.brisko.vlc.equalizer", "com.brisko.vlc.clearplaylist",
 };
 const std::string kPrefix = "data:image/png;base64,";
 

@@ -171,6 +171,33 @@ TEST_F(VlcConnectionManagerTest, EachRequestSendsItsTargetWithExactlyTheseBytesO
 		 [](const VlcConnectionManager& c, json& r) { return c.sendAspectRatio("16:9", r); }},
 		{"/requests/status.json?command=aspectratio&val=default",
 		 [](const VlcConnectionManager& c, json& r) { return c.sendAspectRatio("default", r); }},
+		{"/requests/status.json?command=key&val=set-bookmark10",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::SetBookmark10, r); }},
+		{"/requests/status.json?command=key&val=subsync-marksub",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendHotkey(VlcHotkey::SubtitleSyncMarkSubtitle, r); }},
+		// A subtitle goes as its local path, which VLC 3 makes into an MRL, the last value, encoded whole.
+		{"/requests/status.json?command=addsubtitle&val=%2Fm%2FZo%C3%AB%20%26%20co.srt",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("/m/Zo\u00eb & co.srt", r); }},
+		{"/requests/status.json?command=addsubtitle&val=C%3A%2Fa%20b.srt",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("file:///C:/a%20b.srt", r); }},
+		{"/requests/status.json?command=pl_empty", &VlcConnectionManager::sendClearPlaylist},
+		{"/requests/status.json?command=enableeq&val=1",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendEqualizer(true, r); }},
+		{"/requests/status.json?command=enableeq&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendEqualizer(false, r); }},
+		{"/requests/status.json?command=setpreset&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreset(0, r); }},
+		{"/requests/status.json?command=setpreset&val=17",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreset(17, r); }},
+		// The preamp within VLC's range, with a point whatever the locale.
+		{"/requests/status.json?command=preamp&val=-3.5",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreamp(-3.5, r); }},
+		{"/requests/status.json?command=preamp&val=20",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreamp(48, r); }},
+		{"/requests/status.json?command=preamp&val=-20",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreamp(-1e300, r); }},
+		{"/requests/status.json?command=preamp&val=0",
+		 [](const VlcConnectionManager& c, json& r) { return c.sendPreamp(std::nan(""), r); }},
 	};
 	std::size_t sent = 0;
 	for (const Case& c : cases)
@@ -507,18 +534,22 @@ TEST_F(VlcConnectionManagerTest, AHotkeyOutsideTheTableIsRefusedWithoutARequest)
 	EXPECT_EQ(server.connectionCount(), 0u);
 }
 
-TEST_F(VlcConnectionManagerTest, NoMediaNoItemNoChapterAndNoRatioOfVlcsAreRefusedWithoutARequest)
+TEST_F(VlcConnectionManagerTest, NoMediaNoItemNoChapterNoPresetAndNoRatioOfVlcsAreRefusedWithoutARequest)
 {
 	using Request = std::function<bool(const VlcConnectionManager&, json&)>;
 	const Request requests[] = {
 		[](const VlcConnectionManager& c, json& r) { return c.sendPlayMedia("", r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendEnqueueMedia(" \t\n", r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("", r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendAddSubtitle("http://example.com/a.srt", r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendPlayItem(-1, r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendChapter(-1, r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendTitle(-2, r); },
 		// Only VLC's own ratios: nothing of a setting reaches the query as it is.
 		[](const VlcConnectionManager& c, json& r) { return c.sendAspectRatio("16:9&command=pl_empty", r); },
 		[](const VlcConnectionManager& c, json& r) { return c.sendAspectRatio("", r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendPreset(-1, r); },
+		[](const VlcConnectionManager& c, json& r) { return c.sendPreset(18, r); },
 	};
 	for (const Request& request : requests)
 	{

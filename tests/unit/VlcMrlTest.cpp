@@ -62,3 +62,28 @@ TEST(VlcMrl, TheSameMediaIsKnownWhateverBytesVlcDecodes)
 	for (const Case& c : cases)
 		EXPECT_EQ(VlcMrl::sameMedia(c.left, c.right), c.same) << c.left << " and " << c.right;
 }
+
+// What VLC 3's "addsubtitle" takes: a local path, never an MRL (it would prefix it with its folder).
+TEST(VlcMrl, ALocalFileIsGivenAsItsPathFromAPathOrAFileUrl)
+{
+	struct Case
+	{
+		const char* media;
+		const char* path;
+	};
+	const Case cases[] = {
+		{"/films/Été 85.srt", "/films/Été 85.srt"},
+		{"  /films/a.srt\n", "/films/a.srt"},
+		{"C:\\Films\\a b.srt", "C:\\Films\\a b.srt"},
+		{"\\\\server\\share\\a.srt", "\\\\server\\share\\a.srt"},
+		{"file:///films/%C3%89t%C3%A9%2085.srt", "/films/Été 85.srt"},
+		{"file:///C:/Films/a%20b.srt", "C:/Films/a b.srt"},
+		{"file://server/share/a.srt", "//server/share/a.srt"},
+		{"http://example.com/a.srt", ""},
+		{"films/a.srt", ""},
+		{"file://", ""},
+		{"", ""},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(VlcMrl::localPath(c.media), c.path) << c.media;
+}

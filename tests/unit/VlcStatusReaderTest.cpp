@@ -20,8 +20,7 @@ namespace
 {
 std::string capturedText(const std::string& inName)
 {
-	std::ifstream file(TestPaths::sourceDir() + "/tests/data/" + inName);
-	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+	return TestPaths::dataFile(inName);
 }
 
 // The reader takes what the strict parser takes, its fields are the document's kept members
@@ -60,7 +59,8 @@ void expectTheStrictParserAnd(bool inTakes, const std::string& inText, const std
 TEST(VlcStatusReader, ReadsWhatTheWholeDocumentGivesFromDocumentsCapturedFromVlc)
 {
 	for (const char* name :
-	     {"vlc-status-playing.json", "vlc-status-paused.json", "vlc-status-stopped.json", "vlc-status-tracks.json"})
+	     {"vlc-status-playing.json", "vlc-status-paused.json", "vlc-status-stopped.json", "vlc-status-tracks.json",
+	      "vlc-status-equalizer.json"})
 		expectAsTheWholeDocument(capturedText(name), name);
 	expectAsTheWholeDocument(FakeVlcServer::sampleStatus().dump(), "sample status");
 }

@@ -13,6 +13,7 @@
 #include "DeckScript.h"
 #include "FakeVlcServer.h"
 #include "PluginFrames.h"
+#include "TestClock.h"
 #include "plugin/controls/DialActions.h"
 #include "plugin/VlcStreamDeckPlugin.h"
 
@@ -20,30 +21,8 @@ using nlohmann::json;
 using namespace PluginFrames;
 using namespace std::chrono_literals;
 
-// The plugin's one clock, set by the test: the time keys and the seek strips move with it, and
-// no test waits real seconds for them.
 namespace
 {
-class TestClock
-{
-public:
-	PlayerView::TimePoint now() const
-	{
-		std::lock_guard<std::mutex> lock(mMutex);
-		return mNow;
-	}
-
-	void advance(std::chrono::milliseconds inBy)
-	{
-		std::lock_guard<std::mutex> lock(mMutex);
-		mNow += inBy;
-	}
-
-private:
-	mutable std::mutex mMutex;
-	PlayerView::TimePoint mNow{std::chrono::hours(1)};
-};
-
 json seekStrip(int inBar, const char* inTime)
 {
 	return {{"indicator", {{"value", inBar}}},

@@ -19,6 +19,7 @@ const ACTIONS = [
 	'com.brisko.vlc.fullscreen', 'com.brisko.vlc.speed', 'com.brisko.vlc.hotkey', 'com.brisko.vlc.open',
 	'com.brisko.vlc.playlistitem', 'com.brisko.vlc.audiotrack', 'com.brisko.vlc.subtitletrack',
 	'com.brisko.vlc.subtitledelay', 'com.brisko.vlc.audiodelay', 'com.brisko.vlc.chapter', 'com.brisko.vlc.aspectratio',
+	'com.brisko.vlc.equalizer', 'com.brisko.vlc.clearplaylist',
 ];
 // A Stream Deck XL, with room for every key of the plugin.
 const KEYS = 32;
