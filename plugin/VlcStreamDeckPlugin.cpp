@@ -151,8 +151,7 @@ void VlcStreamDeckPlugin::keyDown(const HeldKeys::Press& inPress)
 	if (inPress.held)
 		logMessage("key held: " + inPress.action);
 	const std::shared_ptr<PlayerControls> controls = playersControls(inPress.context, inPress.payload);
-	for (int time = 0; time < inPress.times; ++time)
-		controls->keyDown(inPress.action, inPress.context, inPress.payload);
+	controls->keyDown(inPress.action, inPress.context, inPress.payload, inPress.times);
 }
 
 void VlcStreamDeckPlugin::WillAppearForAction(const std::string& inAction, const std::string& inContext,

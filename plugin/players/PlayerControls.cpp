@@ -93,16 +93,24 @@ void PlayerControls::changeSettings(const std::string& inAction, const std::stri
 }
 
 void PlayerControls::keyDown(const std::string& inAction, const std::string& inContext,
-                             const nlohmann::json& inPayload)
+                             const nlohmann::json& inPayload, int inTimes)
 {
 	if (!KeyActions::handles(inAction) && !KeyActions::isBasic(inAction))
 		return;
 	const std::string label = labelOf("key press " + inAction + " on " + inContext);
 	const bool sums = KeyActions::sums(inAction);
-	if (sums && !mShared.waiting->add(label))
+	if (!sums)
+	{
+		for (int time = 0; time < inTimes; ++time)
+			mPlayer->queue().post(label, [this, inAction, inContext, payload = inPayload]() {
+				press(inAction, inContext, payload, 1);
+			});
 		return;
-	mPlayer->queue().post(label, [this, inAction, inContext, label, sums, payload = inPayload]() {
-		press(inAction, inContext, payload, sums ? mShared.waiting->take(label) : 1);
+	}
+	if (!mShared.waiting->add(label, inTimes))
+		return;
+	mPlayer->queue().post(label, [this, inAction, inContext, label, payload = inPayload]() {
+		press(inAction, inContext, payload, mShared.waiting->take(label));
 	});
 }
 

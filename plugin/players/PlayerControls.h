@@ -66,7 +66,10 @@ public:
 	                    ConnectionHealth::Clock::time_point inNow);
 	bool empty() const { return mFollowed.empty(); }
 
-	void keyDown(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
+	// inTimes presses at once (a held key's repeats that fell due together) are one press of a key
+	// that adds up, inTimes presses of it, and inTimes presses of any other key.
+	void keyDown(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload,
+	             int inTimes = 1);
 	void rotate(const std::string& inAction, const std::string& inContext, const nlohmann::json& inPayload);
 	void dialDown(const std::string& inAction, const std::string& inContext);
 	void tap(const std::string& inAction, const std::string& inContext);

@@ -1,9 +1,12 @@
 #include "plugin/players/WaitingPresses.h"
 
-bool WaitingPresses::add(const std::string& inKey)
+bool WaitingPresses::add(const std::string& inKey, int inTimes)
 {
 	std::lock_guard<std::mutex> lock(mMutex);
-	return ++mWaiting[inKey] == 1;
+	int& waiting = mWaiting[inKey];
+	const bool first = waiting == 0;
+	waiting += inTimes;
+	return first;
 }
 
 int WaitingPresses::take(const std::string& inKey)

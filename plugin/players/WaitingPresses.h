@@ -17,8 +17,9 @@
 class WaitingPresses
 {
 public:
-	// Adds a press of the key; true when none waited, so that the caller must post a request.
-	bool add(const std::string& inKey);
+	// Adds inTimes presses of the key at once; true when none waited, so that the caller must
+	// post a request.
+	bool add(const std::string& inKey, int inTimes = 1);
 	// The presses of the key that waited (at least 1), which wait no more.
 	int take(const std::string& inKey);
 
