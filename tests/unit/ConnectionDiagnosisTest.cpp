@@ -5,6 +5,7 @@
 #include "FakeVlcServer.h"
 #include "FreePort.h"
 #include "player/VlcConnectionManager.h"
+#include "player/VlcNameResolver.h"
 #include "plugin/players/ConnectionDiagnosis.h"
 #include "plugin/players/VlcAddress.h"
 #include "plugin/players/VlcAnswer.h"
@@ -17,6 +18,20 @@ namespace
 json diagnosis(const char* inCase, const std::string& inHost, const std::string& inPort)
 {
 	return {{"event", "com.brisko.vlc.rpc.diagnosis"}, {"case", inCase}, {"host", inHost}, {"port", inPort}};
+}
+
+// The name that no resolver knows fails as a resolver that knows it not fails, at once: the
+// machine's own resolver may take as long as the client's limit to say so (Wine's does, with
+// no network), which would make the case a timeout. Every other host goes to the system.
+constexpr const char* kUnknownName = "no-such-host.invalid";
+void lookUpWithoutNetwork(VlcConnectionManager& inClient)
+{
+	inClient.setNameLookup([](const std::string& inHost, const std::string& inPort,
+	                          VlcNameResolver::Endpoints& outEndpoints) {
+		if (inHost == kUnknownName)
+			return boost::system::error_code(boost::asio::error::host_not_found);
+		return VlcNameResolver::systemLookup(inHost, inPort, outEndpoints);
+	});
 }
 
 json diagnoseStatusRequest(const VlcConnectionManager& inClient)
@@ -72,7 +87,7 @@ TEST(ConnectionDiagnosis, EachUnsentOrUnansweredRequestHasItsCase)
 	struct Case { const char* host; std::string port; std::string password; const char* expected; };
 	const Case cases[] = {
 		{"127.0.0.1", freePort(), "secret", "unreachable"},
-		{"no-such-host.invalid", "8080", "secret", "nameNotFound"},
+		{kUnknownName, "8080", "secret", "nameNotFound"},
 		{"127.0.0.1\r\nX-Injected: yes", "8080", "secret", "hostInvalid"},
 		{"", "8080", "secret", "hostInvalid"},
 		{"127.0.0.1", freePort(), std::string(VlcConnectionManager::kMaxPasswordBytes + 1, 'p'), "passwordTooLong"},
@@ -80,6 +95,7 @@ TEST(ConnectionDiagnosis, EachUnsentOrUnansweredRequestHasItsCase)
 	for (const Case& c : cases)
 	{
 		VlcConnectionManager client;
+		lookUpWithoutNetwork(client);
 		client.setHost(c.host);
 		client.setPort(c.port);
 		client.setPassword(c.password);
@@ -100,12 +116,13 @@ TEST(ConnectionDiagnosis, VlcRunningHereWithNothingAtItsPortHasItsWebInterfaceOf
 		{"localhost", port, true, "webInterfaceOff"},
 		{"::1", port, true, "webInterfaceOff"},
 		{"127.0.0.1", port, false, "unreachable"},
-		{"no-such-host.invalid", "8080", true, "nameNotFound"},
+		{kUnknownName, "8080", true, "nameNotFound"},
 		{"127.0.0.1", server.portText(), true, "noPassword"},
 	};
 	for (const Case& c : cases)
 	{
 		VlcConnectionManager client;
+		lookUpWithoutNetwork(client);
 		client.setHost(c.host);
 		client.setPort(c.port);
 		client.setPassword("secret");
