@@ -133,7 +133,9 @@ void PlayerControls::tap(const std::string& inAction, const std::string& inConte
 void PlayerControls::poll(ConnectionHealth::Clock::time_point inNow)
 {
 	if (mPlayer->pollDue(inNow))
-		refresh();
+		mPlayer->postDuePoll([this](const VlcAnswer& inAnswer, bool inLookChanged) {
+			answered(mPlayer->pollLabel(), inAnswer, inLookChanged);
+		});
 }
 
 void PlayerControls::refresh()

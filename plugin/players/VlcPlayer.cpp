@@ -90,12 +90,22 @@ bool VlcPlayer::pollDue(Clock::time_point inNow) const
 
 bool VlcPlayer::postPoll(Show inShow)
 {
+	return post(std::move(inShow), false);
+}
+
+bool VlcPlayer::postDuePoll(Show inShow)
+{
+	return post(std::move(inShow), true);
+}
+
+bool VlcPlayer::post(Show inShow, bool inWhileDue)
+{
 	// Without a password there is nothing to ask.
 	if (!mVlc.hasPasswordSet() || mPollQueued.exchange(true))
 		return false;
-	const bool posted = mQueue->post(pollLabel(), [this, show = std::move(inShow)]() {
+	const bool posted = mQueue->post(pollLabel(), [this, inWhileDue, show = std::move(inShow)]() {
 		mPollQueued.store(false);
-		if (!mVlc.hasPasswordSet())
+		if (!mVlc.hasPasswordSet() || (inWhileDue && !pollDue(mNow())))
 			return;
 		bool changed = false;
 		const VlcAnswer answer = readStatus(changed);

@@ -100,6 +100,9 @@ public:
 	// Queues one status request, unless one already waits or no password is set; inShow gets its
 	// outcome on the queue.
 	bool postPoll(Show inShow);
+	// The same for the timer's poll, which is asked no more when, by its turn on the queue, it is
+	// no longer due: the poll before it paused the polling.
+	bool postDuePoll(Show inShow);
 	// Asks for the status now, on the caller's thread; the health takes the outcome.
 	VlcAnswer readStatus(bool& outLookChanged);
 
@@ -115,6 +118,7 @@ public:
 	void stop();
 
 private:
+	bool post(Show inShow, bool inWhileDue);
 	// The setup's drop handler, after a dropped poll has made room for the next.
 	PlayerQueue::DropHandler dropHandler(PlayerQueue::DropHandler inOwners);
 
