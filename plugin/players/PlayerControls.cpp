@@ -133,16 +133,19 @@ void PlayerControls::tap(const std::string& inAction, const std::string& inConte
 void PlayerControls::poll(ConnectionHealth::Clock::time_point inNow)
 {
 	if (mPlayer->pollDue(inNow))
-		mPlayer->postDuePoll([this](const VlcAnswer& inAnswer, bool inLookChanged) {
-			answered(mPlayer->pollLabel(), inAnswer, inLookChanged);
-		});
+		mPlayer->postDuePoll(showPoll());
 }
 
 void PlayerControls::refresh()
 {
-	mPlayer->postPoll([this](const VlcAnswer& inAnswer, bool inLookChanged) {
+	mPlayer->postPoll(showPoll());
+}
+
+VlcPlayer::Show PlayerControls::showPoll()
+{
+	return [this](const VlcAnswer& inAnswer, bool inLookChanged) {
 		answered(mPlayer->pollLabel(), inAnswer, inLookChanged);
-	});
+	};
 }
 
 void PlayerControls::pollNow()

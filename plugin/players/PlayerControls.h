@@ -101,6 +101,8 @@ public:
 	void stop();
 
 private:
+	// What a poll's answer does: the controls show it.
+	VlcPlayer::Show showPoll();
 	using Request = KeyActions::Request;
 
 	bool sendRequest(const std::string& inLabel, const Request& inRequest);
