@@ -291,6 +291,10 @@ TEST(VlcSocketWakeUp, TheFirstReadThatWaitsAfterTheRequestOpensOneConnectionThat
 	net::read(pair.peer, net::buffer(request));
 	EXPECT_EQ(request, kRequest) << "the request's bytes on its own connection, as they were";
 	std::this_thread::sleep_for(20ms);
+	// On a slow machine the answer's first part may reach the client only after its wait for
+	// it began: then one more wake-up came, as the next test shows. The read after that part
+	// is what this test is about.
+	pair.acceptWithin(1ms);
 	net::write(pair.peer, net::buffer(kAnswer.substr(9)));
 	const Outcome result = outcome.get();
 	EXPECT_FALSE(result.error) << result.error.message();
